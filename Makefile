@@ -1,0 +1,42 @@
+# VelorinIRC: the README lists what each target does.
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build/release
+TEST_DIR := build/debug
+BENCH_DIR := build/bench
+CMAKE_FLAGS := -G Ninja -Wno-dev
+
+# LeakSanitizer reports allocations inside fontconfig and Qt's platform plugins.
+export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+export ASAN_OPTIONS := detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+
+.PHONY: deps build test run bench demo fuzz clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(RELEASE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DVELORIN_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+test: deps
+	cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVELORIN_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@test -x $(RELEASE_DIR)/velorinirc || { echo "make run: the program is not built yet"; exit 1; }
+	$(RELEASE_DIR)/velorinirc
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DVELORIN_TESTS=OFF -DVELORIN_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+demo: deps
+	@echo "make demo: will start a local InspIRCd server over TLS and WebSocket Secure"
+	@echo "and the client connected to it; it is not built yet."
+	@exit 1
+
+clean:
+	rm -rf build

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velorin {
+
+// Characters with the Unicode White_Space property.
+[[nodiscard]] bool is_unicode_whitespace(char32_t c);
+
+// Trimming removes Unicode White_Space from the ends; bytes that are not valid
+// UTF-8 never count as whitespace.
+[[nodiscard]] std::string_view trim(std::string_view text);
+[[nodiscard]] std::string_view trim_start(std::string_view text);
+[[nodiscard]] std::string_view trim_end(std::string_view text);
+
+// Empty after trimming.
+[[nodiscard]] bool is_blank(std::string_view text);
+
+// Folds A-Z only; the interface never folds other letters.
+[[nodiscard]] std::string to_ascii_lower(std::string_view text);
+[[nodiscard]] std::string to_ascii_upper(std::string_view text);
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+[[nodiscard]] std::string to_valid_utf8(std::string_view bytes);
+[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace velorin

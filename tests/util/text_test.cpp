@@ -1,0 +1,47 @@
+#include "util/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin {
+namespace {
+
+struct TrimCase {
+    const char* name;
+    std::string_view text;
+    std::string_view trimmed;
+};
+
+const TrimCase trim_cases[] = {
+    {"ascii spaces and tabs", " \t a b \r\n", "a b"},
+    {"ideographic space U+3000", "\u3000x\u3000", "x"},
+    {"zero width space is kept", "\u200B", "\u200B"},
+    {"no-break and next line", "\u00A0\u0085y\u2029", "y"},
+    {"invalid byte stops trimming", " \xFF ", "\xFF"},
+    {"empty", "", ""},
+};
+
+TEST(Text, TrimsUnicodeWhiteSpace) {
+    for (const auto& c : trim_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(trim(c.text), c.trimmed);
+    }
+    EXPECT_TRUE(is_blank("\u3000 \t"));
+    EXPECT_FALSE(is_blank("\u200B"));
+}
+
+TEST(Text, ReplacesInvalidUtf8) {
+    EXPECT_EQ(to_valid_utf8("a\xFF" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(to_valid_utf8("\xE2\x82"), "\uFFFD");
+    EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(to_valid_utf8("日本"), "日本");
+    EXPECT_TRUE(is_valid_utf8("ü"));
+    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
+}
+
+TEST(Text, FoldsAsciiOnly) {
+    EXPECT_EQ(to_ascii_lower("AbÇ"), "abÇ");
+    EXPECT_EQ(to_ascii_upper("privmsg\t#chan"), "PRIVMSG\t#CHAN");
+}
+
+}  // namespace
+}  // namespace velorin
