@@ -1,0 +1,65 @@
+#pragma once
+
+#include "bin/gui/translations.hpp"
+#include "util/result.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace velorin::gui {
+
+enum class ThemeMode { Dark, Light };
+
+enum class UiDensity { Compact, Normal };
+
+enum class LogDetail { Minimal, Normal, Verbose };
+
+// Technical-log lines the expanded panel shows, indexed by LogDetail.
+inline constexpr std::array<std::size_t, 3> log_detail_lines = {3, 5, 8};
+
+[[nodiscard]] constexpr std::size_t visible_log_lines(LogDetail detail) noexcept {
+    return log_detail_lines[static_cast<std::size_t>(detail)];
+}
+
+// What the views read; the declaration order is also the order in the file.
+struct UiSettings {
+    UiDensity density = UiDensity::Compact;
+    std::uint32_t chat_font_size = 13;
+    std::uint32_t ui_font_size = 12;
+    bool show_timestamps = true;
+    bool show_joins_parts = true;
+    bool show_notices = true;
+    bool confirm_close = false;
+    bool show_log = true;
+    LogDetail log_detail = LogDetail::Normal;
+    Language language = Language::Spanish;
+
+    bool operator==(const UiSettings&) const = default;
+};
+
+// The content of the settings file: the fields of `ui` sit flat beside these two.
+struct StoredUiSettings {
+    ThemeMode theme_mode = ThemeMode::Dark;
+    bool log_open = false;
+    UiSettings ui;
+
+    bool operator==(const StoredUiSettings&) const = default;
+};
+
+inline constexpr const char* ui_settings_path = "velorinirc-ui.toml";
+
+// An empty optional means the file does not exist (nothing to apply); the error
+// is a ready text for the technical log. Never writes or creates the file.
+[[nodiscard]] Result<std::optional<StoredUiSettings>, std::string> load_ui_settings(
+    const std::filesystem::path& path);
+
+// Writes all twelve keys, replacing the file as a whole through a temporary file,
+// so a failed write leaves the previous file intact.
+[[nodiscard]] Result<void, std::string> write_ui_settings(const StoredUiSettings& settings,
+                                                          const std::filesystem::path& path);
+
+}  // namespace velorin::gui

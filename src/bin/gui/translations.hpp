@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace velorin::gui {
+
+// In the order of the language picker.
+enum class Language {
+    Spanish,
+    English,
+    Russian,
+    German,
+    Catalan,
+    Basque,
+    Italian,
+    Chinese,
+    Japanese,
+    French,
+    Portuguese,
+};
+
+inline constexpr std::size_t language_count = 11;
+
+inline constexpr std::array<Language, language_count> all_languages = {
+    Language::Spanish, Language::English, Language::Russian, Language::German,
+    Language::Catalan, Language::Basque,  Language::Italian, Language::Chinese,
+    Language::Japanese, Language::French, Language::Portuguese,
+};
+
+// The name the picker shows, always written in the language itself.
+[[nodiscard]] std::string_view language_name(Language language) noexcept;
+
+// The code stored in the settings file ("es-ES", "en-US", ...).
+[[nodiscard]] std::string_view language_code(Language language) noexcept;
+
+// Exact, case-sensitive match of a stored code.
+[[nodiscard]] std::optional<Language> language_from_code(std::string_view code) noexcept;
+
+// One key per translated interface text; every language has a text for every key.
+enum class TextKey {
+    Settings,
+    Servers,
+    SwitchToLight,
+    SwitchToDark,
+    Connect,
+    Disconnect,
+    Connected,
+    Connecting,
+    Reconnecting,
+    Disconnecting,
+    Disconnected,
+    Join,
+    ChannelPlaceholder,
+    ListChannels,
+    ListHint,
+    Networks,
+    Buffers,
+    PrivateChats,
+    EditServers,
+    Buffer,
+    Pending,
+    Private,
+    NoConversation,
+    MessageTo,
+    SelectBufferHint,
+    Send,
+    TechnicalLog,
+    ReadyToConnect,
+    WelcomeHint,
+    NoTopic,
+    NoServer,
+    NoTransport,
+    Server,
+    Channels,
+    Users,
+    Info,
+    List,
+    Close,
+    FilterChannel,
+    Appearance,
+    CurrentTheme,
+    Density,
+    ChatFont,
+    UiFont,
+    Chat,
+    ShowTimestamps,
+    ShowJoinsParts,
+    ShowNotices,
+    ConfirmBufferClose,
+    Advanced,
+    ShowTechnicalLog,
+    VisibleLogLines,
+    Language,
+    ConfigureServer,
+    General,
+    Identity,
+    Connection,
+    Network,
+    Nick,
+    ServerField,
+    Port,
+    SecureTransport,
+    User,
+    RealName,
+    AutojoinChannels,
+    New,
+    NewNetwork,
+    ValidateConfig,
+    Cancel,
+    Apply,
+    Save,
+    Joined,
+    Joining,
+    Leaving,
+    NoResults,
+    ChannelKind,
+    PrivateKind,
+    Home,
+    EmptyBuffer,
+    NoConfig,
+    System,
+    Me,
+    HasJoined,
+    HasLeft,
+    HasDisconnectedFrom,
+    IsNow,
+    NoNamesReceived,
+    SelectChannel,
+    Operators,
+    Voiced,
+    Dark,
+    Light,
+    On,
+    Off,
+    About,
+    AppName,
+    AboutTagline,
+    AboutAuthor,
+    Version,
+    Transports,
+    TransportsHint,
+    ProfileDescription,
+};
+
+inline constexpr std::size_t text_key_count = 102;
+
+// A view of constant text that lives for the whole run; no allocation, no failure.
+[[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;
+
+}  // namespace velorin::gui
