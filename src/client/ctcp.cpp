@@ -1,0 +1,56 @@
+#include "client/ctcp.hpp"
+
+#include "commands/input.hpp"
+#include "util/text.hpp"
+
+#include <chrono>
+
+namespace velorin::client {
+namespace {
+
+constexpr char delimiter = '\x01';
+
+std::string wrap(std::string_view body) {
+    std::string wrapped;
+    wrapped.reserve(body.size() + 2);
+    wrapped += delimiter;
+    wrapped += body;
+    wrapped += delimiter;
+    return wrapped;
+}
+
+std::string current_unix_seconds() {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::to_string(seconds < 0 ? 0 : seconds);
+}
+
+}  // namespace
+
+std::optional<CtcpMessage> parse_ctcp(std::string_view text) {
+    if (text.size() < 3 || text.front() != delimiter || text.back() != delimiter) return std::nullopt;
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    if (trim_start(inner).size() != inner.size()) return std::nullopt;
+
+    const auto [word, rest] = commands::split_first_word(inner);
+    CtcpMessage message{to_ascii_upper(word), std::nullopt};
+    if (const std::string_view args = trim(rest); !args.empty()) message.args = std::string(args);
+    return message;
+}
+
+std::optional<std::string> build_ctcp_reply(std::string_view command, const std::optional<std::string>& args) {
+    if (command.empty()) return std::nullopt;
+    const std::string upper = to_ascii_upper(command);
+    if (upper == "VERSION") return wrap("VERSION VelorinIRC Core v2");
+    if (upper == "PING") {
+        const std::string_view token = args ? std::string_view(*args) : std::string_view{};
+        // The token is the requester's text: a line break in it would end our
+        // NOTICE early and send the remainder to the server as a command.
+        if (token.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+        return wrap("PING " + std::string(token));
+    }
+    if (upper == "TIME") return wrap("TIME " + current_unix_seconds());
+    return std::nullopt;
+}
+
+}  // namespace velorin::client

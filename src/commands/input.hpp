@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace velorin::commands {
+
+// An empty line, or a command without an argument it needs.
+struct Empty {
+    bool operator==(const Empty&) const = default;
+};
+struct Help {
+    bool operator==(const Help&) const = default;
+};
+struct Quit {
+    std::string reason;
+    bool operator==(const Quit&) const = default;
+};
+struct Join {
+    std::string channel;
+    bool operator==(const Join&) const = default;
+};
+struct Part {
+    std::optional<std::string> channel;
+    std::optional<std::string> reason;
+    bool operator==(const Part&) const = default;
+};
+struct Msg {
+    std::string target;
+    std::string text;
+    bool operator==(const Msg&) const = default;
+};
+struct Whois {
+    std::string nick;
+    bool operator==(const Whois&) const = default;
+};
+// "/raw" and every "/" command the parser does not know.
+struct Raw {
+    std::string line;
+    bool operator==(const Raw&) const = default;
+};
+// A line that does not begin with "/".
+struct Say {
+    std::string text;
+    bool operator==(const Say&) const = default;
+};
+struct Me {
+    std::string text;
+    bool operator==(const Me&) const = default;
+};
+struct List {
+    bool operator==(const List&) const = default;
+};
+
+using InputCommand = std::variant<Empty, Help, Quit, Join, Part, Msg, Whois, Raw, Say, Me, List>;
+
+// What the user submitted in the input line. Never fails.
+[[nodiscard]] InputCommand parse_input(std::string_view line);
+
+// The text up to its first Unicode whitespace, and the rest with leading
+// whitespace removed. The views point into `text`.
+[[nodiscard]] std::pair<std::string_view, std::string_view> split_first_word(std::string_view text);
+
+// The channel and reason of "/part [channel [reason]]".
+[[nodiscard]] Part parse_part_args(std::string_view text);
+
+}  // namespace velorin::commands

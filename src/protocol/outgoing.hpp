@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorin::protocol {
+
+// One line the client sends. The trailing parameter is always written with a
+// ":" in front, so it may hold spaces or be empty.
+struct OutgoingMessage {
+    std::string command;
+    std::vector<std::string> params;
+    std::optional<std::string> trailing;
+
+    // Appends a middle parameter; chains on a temporary as well as on a variable.
+    OutgoingMessage& push_param(std::string param) & {
+        params.push_back(std::move(param));
+        return *this;
+    }
+    [[nodiscard]] OutgoingMessage push_param(std::string param) && {
+        params.push_back(std::move(param));
+        return std::move(*this);
+    }
+
+    bool operator==(const OutgoingMessage&) const = default;
+};
+
+// The command word ASCII upper-cased, no parameters, no trailing.
+[[nodiscard]] OutgoingMessage new_outgoing_message(std::string_view command);
+
+// The wire text, CR LF included. Parameters are written exactly as stored:
+// callers check user text before it reaches a message.
+[[nodiscard]] std::string to_wire_line(const OutgoingMessage& message);
+
+[[nodiscard]] OutgoingMessage build_privmsg(std::string target, std::string text);
+[[nodiscard]] OutgoingMessage build_notice(std::string target, std::string text);
+// A CTCP ACTION ("/me") wrapped in 0x01 bytes.
+[[nodiscard]] OutgoingMessage build_action(std::string target, std::string_view text);
+[[nodiscard]] OutgoingMessage build_nick(std::string nick);
+[[nodiscard]] OutgoingMessage build_part(std::string channel, std::optional<std::string> reason);
+// The token always goes as the trailing parameter.
+[[nodiscard]] OutgoingMessage build_pong(std::string token);
+[[nodiscard]] OutgoingMessage build_quit(std::optional<std::string> reason);
+// "USER <name> 0 * :<realname>"
+[[nodiscard]] OutgoingMessage build_user(std::string username, std::string realname);
+[[nodiscard]] OutgoingMessage build_cap_end();
+// "CAP REQ :<names joined by spaces>", also for an empty list.
+[[nodiscard]] OutgoingMessage build_cap_req(const std::vector<std::string>& capabilities);
+
+}  // namespace velorin::protocol
