@@ -1,0 +1,320 @@
+#include "transport/tls_common.hpp"
+#include "transport/transport.hpp"
+#include "util/text.hpp"
+
+#include <netdb.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace velorin::transport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds receive_timeout{500};
+constexpr std::chrono::seconds send_timeout{10};
+constexpr std::size_t read_chunk = 8192;
+
+std::string errno_text(int code) {
+    return std::system_category().message(code);
+}
+
+// A socket BIO that sends with MSG_NOSIGNAL: a server that hangs up must give
+// us an error, not a SIGPIPE that ends the whole program.
+int bio_write(BIO* bio, const char* data, int size) {
+    int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+    BIO_clear_retry_flags(bio);
+    for (;;) {
+        ssize_t sent = ::send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            return static_cast<int>(sent);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            BIO_set_retry_write(bio);
+        }
+        return -1;
+    }
+}
+
+int bio_read(BIO* bio, char* data, int size) {
+    int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+    BIO_clear_retry_flags(bio);
+    for (;;) {
+        ssize_t received = ::recv(fd, data, static_cast<std::size_t>(size), 0);
+        if (received >= 0) {
+            return static_cast<int>(received);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            BIO_set_retry_read(bio);
+        }
+        return -1;
+    }
+}
+
+long bio_ctrl(BIO*, int command, long, void*) {
+    return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
+
+BIO_METHOD* socket_method() {
+    static BIO_METHOD* method = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "velorin socket");
+        BIO_meth_set_write(m, bio_write);
+        BIO_meth_set_read(m, bio_read);
+        BIO_meth_set_ctrl(m, bio_ctrl);
+        return m;
+    }();
+    return method;
+}
+
+timeval to_timeval(std::chrono::microseconds duration) {
+    timeval value{};
+    value.tv_sec = static_cast<time_t>(duration.count() / 1000000);
+    value.tv_usec = static_cast<suseconds_t>(duration.count() % 1000000);
+    return value;
+}
+
+// Tries each resolved address in order; the last failure is reported.
+Result<int, TransportError> connect_tcp(const std::string& host, std::uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (status != 0) {
+        return fail(TransportError::io(status == EAI_SYSTEM ? errno_text(errno) : gai_strerror(status)));
+    }
+    int last_error = ECONNREFUSED;
+    int fd = -1;
+    for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        fd = ::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC, entry->ai_protocol);
+        if (fd < 0) {
+            last_error = errno;
+            continue;
+        }
+        int result;
+        do {
+            result = ::connect(fd, entry->ai_addr, entry->ai_addrlen);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            break;
+        }
+        last_error = errno;
+        ::close(fd);
+        fd = -1;
+    }
+    ::freeaddrinfo(found);
+    if (fd < 0) {
+        return fail(TransportError::io(errno_text(last_error)));
+    }
+    return fd;
+}
+
+}  // namespace
+
+struct TlsTcpTransport::State {
+    int fd = -1;
+    SSL_CTX* context = nullptr;
+    SSL* ssl = nullptr;
+    // Bytes received and not yet handed out; a line cut by a time-out stays here.
+    std::string pending;
+    // How much of `pending` is known to hold no line feed.
+    std::size_t scanned = 0;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (ssl != nullptr) {
+            SSL_free(ssl);
+        }
+        if (context != nullptr) {
+            SSL_CTX_free(context);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+TlsTcpTransport::TlsTcpTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TlsTcpTransport::~TlsTcpTransport() = default;
+
+Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const config::ServerConfig& server) {
+    if (server.transport != config::TransportKind::TlsTcp) {
+        return fail(TransportError::invalid_server_config());
+    }
+    auto fd = connect_tcp(server.host, server.port);
+    if (!fd) {
+        return fail(fd.error());
+    }
+    // From here on the state owns the socket, so every failure closes it.
+    auto state = std::make_unique<TlsTcpTransport::State>();
+    state->fd = *fd;
+
+    timeval receive = to_timeval(receive_timeout);
+    if (::setsockopt(state->fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive) != 0) {
+        return fail(TransportError::io(errno_text(errno)));
+    }
+    timeval send = to_timeval(send_timeout);
+    if (::setsockopt(state->fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send) != 0) {
+        return fail(TransportError::io(errno_text(errno)));
+    }
+
+    const config::TlsConfig& tls = server.tls;
+    if (tls.pinned_fingerprint) {
+        return fail(TransportError::unsupported_tls_option("pinned_fingerprint"));
+    }
+    if (tls.client_certificate || tls.client_key) {
+        return fail(TransportError::unsupported_tls_option("client certificates"));
+    }
+
+    bool verify = tls.verify_certificates && !tls.accept_invalid_certificates;
+    auto context = detail::make_client_context(verify);
+    if (!context) {
+        return fail(context.error());
+    }
+    state->context = *context;
+    state->ssl = SSL_new(state->context);
+    if (state->ssl == nullptr) {
+        return fail(TransportError::tls(detail::take_openssl_error("cannot create a TLS connection")));
+    }
+    if (auto prepared = detail::prepare_connection(state->ssl, server.host, verify); !prepared) {
+        return fail(prepared.error());
+    }
+    BIO* bio = BIO_new(socket_method());
+    if (bio == nullptr) {
+        return fail(TransportError::tls(detail::take_openssl_error("cannot create a socket BIO")));
+    }
+    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(state->fd)));
+    BIO_set_init(bio, 1);
+    SSL_set_bio(state->ssl, bio, bio);
+
+    // Each wait is bounded by the socket time-outs; a server that stalls the
+    // handshake gets as long as a send may take.
+    auto deadline = Clock::now() + send_timeout;
+    for (;;) {
+        ERR_clear_error();
+        errno = 0;
+        int result = SSL_connect(state->ssl);
+        if (result == 1) {
+            break;
+        }
+        int error = SSL_get_error(state->ssl, result);
+        if ((error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) && Clock::now() < deadline) {
+            continue;
+        }
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+            return fail(TransportError::tls_handshake("the server did not complete the handshake in time"));
+        }
+        if (error == SSL_ERROR_SYSCALL && errno != 0 && ERR_peek_error() == 0) {
+            return fail(TransportError::tls_handshake(errno_text(errno)));
+        }
+        return fail(TransportError::tls_handshake(detail::describe_handshake_failure(state->ssl)));
+    }
+    return std::make_unique<TlsTcpTransport>(std::move(state));
+}
+
+Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
+    State& s = *state_;
+    auto deadline = Clock::now() + receive_timeout;
+    for (;;) {
+        std::size_t end = s.pending.find('\n', s.scanned);
+        if (end != std::string::npos) {
+            std::string line = s.pending.substr(0, end + 1);
+            s.pending.erase(0, end + 1);
+            s.scanned = 0;
+            if (!is_valid_utf8(line)) {
+                return fail(TransportError::io("stream did not contain valid UTF-8"));
+            }
+            return ReadOutcome::make_line(std::move(line));
+        }
+        s.scanned = s.pending.size();
+        if (s.pending.size() >= max_incoming_line_bytes) {
+            return fail(TransportError::io("line too long"));
+        }
+        // A trickle of bytes must not hold the caller longer than one time-out.
+        if (SSL_pending(s.ssl) == 0 && Clock::now() >= deadline) {
+            return ReadOutcome::idle();
+        }
+
+        char chunk[read_chunk];
+        ERR_clear_error();
+        errno = 0;
+        int received = SSL_read(s.ssl, chunk, sizeof chunk);
+        if (received > 0) {
+            s.pending.append(chunk, static_cast<std::size_t>(received));
+            continue;
+        }
+        int error = SSL_get_error(s.ssl, received);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+            return ReadOutcome::idle();
+        }
+        if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0 && ERR_peek_error() == 0)) {
+            if (s.pending.empty()) {
+                return ReadOutcome::closed();
+            }
+            // The end of the stream ends the last line, as a buffered reader would.
+            std::string line = std::move(s.pending);
+            s.pending.clear();
+            s.scanned = 0;
+            if (!is_valid_utf8(line)) {
+                return fail(TransportError::io("stream did not contain valid UTF-8"));
+            }
+            return ReadOutcome::make_line(std::move(line));
+        }
+        if (error == SSL_ERROR_SYSCALL && errno != 0) {
+            return fail(TransportError::io(errno_text(errno)));
+        }
+        return fail(TransportError::io(detail::take_openssl_error("tls read failed")));
+    }
+}
+
+Result<void, TransportError> TlsTcpTransport::write_line(std::string_view line) {
+    State& s = *state_;
+    auto deadline = Clock::now() + send_timeout;
+    while (!line.empty()) {
+        ERR_clear_error();
+        errno = 0;
+        int sent = SSL_write(s.ssl, line.data(), static_cast<int>(line.size()));
+        if (sent > 0) {
+            line.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        int error = SSL_get_error(s.ssl, sent);
+        if (error == SSL_ERROR_WANT_WRITE) {
+            return fail(TransportError::io("send timed out"));
+        }
+        if (error == SSL_ERROR_WANT_READ && Clock::now() < deadline) {
+            continue;
+        }
+        if (error == SSL_ERROR_WANT_READ) {
+            return fail(TransportError::io("send timed out"));
+        }
+        if (error == SSL_ERROR_ZERO_RETURN) {
+            return fail(TransportError::io("write zero"));
+        }
+        if (error == SSL_ERROR_SYSCALL && errno != 0) {
+            return fail(TransportError::io(errno_text(errno)));
+        }
+        return fail(TransportError::io(detail::take_openssl_error("tls write failed")));
+    }
+    return {};
+}
+
+}  // namespace velorin::transport

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "config/records.hpp"
+#include "util/result.hpp"
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velorin::transport {
+
+// A transport failure: one kind plus the underlying library's or system's text.
+struct TransportError {
+    enum class Kind { Io, Tls, TlsHandshake, WebSocket, InvalidServerConfig, UnsupportedTlsOption };
+
+    Kind kind = Kind::Io;
+    std::string detail;
+
+    static TransportError io(std::string detail) { return {Kind::Io, std::move(detail)}; }
+    static TransportError tls(std::string detail) { return {Kind::Tls, std::move(detail)}; }
+    static TransportError tls_handshake(std::string detail) { return {Kind::TlsHandshake, std::move(detail)}; }
+    static TransportError websocket(std::string detail) { return {Kind::WebSocket, std::move(detail)}; }
+    static TransportError invalid_server_config() { return {Kind::InvalidServerConfig, {}}; }
+    static TransportError unsupported_tls_option(std::string option) {
+        return {Kind::UnsupportedTlsOption, std::move(option)};
+    }
+
+    bool operator==(const TransportError&) const = default;
+};
+
+// "io error: ...", "invalid server config", ...
+[[nodiscard]] std::string format_transport_error(const TransportError& error);
+
+// The result of one successful read.
+struct ReadOutcome {
+    enum class Kind { Line, Idle, Closed };
+
+    Kind kind = Kind::Idle;
+    // The line with its terminator still attached; empty unless kind is Line.
+    std::string line;
+
+    static ReadOutcome make_line(std::string text) { return {Kind::Line, std::move(text)}; }
+    static ReadOutcome idle() { return {Kind::Idle, {}}; }
+    static ReadOutcome closed() { return {Kind::Closed, {}}; }
+
+    bool operator==(const ReadOutcome&) const = default;
+};
+
+// The longest line or WebSocket message accepted from a server; a server that
+// never ends its line must not grow our memory without bound.
+inline constexpr std::size_t max_incoming_line_bytes = 1024 * 1024;
+
+// The connected line channel to one server. Reads return after at most half a
+// second so that the owner can interleave its own writes with reading.
+// Destroying a transport closes the connection without a goodbye.
+class Transport {
+public:
+    virtual ~Transport() = default;
+
+    [[nodiscard]] virtual config::TransportKind kind() const = 0;
+    // One line, Idle when nothing complete arrived in time, or Closed.
+    [[nodiscard]] virtual Result<ReadOutcome, TransportError> read_line() = 0;
+    // One complete wire line, CR LF included.
+    [[nodiscard]] virtual Result<void, TransportError> write_line(std::string_view line) = 0;
+};
+
+// TLS over TCP, with a 0.5 s receive and a 10 s send time-out.
+class TlsTcpTransport final : public Transport {
+public:
+    struct State;
+    explicit TlsTcpTransport(std::unique_ptr<State> state);
+    ~TlsTcpTransport() override;
+
+    [[nodiscard]] config::TransportKind kind() const override { return config::TransportKind::TlsTcp; }
+    [[nodiscard]] Result<ReadOutcome, TransportError> read_line() override;
+    [[nodiscard]] Result<void, TransportError> write_line(std::string_view line) override;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// IRC lines carried in WebSocket Secure messages.
+class WssTransport final : public Transport {
+public:
+    struct State;
+    explicit WssTransport(std::unique_ptr<State> state);
+    ~WssTransport() override;
+
+    [[nodiscard]] config::TransportKind kind() const override { return config::TransportKind::SecureWebSocket; }
+    [[nodiscard]] Result<ReadOutcome, TransportError> read_line() override;
+    [[nodiscard]] Result<void, TransportError> write_line(std::string_view line) override;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// Picks the transport by the server's kind.
+[[nodiscard]] Result<std::unique_ptr<Transport>, TransportError> connect_transport(const config::ServerConfig& server);
+[[nodiscard]] Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const config::ServerConfig& server);
+[[nodiscard]] Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server);
+
+// Splits one received WebSocket message into lines ending in CR LF; the end of
+// the message ends its last line, and empty lines are dropped.
+void queue_text_lines(std::deque<std::string>& queue, std::string_view text);
+
+}  // namespace velorin::transport

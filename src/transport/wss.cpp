@@ -1,0 +1,310 @@
+#include "transport/tls_common.hpp"
+#include "transport/transport.hpp"
+#include "util/text.hpp"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <chrono>
+#include <optional>
+
+namespace velorin::transport {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Stream = websocket::stream<asio::ssl::stream<tcp::socket>>;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds read_bound{500};
+constexpr int max_redirects = 3;
+
+struct Endpoint {
+    std::string host;
+    std::uint16_t port = 443;
+    std::string target = "/";
+};
+
+std::string bracketed(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+// Only "wss" redirects are followed: anything else would leave TLS or this
+// transport's kind behind.
+std::optional<Endpoint> parse_wss_url(std::string_view url) {
+    constexpr std::string_view scheme = "wss://";
+    if (url.size() < scheme.size() || to_ascii_lower(url.substr(0, scheme.size())) != scheme) {
+        return std::nullopt;
+    }
+    url.remove_prefix(scheme.size());
+    std::size_t path_start = url.find_first_of("/?");
+    std::string_view authority = url.substr(0, path_start);
+    Endpoint endpoint;
+    if (path_start != std::string_view::npos) {
+        endpoint.target = std::string(url.substr(path_start));
+        if (endpoint.target.front() == '?') {
+            endpoint.target.insert(0, "/");
+        }
+    }
+    std::string_view port_text;
+    if (!authority.empty() && authority.front() == '[') {
+        std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        endpoint.host = std::string(authority.substr(1, close - 1));
+        std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') {
+                return std::nullopt;
+            }
+            port_text = rest.substr(1);
+        }
+    } else {
+        std::size_t colon = authority.rfind(':');
+        endpoint.host = std::string(authority.substr(0, colon));
+        if (colon != std::string_view::npos) {
+            port_text = authority.substr(colon + 1);
+        }
+    }
+    if (endpoint.host.empty() || endpoint.host.find('@') != std::string::npos) {
+        return std::nullopt;
+    }
+    if (!port_text.empty()) {
+        unsigned value = 0;
+        for (char c : port_text) {
+            if (c < '0' || c > '9' || (value = value * 10 + static_cast<unsigned>(c - '0')) > 65535) {
+                return std::nullopt;
+            }
+        }
+        if (value == 0) {
+            return std::nullopt;
+        }
+        endpoint.port = static_cast<std::uint16_t>(value);
+    }
+    return endpoint;
+}
+
+bool is_redirect(http::status status) {
+    switch (status) {
+        case http::status::moved_permanently:
+        case http::status::found:
+        case http::status::see_other:
+        case http::status::temporary_redirect:
+        case http::status::permanent_redirect:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+struct WssTransport::State {
+    // Declared first so that it outlives the stream and the handlers it holds.
+    asio::io_context io;
+    // Keeps run_one_until waiting instead of returning at once when only the
+    // pending read is left.
+    asio::executor_work_guard<asio::io_context::executor_type> guard{io.get_executor()};
+    asio::ssl::context context;
+    std::optional<Stream> ws;
+    std::deque<std::string> queue;
+
+    // One read stays pending across calls, so a message that arrives in parts
+    // is never lost to the half-second bound.
+    beast::flat_buffer buffer;
+    bool reading = false;
+    bool read_done = false;
+    beast::error_code read_error;
+    bool control_seen = false;
+
+    explicit State(SSL_CTX* native) : context(native) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    ~State() {
+        if (ws) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(*ws).close(ignored);
+            // Let the cancelled operations finish while everything they touch still exists.
+            guard.reset();
+            io.restart();
+            io.run_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    void start_read() {
+        buffer.clear();
+        reading = true;
+        read_done = false;
+        ws->async_read(buffer, [this](beast::error_code error, std::size_t) {
+            reading = false;
+            read_done = true;
+            read_error = error;
+        });
+    }
+};
+
+WssTransport::WssTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
+WssTransport::~WssTransport() = default;
+
+Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server) {
+    if (server.transport != config::TransportKind::SecureWebSocket) {
+        return fail(TransportError::invalid_server_config());
+    }
+    const config::TlsConfig& tls = server.tls;
+    if (!tls.verify_certificates || tls.accept_invalid_certificates) {
+        return fail(TransportError::unsupported_tls_option("custom WSS certificate validation"));
+    }
+    if (tls.pinned_fingerprint) {
+        return fail(TransportError::unsupported_tls_option("WSS pinned_fingerprint"));
+    }
+    if (tls.client_certificate || tls.client_key) {
+        return fail(TransportError::unsupported_tls_option("WSS client certificates"));
+    }
+
+    auto native = detail::make_client_context(true);
+    if (!native) {
+        return fail(native.error());
+    }
+    auto state = std::make_unique<WssTransport::State>(*native);
+
+    Endpoint endpoint{server.host, server.port, "/"};
+    for (int redirects = 0;; ++redirects) {
+        beast::error_code error;
+        state->ws.reset();
+        state->ws.emplace(state->io, state->context);
+        Stream& ws = *state->ws;
+
+        tcp::resolver resolver(state->io);
+        auto addresses = resolver.resolve(endpoint.host, std::to_string(endpoint.port), error);
+        if (error) {
+            return fail(TransportError::websocket(error.message()));
+        }
+        asio::connect(beast::get_lowest_layer(ws), addresses, error);
+        if (error) {
+            return fail(TransportError::websocket(error.message()));
+        }
+        if (auto prepared = detail::prepare_connection(ws.next_layer().native_handle(), endpoint.host, true);
+            !prepared) {
+            return fail(TransportError::websocket(prepared.error().detail));
+        }
+        ws.next_layer().handshake(asio::ssl::stream_base::client, error);
+        if (error) {
+            return fail(TransportError::websocket(error.message()));
+        }
+
+        // InspIRCd refuses a handshake without an Origin; none of our own
+        // subprotocols is asked for.
+        std::string origin = "https://" + bracketed(endpoint.host);
+        ws.set_option(websocket::stream_base::decorator(
+            [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
+        ws.read_message_max(max_incoming_line_bytes);
+        ws.control_callback([raw = state.get()](websocket::frame_type kind, beast::string_view) {
+            // Beast answers a ping with a pong of the same payload by itself.
+            if (kind != websocket::frame_type::close) {
+                raw->control_seen = true;
+            }
+        });
+
+        std::string host_header = bracketed(endpoint.host);
+        if (endpoint.port != 443) {
+            host_header += ":" + std::to_string(endpoint.port);
+        }
+        websocket::response_type response;
+        ws.handshake(response, host_header, endpoint.target, error);
+        if (!error) {
+            break;
+        }
+        if (error != websocket::error::upgrade_declined || !is_redirect(response.result()) ||
+            response.find(http::field::location) == response.end()) {
+            return fail(TransportError::websocket(error.message()));
+        }
+        if (redirects == max_redirects) {
+            return fail(TransportError::websocket("too many redirects"));
+        }
+        auto next = parse_wss_url(std::string_view(response[http::field::location]));
+        if (!next) {
+            return fail(TransportError::websocket("redirect to a URL that is not wss"));
+        }
+        endpoint = std::move(*next);
+    }
+    state->ws->text(true);
+    return std::make_unique<WssTransport>(std::move(state));
+}
+
+Result<ReadOutcome, TransportError> WssTransport::read_line() {
+    State& s = *state_;
+    if (!s.queue.empty()) {
+        std::string line = std::move(s.queue.front());
+        s.queue.pop_front();
+        return ReadOutcome::make_line(std::move(line));
+    }
+    auto deadline = Clock::now() + read_bound;
+    for (;;) {
+        if (!s.reading && !s.read_done) {
+            s.start_read();
+        }
+        while (!s.read_done && !s.control_seen && Clock::now() < deadline) {
+            s.io.run_one_until(deadline);
+        }
+        if (s.control_seen) {
+            s.control_seen = false;
+            // Give the pong its chance to leave now rather than at the next call.
+            s.io.poll();
+            return ReadOutcome::idle();
+        }
+        if (!s.read_done) {
+            return ReadOutcome::idle();
+        }
+        s.read_done = false;
+        if (s.read_error == websocket::error::closed) {
+            return ReadOutcome::closed();
+        }
+        if (s.read_error) {
+            return fail(TransportError::websocket(s.read_error.message()));
+        }
+        std::string text = beast::buffers_to_string(s.buffer.data());
+        s.buffer.clear();
+        queue_text_lines(s.queue, s.ws->got_text() ? text : to_valid_utf8(text));
+        if (!s.queue.empty()) {
+            std::string line = std::move(s.queue.front());
+            s.queue.pop_front();
+            return ReadOutcome::make_line(std::move(line));
+        }
+        if (Clock::now() >= deadline) {
+            return ReadOutcome::idle();
+        }
+    }
+}
+
+Result<void, TransportError> WssTransport::write_line(std::string_view line) {
+    State& s = *state_;
+    bool done = false;
+    beast::error_code error;
+    // The pending read goes on while this runs; its result waits for the next read.
+    s.ws->async_write(asio::buffer(line.data(), line.size()), [&](beast::error_code e, std::size_t) {
+        done = true;
+        error = e;
+    });
+    while (!done) {
+        s.io.run_one();
+    }
+    if (error) {
+        return fail(TransportError::websocket(error.message()));
+    }
+    return {};
+}
+
+}  // namespace velorin::transport
