@@ -1,0 +1,22 @@
+#include "config/error.hpp"
+
+#include "util/overloaded.hpp"
+
+namespace velorin::config {
+
+std::string format_config_error(const ConfigError& error) {
+    return std::visit(Overloaded{
+                          [](const EmptyNetworkName&) { return std::string("network name cannot be empty"); },
+                          [](const NoServers&) { return std::string("network must have at least one server"); },
+                          [](const EmptyServerHost&) { return std::string("server host cannot be empty"); },
+                          [](const ZeroServerPort&) { return std::string("server port cannot be zero"); },
+                          [](const EmptyNickname&) { return std::string("nickname cannot be empty"); },
+                          [](const EmptyUsername&) { return std::string("username cannot be empty"); },
+                          [](const Io& e) { return "io error: " + e.detail; },
+                          [](const TomlRead& e) { return "toml read error: " + e.detail; },
+                          [](const TomlWrite& e) { return "toml write error: " + e.detail; },
+                      },
+                      error);
+}
+
+}  // namespace velorin::config

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace velorin::config {
+
+// Validation kinds carry nothing, not even which server failed.
+struct EmptyNetworkName { bool operator==(const EmptyNetworkName&) const = default; };
+struct NoServers { bool operator==(const NoServers&) const = default; };
+struct EmptyServerHost { bool operator==(const EmptyServerHost&) const = default; };
+struct ZeroServerPort { bool operator==(const ZeroServerPort&) const = default; };
+struct EmptyNickname { bool operator==(const EmptyNickname&) const = default; };
+struct EmptyUsername { bool operator==(const EmptyUsername&) const = default; };
+
+// File kinds carry the display text of the underlying error.
+struct Io {
+    std::string detail;
+    bool operator==(const Io&) const = default;
+};
+struct TomlRead {
+    std::string detail;
+    bool operator==(const TomlRead&) const = default;
+};
+struct TomlWrite {
+    std::string detail;
+    bool operator==(const TomlWrite&) const = default;
+};
+
+using ConfigError = std::variant<EmptyNetworkName, NoServers, EmptyServerHost, ZeroServerPort, EmptyNickname,
+                                 EmptyUsername, Io, TomlRead, TomlWrite>;
+
+// The fixed English text shown for the error in every interface language.
+[[nodiscard]] std::string format_config_error(const ConfigError& error);
+
+}  // namespace velorin::config

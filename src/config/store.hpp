@@ -1,0 +1,54 @@
+#pragma once
+
+#include "config/error.hpp"
+#include "config/records.hpp"
+#include "util/result.hpp"
+
+#include <filesystem>
+#include <string_view>
+
+namespace velorin::config {
+
+// The loaded configuration with the file it came from. Edits change only the
+// configuration in memory; nothing is written until `save`. Network names
+// compare byte for byte.
+struct ConfigStore {
+    std::filesystem::path path;
+    AppConfig config;
+
+    // Validates every network, then rewrites the whole file; the store is left
+    // as it was whatever the outcome.
+    [[nodiscard]] Result<void, ConfigError> save() const;
+
+    // The first network named like `active_network`, or null.
+    [[nodiscard]] const NetworkConfig* find_active_network() const;
+
+    // Replaces the identity of the first network of that name, if any.
+    void replace_identity(std::string_view name, IdentityConfig identity);
+
+    // Removes every network of that name; when the name was active, the first
+    // remaining network (or nothing) becomes active.
+    void remove_network(std::string_view name);
+
+    // Replaces the first network of the same name in place, or appends it.
+    void upsert_network(NetworkConfig network);
+
+    void set_active_network(std::string_view name);
+
+    bool operator==(const ConfigStore&) const = default;
+};
+
+// Loads the file at `path`, or, when nothing exists there, writes the built-in
+// default to it and uses that. An existing file is never replaced.
+[[nodiscard]] Result<ConfigStore, ConfigError> load_or_create_config(const std::filesystem::path& path);
+
+// Reads, parses and validates every network of the file.
+[[nodiscard]] Result<AppConfig, ConfigError> load_config_file(const std::filesystem::path& path);
+
+// Writes the configuration without validating it. The file is replaced
+// atomically and is readable and writable by its owner only: it may hold
+// server passwords.
+[[nodiscard]] Result<void, ConfigError> write_config_file(const std::filesystem::path& path,
+                                                          const AppConfig& config);
+
+}  // namespace velorin::config
