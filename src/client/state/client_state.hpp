@@ -1,0 +1,121 @@
+#pragma once
+
+#include "client/events/events.hpp"
+#include "client/state/channel.hpp"
+#include "client/state/history.hpp"
+#include "client/state/private.hpp"
+#include "client/state/server_support.hpp"
+#include "client/state/shared_list.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velorin::client {
+
+// What WHOIS replies said about one nickname.
+struct WhoisInfo {
+    std::string nick;
+    std::optional<std::string> username;
+    std::optional<std::string> host;
+    std::optional<std::string> realname;
+    std::optional<std::string> server;
+    std::optional<std::string> server_info;
+    std::optional<std::string> account;
+    std::vector<std::string> channels;
+    std::optional<std::uint64_t> idle_seconds;
+    std::optional<std::uint64_t> signon;
+    bool is_operator = false;
+    bool secure = false;
+    bool complete = false;
+
+    WhoisInfo() = default;
+    explicit WhoisInfo(std::string nick) : nick(std::move(nick)) {}
+
+    bool operator==(const WhoisInfo&) const = default;
+};
+
+// One RPL_LIST line.
+struct ChannelListEntry {
+    std::string channel;
+    std::string topic;
+    std::uint32_t users = 0;
+
+    bool operator==(const ChannelListEntry&) const = default;
+};
+
+// The results of the last channel listing: in arrival order, at most one
+// entry per channel name. Keeps its name-sorted view for snapshots, so a
+// snapshot taken while nothing changed shares the previous one.
+class ChannelListing {
+public:
+    [[nodiscard]] std::size_t size() const { return arrival_.size(); }
+    [[nodiscard]] bool empty() const { return arrival_.empty(); }
+    // The entry at that arrival position.
+    [[nodiscard]] const ChannelListEntry& operator[](std::size_t index) const { return *arrival_[index]; }
+    [[nodiscard]] const ChannelListEntry* find(std::string_view channel) const;
+
+    void clear();
+    // Replaces the entry of the same channel in place, else appends.
+    void upsert(ChannelListEntry entry);
+    [[nodiscard]] SharedList<ChannelListEntry> sorted() const;
+
+private:
+    struct Slot {
+        std::size_t position = 0;
+        std::shared_ptr<const ChannelListEntry> entry;
+    };
+    std::vector<std::shared_ptr<const ChannelListEntry>> arrival_;
+    std::map<std::string, Slot, std::less<>> by_name_;
+    mutable std::optional<SharedList<ChannelListEntry>> sorted_;
+};
+
+// Everything the client core knows about one connection.
+//
+// Channels, conversations and WHOIS entries are held through shared pointers
+// to values that never change: snapshots share them. Change them only through
+// get_or_create_channel, get_or_create_private and get_or_create_whois, which
+// put a fresh copy in place and return it; the reference they return stays
+// valid until the next of those calls or the next snapshot. The maps are
+// ordered by byte order, the order snapshots list them in.
+struct ClientState {
+    std::optional<std::string> nick;
+    std::map<std::string, std::shared_ptr<const ChannelState>, std::less<>> channels;
+    std::map<std::string, std::shared_ptr<const PrivateConversation>, std::less<>> private_chats;
+    std::map<std::string, std::shared_ptr<const WhoisInfo>, std::less<>> whois;
+    ChannelListing channel_list;
+    bool channel_list_complete = false;
+    ServerSupport server_support;
+};
+
+[[nodiscard]] ClientState new_client_state();
+
+// Reduces one event into the state. The timestamp is the line's "time" tag
+// and is used by the message kinds only.
+void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp);
+
+ChannelState& get_or_create_channel(ClientState& state, std::string_view name);
+PrivateConversation& get_or_create_private(ClientState& state, std::string_view nick);
+WhoisInfo& get_or_create_whois(ClientState& state, std::string_view nick);
+
+[[nodiscard]] const ChannelState* find_channel(const ClientState& state, std::string_view name);
+[[nodiscard]] const PrivateConversation* find_private(const ClientState& state, std::string_view nick);
+[[nodiscard]] const WhoisInfo* find_whois(const ClientState& state, std::string_view nick);
+
+// Appends a line to the conversation under that nickname, creating it.
+void push_private_message(ClientState& state, std::string_view nick, std::string sender, std::string text,
+                          bool notice, bool action, LineKind kind, std::optional<std::string> timestamp);
+
+// Walks a mode string such as "+o-v" with its arguments in order; the
+// server's PREFIX tells membership modes from channel modes.
+void apply_channel_modes(ClientState& state, std::string_view channel, std::string_view modes,
+                         const std::vector<std::string>& args);
+
+}  // namespace velorin::client

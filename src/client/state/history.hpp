@@ -1,0 +1,133 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <compare>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velorin::client {
+
+// Where a stored line comes from.
+enum class LineKind {
+    // Received from the server, the server's echo of the user's own lines included.
+    Other,
+    // The session's local echo of a line the user sent.
+    Own,
+    // Added by the GUI itself.
+    System,
+};
+
+// One stored chat line.
+struct MessageEntry {
+    std::string sender;
+    // For an action, the text without its CTCP wrapper.
+    std::string text;
+    // The line's "time" tag exactly as received, else UNIX seconds in decimal.
+    std::string timestamp;
+    bool notice = false;
+    bool action = false;
+    LineKind kind = LineKind::Other;
+
+    bool operator==(const MessageEntry&) const = default;
+};
+
+// The current time as whole UNIX seconds in decimal; "0" before 1970.
+[[nodiscard]] std::string unix_time_string();
+
+// An absent timestamp becomes unix_time_string().
+[[nodiscard]] MessageEntry new_message_entry(std::string sender, std::string text, bool notice, bool action,
+                                             LineKind kind, std::optional<std::string> timestamp);
+
+// The newest lines of one buffer, oldest first, at most `limit` of them.
+//
+// A snapshot is taken after every handled line, so copying a history must
+// not copy its lines: the lines live in fixed-size chunks shared by every
+// copy. A line, once stored, never changes; a push writes only into the slot
+// after the last line that any copy can see, and when another copy already
+// took that slot it continues in a fresh chunk. A copy therefore never
+// changes after it was made, whatever happens to the history it came from,
+// and may be read on another thread.
+class MessageHistory {
+public:
+    static constexpr std::size_t limit = 1000;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = MessageEntry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const MessageEntry*;
+        using reference = const MessageEntry&;
+
+        const_iterator() = default;
+        reference operator*() const { return (*history_)[index_]; }
+        pointer operator->() const { return &(*history_)[index_]; }
+        reference operator[](difference_type n) const { return (*history_)[index_ + n]; }
+        const_iterator& operator++() { ++index_; return *this; }
+        const_iterator operator++(int) { auto old = *this; ++index_; return old; }
+        const_iterator& operator--() { --index_; return *this; }
+        const_iterator operator--(int) { auto old = *this; --index_; return old; }
+        const_iterator& operator+=(difference_type n) { index_ += n; return *this; }
+        const_iterator& operator-=(difference_type n) { index_ -= n; return *this; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.index_ <=> b.index_; }
+
+    private:
+        friend class MessageHistory;
+        const_iterator(const MessageHistory* history, std::size_t index) : history_(history), index_(index) {}
+        const MessageHistory* history_ = nullptr;
+        std::size_t index_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = MessageEntry;
+    using size_type = std::size_t;
+
+    MessageHistory() = default;
+    // Pushes each line in order, so only the newest `limit` stay.
+    MessageHistory(std::initializer_list<MessageEntry> lines);
+
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    // Index 0 is the oldest line kept.
+    [[nodiscard]] const MessageEntry& operator[](std::size_t index) const;
+    [[nodiscard]] const MessageEntry& front() const { return (*this)[0]; }
+    [[nodiscard]] const MessageEntry& back() const { return (*this)[size_ - 1]; }
+    [[nodiscard]] const_iterator begin() const { return {this, 0}; }
+    [[nodiscard]] const_iterator end() const { return {this, size_}; }
+
+    // Appends a line and drops the oldest while more than `limit` are kept.
+    void push(MessageEntry line);
+
+    friend bool operator==(const MessageHistory& a, const MessageHistory& b);
+
+private:
+    static constexpr std::size_t chunk_size = 64;
+
+    struct Chunk {
+        // How many slots some copy has taken; only ever grows.
+        std::atomic<std::size_t> taken{0};
+        std::array<std::optional<MessageEntry>, chunk_size> slots;
+    };
+    using Spine = std::vector<std::shared_ptr<Chunk>>;
+
+    // Never changed once built; a push that needs another chunk list builds a new one.
+    std::shared_ptr<const Spine> spine_;
+    // Position of the oldest line inside the first chunk.
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace velorin::client

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorin::client {
+
+// What the client keeps of the server's RPL_ISUPPORT: the membership modes of
+// its PREFIX token. Each element is one UTF-8 character; the symbol at a
+// position belongs to the mode letter at the same position, and a letter
+// without a symbol is no membership mode.
+struct ServerSupport {
+    std::vector<std::string> prefix_modes;
+    std::vector<std::string> prefix_symbols;
+
+    // The symbol a membership mode letter gives, or null.
+    [[nodiscard]] const std::string* prefix_symbol_for(std::string_view mode_letter) const;
+
+    bool operator==(const ServerSupport&) const = default;
+};
+
+// Only PREFIX is acted on; a later PREFIX replaces an earlier one.
+void apply_isupport_tokens(ServerSupport& support, const std::vector<std::string>& tokens);
+
+}  // namespace velorin::client
