@@ -1,0 +1,62 @@
+#include "protocol/outgoing.hpp"
+
+#include "protocol_printers.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin::protocol {
+namespace {
+
+struct WireCase {
+    const char* name;
+    OutgoingMessage message;
+    std::string wire;
+};
+
+const std::vector<WireCase>& wire_cases() {
+    static const std::vector<WireCase> cases = {
+        {"privmsg", build_privmsg("#chan", "hello world"), "PRIVMSG #chan :hello world\r\n"},
+        {"notice", build_notice("bob", "\x01VERSION x\x01"), "NOTICE bob :\x01VERSION x\x01\r\n"},
+        {"action", build_action("#chan", "waves"), "PRIVMSG #chan :\x01" "ACTION waves\x01\r\n"},
+        {"empty action text", build_action("bob", ""), "PRIVMSG bob :\x01" "ACTION \x01\r\n"},
+        {"nick", build_nick("velo"), "NICK velo\r\n"},
+        {"part without reason", build_part("#chan", std::nullopt), "PART #chan\r\n"},
+        {"part with reason", build_part("#chan", "good night"), "PART #chan :good night\r\n"},
+        {"pong token always trailing", build_pong("irc.example.net"), "PONG :irc.example.net\r\n"},
+        {"pong with empty token", build_pong(""), "PONG :\r\n"},
+        {"quit without reason", build_quit(std::nullopt), "QUIT\r\n"},
+        {"quit with reason", build_quit("bye now"), "QUIT :bye now\r\n"},
+        {"user", build_user("velo", "Velorin User"), "USER velo 0 * :Velorin User\r\n"},
+        {"user with empty realname", build_user("velo", ""), "USER velo 0 * :\r\n"},
+        {"cap end", build_cap_end(), "CAP END\r\n"},
+        {"cap req", build_cap_req({"server-time", "multi-prefix"}), "CAP REQ :server-time multi-prefix\r\n"},
+        {"cap req of nothing", build_cap_req({}), "CAP REQ :\r\n"},
+        {"command alone", new_outgoing_message("list"), "LIST\r\n"},
+        {"parameters written as stored",
+         new_outgoing_message("x").push_param("a b").push_param(":c").push_param(""),
+         "X a b :c \r\n"},
+    };
+    return cases;
+}
+
+TEST(ToWireLine, WritesCommandParametersAndTrailingThenCrLf) {
+    for (const auto& c : wire_cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(to_wire_line(c.message), c.wire);
+    }
+}
+
+TEST(OutgoingMessage, UpperCasesAsciiLettersOfTheCommandOnly) {
+    EXPECT_EQ(new_outgoing_message("privmsg"), (OutgoingMessage{"PRIVMSG", {}, std::nullopt}));
+    EXPECT_EQ(new_outgoing_message("jóin").command, "JóIN");
+}
+
+TEST(OutgoingMessage, PushParamChainsOnVariablesAndTemporaries) {
+    OutgoingMessage join = new_outgoing_message("JOIN");
+    join.push_param("#a").push_param("key");
+    EXPECT_EQ(join.params, (std::vector<std::string>{"#a", "key"}));
+    EXPECT_EQ(to_wire_line(new_outgoing_message("join").push_param("#b")), "JOIN #b\r\n");
+}
+
+}  // namespace
+}  // namespace velorin::protocol
