@@ -1,0 +1,223 @@
+#include "bin/gui/settings.hpp"
+
+#include "gui/app_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace velorin::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path settings_file = ui_settings_path;
+
+void put(const fs::path& path, std::string_view content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string content_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+StoredUiSettings with(auto change) {
+    StoredUiSettings settings;
+    change(settings);
+    return settings;
+}
+
+const std::string default_file_text =
+    "theme_mode = \"dark\"\n"
+    "log_open = false\n"
+    "density = \"compact\"\n"
+    "chat_font_size = 13\n"
+    "ui_font_size = 12\n"
+    "show_timestamps = true\n"
+    "show_joins_parts = true\n"
+    "show_notices = true\n"
+    "confirm_close = false\n"
+    "show_log = true\n"
+    "log_detail = \"normal\"\n"
+    "language = \"es-ES\"\n";
+
+using UiSettingsFile = testing::InTempDir;
+
+TEST_F(UiSettingsFile, MissingFileIsNoFileAndStaysMissing) {
+    const auto loaded = load_ui_settings(settings_file);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ(*loaded, std::nullopt);
+    EXPECT_FALSE(fs::exists(settings_file));
+}
+
+TEST_F(UiSettingsFile, ValidFilesTakeDefaultsForMissingKeys) {
+    struct Case {
+        const char* name;
+        std::string_view content;
+        StoredUiSettings expected;
+    };
+    const Case cases[] = {
+        {"empty file", "", StoredUiSettings{}},
+        {"language only", "language = \"en-US\"\n",
+         with([](StoredUiSettings& s) { s.ui.language = Language::English; })},
+        {"unknown keys and sub-tables are ignored",
+         "Theme_Mode = \"Light\"\nlog_open = true\nextra = [1, 2]\n[ui]\nchat_font_size = -5\n",
+         with([](StoredUiSettings& s) { s.log_open = true; })},
+        {"sizes are kept as loaded, without clamping", "chat_font_size = 4\nui_font_size = 0\n",
+         with([](StoredUiSettings& s) {
+             s.ui.chat_font_size = 4;
+             s.ui.ui_font_size = 0;
+         })},
+        {"largest size", "chat_font_size = 4294967295\n",
+         with([](StoredUiSettings& s) { s.ui.chat_font_size = 4294967295u; })},
+        {"every key changed",
+         "theme_mode = \"light\"\nlog_open = true\ndensity = \"normal\"\nchat_font_size = 20\n"
+         "ui_font_size = 15\nshow_timestamps = false\nshow_joins_parts = false\nshow_notices = false\n"
+         "confirm_close = true\nshow_log = false\nlog_detail = \"verbose\"\nlanguage = \"ja-JP\"\n",
+         with([](StoredUiSettings& s) {
+             s.theme_mode = ThemeMode::Light;
+             s.log_open = true;
+             s.ui = UiSettings{UiDensity::Normal, 20, 15, false, false, false, true, false,
+                               LogDetail::Verbose, Language::Japanese};
+         })},
+        {"keys in any order, comments allowed", "# mine\nlog_detail = \"minimal\"\ntheme_mode = \"light\"\n",
+         with([](StoredUiSettings& s) {
+             s.ui.log_detail = LogDetail::Minimal;
+             s.theme_mode = ThemeMode::Light;
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(settings_file, c.content);
+        const auto loaded = load_ui_settings(settings_file);
+        ASSERT_TRUE(loaded.has_value()) << loaded.error();
+        ASSERT_TRUE(loaded->has_value());
+        EXPECT_EQ(**loaded, c.expected);
+    }
+}
+
+// One bad key rejects the whole file, valid keys beside it included.
+TEST_F(UiSettingsFile, AnyBadValueRejectsTheWholeFile) {
+    struct Case {
+        const char* name;
+        std::string_view content;
+    };
+    const Case cases[] = {
+        {"capitalised theme", "language = \"en-US\"\ntheme_mode = \"Dark\"\n"},
+        {"language code in lower case", "language = \"en-us\"\n"},
+        {"unknown density", "density = \"roomy\"\n"},
+        {"unknown log detail", "log_detail = \"Normal\"\n"},
+        {"negative size", "chat_font_size = -1\n"},
+        {"size above 32 bits", "chat_font_size = 4294967296\n"},
+        {"float size", "chat_font_size = 13.0\n"},
+        {"string size", "ui_font_size = \"12\"\n"},
+        {"string for a boolean", "log_open = \"true\"\n"},
+        {"integer for a boolean", "show_log = 1\n"},
+        {"integer for an enumeration", "density = 1\n"},
+        {"table for an enumeration", "theme_mode = { dark = true }\n"},
+        {"repeated key", "log_open = true\nlog_open = false\n"},
+        {"not TOML", "theme_mode = \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(settings_file, c.content);
+        const auto loaded = load_ui_settings(settings_file);
+        ASSERT_FALSE(loaded.has_value());
+        EXPECT_TRUE(loaded.error().starts_with("velorinirc-ui.toml no es válido: ")) << loaded.error();
+        EXPECT_GT(loaded.error().size(), std::string_view("velorinirc-ui.toml no es válido: ").size());
+    }
+}
+
+TEST_F(UiSettingsFile, UnreadableFileIsAReadError) {
+    put(settings_file, "theme_mode = \"light\"\nlog_open = \xff\xfe\n");
+    auto loaded = load_ui_settings(settings_file);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_TRUE(loaded.error().starts_with("no se pudo leer velorinirc-ui.toml: ")) << loaded.error();
+
+    fs::remove(settings_file);
+    fs::create_directory(settings_file);
+    loaded = load_ui_settings(settings_file);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: Is a directory");
+}
+
+TEST_F(UiSettingsFile, DefaultsAreWrittenAsTwelveLines) {
+    ASSERT_TRUE(write_ui_settings(StoredUiSettings{}, settings_file).has_value());
+    EXPECT_EQ(content_of(settings_file), default_file_text);
+}
+
+TEST_F(UiSettingsFile, WritingReplacesTheWholeFileAndReadsBack) {
+    put(settings_file, "# old comment\nextra = 1\nchat_font_size = 30\n");
+    const StoredUiSettings settings = with([](StoredUiSettings& s) {
+        s.theme_mode = ThemeMode::Light;
+        s.ui.language = Language::Portuguese;
+        s.ui.chat_font_size = 4294967295u;
+        s.ui.ui_font_size = 0;
+        s.ui.log_detail = LogDetail::Minimal;
+        s.ui.confirm_close = true;
+    });
+    ASSERT_TRUE(write_ui_settings(settings, settings_file).has_value());
+
+    const std::string text = content_of(settings_file);
+    EXPECT_EQ(text,
+              "theme_mode = \"light\"\nlog_open = false\ndensity = \"compact\"\nchat_font_size = 4294967295\n"
+              "ui_font_size = 0\nshow_timestamps = true\nshow_joins_parts = true\nshow_notices = true\n"
+              "confirm_close = true\nshow_log = true\nlog_detail = \"minimal\"\nlanguage = \"pt-PT\"\n");
+    const auto loaded = load_ui_settings(settings_file);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ(*loaded, settings);
+    EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
+}
+
+TEST_F(UiSettingsFile, EveryLanguageAndChoiceSurvivesARoundTrip) {
+    for (Language language : all_languages) {
+        for (LogDetail detail : {LogDetail::Minimal, LogDetail::Normal, LogDetail::Verbose}) {
+            const StoredUiSettings settings = with([&](StoredUiSettings& s) {
+                s.ui.language = language;
+                s.ui.log_detail = detail;
+                s.ui.density = UiDensity::Normal;
+            });
+            ASSERT_TRUE(write_ui_settings(settings, settings_file).has_value());
+            const auto loaded = load_ui_settings(settings_file);
+            ASSERT_TRUE(loaded.has_value()) << loaded.error();
+            EXPECT_EQ(*loaded, settings);
+        }
+    }
+}
+
+// A failed write reports the error and leaves whatever was there untouched,
+// with no temporary file left behind.
+TEST_F(UiSettingsFile, FailedWriteLeavesNoTraceAndKeepsTheOldContent) {
+    auto written = write_ui_settings(StoredUiSettings{}, "missing-folder/velorinirc-ui.toml");
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "no se pudo escribir missing-folder/velorinirc-ui.toml: No such file or directory");
+    EXPECT_TRUE(files_in(dir()).empty());
+
+    fs::create_directory(settings_file);
+    put(settings_file / "inside", "kept");
+    written = write_ui_settings(StoredUiSettings{}, settings_file);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_TRUE(written.error().starts_with("no se pudo escribir velorinirc-ui.toml: ")) << written.error();
+    EXPECT_EQ(content_of(settings_file / "inside"), "kept");
+    EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
+}
+
+TEST(LogDetail, VisibleLineCounts) {
+    EXPECT_EQ(visible_log_lines(LogDetail::Minimal), 3u);
+    EXPECT_EQ(visible_log_lines(LogDetail::Normal), 5u);
+    EXPECT_EQ(visible_log_lines(LogDetail::Verbose), 8u);
+}
+
+}  // namespace
+}  // namespace velorin::gui
