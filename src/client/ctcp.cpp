@@ -1,9 +1,8 @@
 #include "client/ctcp.hpp"
 
+#include "client/state/history.hpp"
 #include "commands/input.hpp"
 #include "util/text.hpp"
-
-#include <chrono>
 
 namespace velorin::client {
 namespace {
@@ -17,12 +16,6 @@ std::string wrap(std::string_view body) {
     wrapped += body;
     wrapped += delimiter;
     return wrapped;
-}
-
-std::string current_unix_seconds() {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return std::to_string(seconds < 0 ? 0 : seconds);
 }
 
 }  // namespace
@@ -49,7 +42,7 @@ std::optional<std::string> build_ctcp_reply(std::string_view command, const std:
         if (token.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
         return wrap("PING " + std::string(token));
     }
-    if (upper == "TIME") return wrap("TIME " + current_unix_seconds());
+    if (upper == "TIME") return wrap("TIME " + unix_time_string());
     return std::nullopt;
 }
 
