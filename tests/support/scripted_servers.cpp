@@ -1,0 +1,350 @@
+#include "support/scripted_servers.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+namespace velorin::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void die(const char* what) {
+    std::perror(what);
+    std::abort();
+}
+
+int listen_on_loopback(std::uint16_t& port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        die("socket");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        die("listen on loopback");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TLS
+
+struct TlsPeer::State {
+    SSL* ssl = nullptr;
+    std::string received;
+    bool failed = false;
+};
+
+bool TlsPeer::send(std::string_view bytes) {
+    while (!bytes.empty() && !state_.failed) {
+        int sent = SSL_write(state_.ssl, bytes.data(), static_cast<int>(bytes.size()));
+        if (sent <= 0) {
+            state_.failed = true;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return !state_.failed;
+}
+
+std::optional<std::string> TlsPeer::read_until(std::string_view pattern, std::chrono::milliseconds wait) {
+    auto deadline = Clock::now() + wait;
+    for (;;) {
+        std::size_t found = state_.received.find(pattern);
+        if (found != std::string::npos) {
+            std::string head = state_.received.substr(0, found + pattern.size());
+            state_.received.erase(0, head.size());
+            return head;
+        }
+        if (state_.failed || Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        char chunk[4096];
+        int received = SSL_read(state_.ssl, chunk, sizeof chunk);
+        if (received > 0) {
+            state_.received.append(chunk, static_cast<std::size_t>(received));
+            continue;
+        }
+        int error = SSL_get_error(state_.ssl, received);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+            state_.failed = true;
+        }
+    }
+}
+
+void TlsPeer::close() {
+    if (!state_.failed) {
+        SSL_shutdown(state_.ssl);
+    }
+    state_.failed = true;
+    ::shutdown(SSL_get_fd(state_.ssl), SHUT_RDWR);
+}
+
+ScriptedTlsServer::ScriptedTlsServer(const KeyPair& identity, Script script) {
+    listener_ = listen_on_loopback(port_);
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr || SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1) {
+        die("scripted TLS server: certificate");
+    }
+    thread_ = std::thread([this, context, script = std::move(script)] {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, 10000) == 1) {
+            int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                // Short receive time-outs keep every read of the script bounded.
+                timeval timeout{0, 100000};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+                TlsPeer::State state;
+                state.ssl = SSL_new(context);
+                SSL_set_fd(state.ssl, fd);
+                auto deadline = Clock::now() + 5s;
+                int result;
+                while ((result = SSL_accept(state.ssl)) != 1) {
+                    int error = SSL_get_error(state.ssl, result);
+                    if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || Clock::now() >= deadline) {
+                        break;
+                    }
+                }
+                if (result == 1) {
+                    TlsPeer peer(state);
+                    script(peer);
+                }
+                ERR_clear_error();
+                SSL_free(state.ssl);
+                ::close(fd);
+            }
+        }
+        SSL_CTX_free(context);
+    });
+}
+
+void ScriptedTlsServer::join() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+ScriptedTlsServer::~ScriptedTlsServer() {
+    join();
+    ::close(listener_);
+}
+
+// ---------------------------------------------------------------- WebSocket
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using WsStream = websocket::stream<asio::ssl::stream<tcp::socket>>;
+
+namespace {
+
+// Runs the io_context until `done` or the deadline.
+void run_until(asio::io_context& io, const bool& done, Clock::time_point deadline) {
+    while (!done && Clock::now() < deadline) {
+        io.run_one_until(deadline);
+    }
+}
+
+}  // namespace
+
+struct WsPeer::State {
+    asio::io_context& io;
+    WsStream ws;
+    http::request<http::string_body> request;
+    std::deque<WsEvent> events;
+    beast::flat_buffer buffer;
+    bool reading = false;
+
+    State(asio::io_context& io, tcp::socket socket, asio::ssl::context& context)
+        : io(io), ws(std::move(socket), context) {}
+
+    bool write(std::string_view bytes, bool text) {
+        bool done = false;
+        beast::error_code error;
+        ws.text(text);
+        ws.async_write(asio::buffer(bytes.data(), bytes.size()), [&](beast::error_code e, std::size_t) {
+            done = true;
+            error = e;
+        });
+        run_until(io, done, Clock::now() + 5s);
+        return done && !error;
+    }
+};
+
+bool WsPeer::send_text(std::string_view text) { return state_.write(text, true); }
+bool WsPeer::send_binary(std::string_view bytes) { return state_.write(bytes, false); }
+
+bool WsPeer::send_text_part(std::string_view text, bool last) {
+    bool done = false;
+    beast::error_code error;
+    state_.ws.text(true);
+    state_.ws.async_write_some(last, asio::buffer(text.data(), text.size()), [&](beast::error_code e, std::size_t) {
+        done = true;
+        error = e;
+    });
+    run_until(state_.io, done, Clock::now() + 5s);
+    return done && !error;
+}
+
+bool WsPeer::ping(std::string_view payload) {
+    bool done = false;
+    beast::error_code error;
+    state_.ws.async_ping(websocket::ping_data(payload.data(), payload.size()), [&](beast::error_code e) {
+        done = true;
+        error = e;
+    });
+    run_until(state_.io, done, Clock::now() + 5s);
+    return done && !error;
+}
+
+void WsPeer::close() {
+    bool done = false;
+    state_.ws.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+    run_until(state_.io, done, Clock::now() + 2s);
+}
+
+std::optional<WsEvent> WsPeer::next(std::chrono::milliseconds wait) {
+    auto deadline = Clock::now() + wait;
+    State& s = state_;
+    while (s.events.empty() && Clock::now() < deadline) {
+        if (!s.reading) {
+            s.reading = true;
+            s.buffer.clear();
+            s.ws.async_read(s.buffer, [&s](beast::error_code error, std::size_t) {
+                s.reading = false;
+                if (error == websocket::error::closed) {
+                    s.events.push_back({WsEvent::Kind::Closed, {}});
+                } else if (error) {
+                    s.events.push_back({WsEvent::Kind::Error, error.message()});
+                } else {
+                    s.events.push_back({s.ws.got_text() ? WsEvent::Kind::Text : WsEvent::Kind::Binary,
+                                        beast::buffers_to_string(s.buffer.data())});
+                }
+            });
+        }
+        s.io.run_one_until(deadline);
+    }
+    if (s.events.empty()) {
+        return std::nullopt;
+    }
+    WsEvent event = std::move(s.events.front());
+    s.events.pop_front();
+    return event;
+}
+
+std::string WsPeer::request_field(std::string_view name) const {
+    auto found = state_.request.find(beast::string_view(name.data(), name.size()));
+    return found == state_.request.end() ? std::string() : std::string(found->value());
+}
+
+std::string WsPeer::request_target() const { return std::string(state_.request.target()); }
+
+struct ScriptedWssServer::Impl {
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> guard{io.get_executor()};
+    asio::ssl::context context{asio::ssl::context::tls_server};
+    tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::address_v4::loopback(), 0)};
+    std::uint16_t port = acceptor.local_endpoint().port();
+    std::thread thread;
+
+    void serve(const Script& script) {
+        auto deadline = Clock::now() + 10s;
+        tcp::socket socket(io);
+        bool accepted = false;
+        beast::error_code error;
+        acceptor.async_accept(socket, [&](beast::error_code e) {
+            accepted = true;
+            error = e;
+        });
+        run_until(io, accepted, deadline);
+        if (!accepted || error) {
+            acceptor.close();
+            io.run_for(100ms);
+            return;
+        }
+        WsPeer::State state(io, std::move(socket), context);
+        bool done = false;
+        state.ws.next_layer().async_handshake(asio::ssl::stream_base::server, [&](beast::error_code e) {
+            done = true;
+            error = e;
+        });
+        run_until(io, done, Clock::now() + 5s);
+        if (done && !error) {
+            done = false;
+            http::async_read(state.ws.next_layer(), state.buffer, state.request,
+                             [&](beast::error_code e, std::size_t) {
+                                 done = true;
+                                 error = e;
+                             });
+            run_until(io, done, Clock::now() + 5s);
+        }
+        if (done && !error) {
+            done = false;
+            state.buffer.clear();
+            state.ws.async_accept(state.request, [&](beast::error_code e) {
+                done = true;
+                error = e;
+            });
+            run_until(io, done, Clock::now() + 5s);
+        }
+        if (done && !error) {
+            state.ws.control_callback([&state](websocket::frame_type kind, beast::string_view payload) {
+                if (kind == websocket::frame_type::ping) {
+                    state.events.push_back({WsEvent::Kind::Ping, std::string(payload)});
+                } else if (kind == websocket::frame_type::pong) {
+                    state.events.push_back({WsEvent::Kind::Pong, std::string(payload)});
+                }
+            });
+            WsPeer peer(state);
+            script(peer);
+        }
+        beast::get_lowest_layer(state.ws).close(error);
+        guard.reset();
+        io.restart();
+        io.run_for(200ms);
+    }
+};
+
+ScriptedWssServer::ScriptedWssServer(const KeyPair& identity, Script script) : impl_(std::make_unique<Impl>()) {
+    impl_->context.use_certificate_chain_file(identity.certificate.string());
+    impl_->context.use_private_key_file(identity.key.string(), asio::ssl::context::pem);
+    impl_->thread = std::thread([impl = impl_.get(), script = std::move(script)] { impl->serve(script); });
+}
+
+std::uint16_t ScriptedWssServer::port() const { return impl_->port; }
+
+void ScriptedWssServer::join() {
+    if (impl_->thread.joinable()) {
+        impl_->thread.join();
+    }
+}
+
+ScriptedWssServer::~ScriptedWssServer() { join(); }
+
+}  // namespace velorin::test

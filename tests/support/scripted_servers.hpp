@@ -1,0 +1,107 @@
+#pragma once
+
+// Small servers on 127.0.0.1 that serve one connection by a script running on
+// their own thread, for byte-exact transport cases. Every wait is bounded.
+
+#include "support/test_certificates.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace velorin::test {
+
+using namespace std::chrono_literals;
+
+// The server's end of one TLS connection.
+class TlsPeer {
+public:
+    struct State;
+    explicit TlsPeer(State& state) : state_(state) {}
+
+    // Sends the bytes as they are; false when the connection failed.
+    bool send(std::string_view bytes);
+    // Reads until everything received so far contains `pattern`; returns it all
+    // or nothing when the wait ends first.
+    std::optional<std::string> read_until(std::string_view pattern, std::chrono::milliseconds wait = 5s);
+    // Sends close_notify and closes the socket.
+    void close();
+
+private:
+    State& state_;
+};
+
+class ScriptedTlsServer {
+public:
+    using Script = std::function<void(TlsPeer&)>;
+
+    ScriptedTlsServer(const KeyPair& identity, Script script);
+    ~ScriptedTlsServer();
+    ScriptedTlsServer(const ScriptedTlsServer&) = delete;
+    ScriptedTlsServer& operator=(const ScriptedTlsServer&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const { return port_; }
+    // Waits for the script to end (it ends by itself when no client comes).
+    void join();
+
+private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+// What the WebSocket server saw arrive.
+struct WsEvent {
+    enum class Kind { Text, Binary, Ping, Pong, Closed, Error };
+    Kind kind = Kind::Error;
+    std::string payload;
+
+    bool operator==(const WsEvent&) const = default;
+};
+
+// The server's end of one WebSocket Secure connection.
+class WsPeer {
+public:
+    struct State;
+    explicit WsPeer(State& state) : state_(state) {}
+
+    bool send_text(std::string_view text);
+    bool send_binary(std::string_view bytes);
+    // One frame of a fragmented text message; `last` ends the message.
+    bool send_text_part(std::string_view text, bool last);
+    bool ping(std::string_view payload);
+    // Sends a close frame and waits for the client's answer or the wait's end.
+    void close();
+    // The next message or control frame, or nothing when the wait ends first.
+    std::optional<WsEvent> next(std::chrono::milliseconds wait = 5s);
+    // The upgrade request's header field, empty when absent.
+    [[nodiscard]] std::string request_field(std::string_view name) const;
+    [[nodiscard]] std::string request_target() const;
+
+private:
+    State& state_;
+};
+
+class ScriptedWssServer {
+public:
+    using Script = std::function<void(WsPeer&)>;
+
+    ScriptedWssServer(const KeyPair& identity, Script script);
+    ~ScriptedWssServer();
+    ScriptedWssServer(const ScriptedWssServer&) = delete;
+    ScriptedWssServer& operator=(const ScriptedWssServer&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const;
+    void join();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velorin::test

@@ -1,0 +1,411 @@
+#include "support/scripted_servers.hpp"
+#include "support/test_certificates.hpp"
+#include "transport/transport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace velorin::transport {
+namespace {
+
+using namespace std::chrono_literals;
+using config::ServerConfig;
+using config::TransportKind;
+using test::ScriptedTlsServer;
+using test::ScriptedWssServer;
+using test::TlsPeer;
+using test::WsEvent;
+using test::WsPeer;
+using Kind = TransportError::Kind;
+
+// Nothing listens there: a transport that tried to connect would fail with Io.
+constexpr std::uint16_t closed_port = 1;
+
+ServerConfig server_at(std::uint16_t port, TransportKind kind, std::string host = "127.0.0.1") {
+    return ServerConfig(std::move(host), port, kind);
+}
+
+// Reads past Idle outcomes, within a bounded number of polls.
+Result<ReadOutcome, TransportError> read_past_idle(Transport& transport) {
+    for (int i = 0; i < 20; ++i) {
+        auto outcome = transport.read_line();
+        if (!outcome || outcome->kind != ReadOutcome::Kind::Idle) {
+            return outcome;
+        }
+    }
+    return ReadOutcome::idle();
+}
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::trust_test_ca(); }
+    const test::TestCertificates& certs = test::test_certificates();
+};
+
+TEST(FormatTransportError, GivesEachKindItsText) {
+    const std::pair<TransportError, std::string> cases[] = {
+        {TransportError::io("Connection refused"), "io error: Connection refused"},
+        {TransportError::tls("no context"), "tls error: no context"},
+        {TransportError::tls_handshake("bad cert"), "tls handshake error: bad cert"},
+        {TransportError::websocket("closed"), "websocket error: closed"},
+        {TransportError::invalid_server_config(), "invalid server config"},
+        {TransportError::unsupported_tls_option("pinned_fingerprint"), "unsupported tls option: pinned_fingerprint"},
+    };
+    for (const auto& [error, text] : cases) {
+        EXPECT_EQ(format_transport_error(error), text);
+    }
+}
+
+TEST(QueueTextLines, SplitsOneMessageIntoLines) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::deque<std::string> lines;
+    };
+    const Case cases[] = {
+        {"mixed terminators and an empty line", "A\r\nB\r\n\r\nC", {"A\r\n", "B\r\n", "C\r\n"}},
+        {"terminator alone", "\r\n", {}},
+        {"no line feed at all", "PING :x", {"PING :x\r\n"}},
+        {"bare line feeds", "A\nB\n", {"A\r\n", "B\r\n"}},
+        {"several carriage returns", "A\r\r\n", {"A\r\n"}},
+        {"empty message", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::deque<std::string> queue{"OLD\r\n"};
+        queue_text_lines(queue, c.text);
+        std::deque<std::string> expected = c.lines;
+        expected.push_front("OLD\r\n");
+        EXPECT_EQ(queue, expected);
+    }
+}
+
+TEST(ConnectTransport, RefusesAServerOfTheOtherKindWithoutConnecting) {
+    auto tls = connect_tls_tcp(server_at(closed_port, TransportKind::SecureWebSocket));
+    ASSERT_FALSE(tls);
+    EXPECT_EQ(tls.error(), TransportError::invalid_server_config());
+
+    auto wss = connect_wss(server_at(closed_port, TransportKind::TlsTcp));
+    ASSERT_FALSE(wss);
+    EXPECT_EQ(wss.error(), TransportError::invalid_server_config());
+}
+
+TEST(ConnectTransport, ReportsARefusedConnectionAsIo) {
+    auto result = connect_transport(server_at(closed_port, TransportKind::TlsTcp));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, Kind::Io);
+}
+
+TEST(ConnectWss, RefusesTlsOptionsBeforeOpeningAnything) {
+    struct Case {
+        const char* name;
+        config::TlsConfig tls;
+        std::string option;
+    };
+    config::TlsConfig unverified;
+    unverified.verify_certificates = false;
+    unverified.pinned_fingerprint = "AB:CD";
+    config::TlsConfig accepting;
+    accepting.accept_invalid_certificates = true;
+    config::TlsConfig pinned;
+    pinned.pinned_fingerprint = "AB:CD";
+    pinned.client_certificate = "client.pem";
+    config::TlsConfig keyed;
+    keyed.client_key = "client.key";
+    const Case cases[] = {
+        {"verification off comes first", unverified, "custom WSS certificate validation"},
+        {"invalid certificates accepted", accepting, "custom WSS certificate validation"},
+        {"fingerprint before client certificate", pinned, "WSS pinned_fingerprint"},
+        {"client key alone", keyed, "WSS client certificates"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerConfig server = server_at(closed_port, TransportKind::SecureWebSocket);
+        server.tls = c.tls;
+        auto result = connect_transport(server);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), TransportError::unsupported_tls_option(c.option));
+    }
+}
+
+TEST_F(TransportTest, TlsRefusesTlsOptionsAfterConnecting) {
+    struct Case {
+        const char* name;
+        config::TlsConfig tls;
+        std::string option;
+    };
+    config::TlsConfig both;
+    both.pinned_fingerprint = "AB:CD";
+    both.client_certificate = "client.pem";
+    config::TlsConfig keyed;
+    keyed.client_key = "client.key";
+    const Case cases[] = {
+        {"fingerprint comes first", both, "pinned_fingerprint"},
+        {"client key alone", keyed, "client certificates"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool handshake_started = false;
+        ScriptedTlsServer server(certs.server, [&](TlsPeer&) { handshake_started = true; });
+        ServerConfig config = server_at(server.port(), TransportKind::TlsTcp);
+        config.tls = c.tls;
+        auto result = connect_tls_tcp(config);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), TransportError::unsupported_tls_option(c.option));
+        server.join();
+        EXPECT_FALSE(handshake_started);
+    }
+}
+
+TEST_F(TransportTest, TlsVerifiesCertificatesUnlessTurnedOff) {
+    struct Case {
+        const char* name;
+        const test::KeyPair* identity;
+        bool verify_certificates;
+        bool accept_invalid_certificates;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"trusted and matching", &certs.server, true, false, true},
+        {"self-signed", &certs.untrusted, true, false, false},
+        {"host name does not match", &certs.wrong_name, true, false, false},
+        {"self-signed, verification off", &certs.untrusted, false, false, true},
+        {"self-signed, invalid accepted", &certs.untrusted, true, true, true},
+        {"host name does not match, invalid accepted", &certs.wrong_name, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTlsServer server(*c.identity, [](TlsPeer& peer) { peer.send("PING :hello\r\n"); });
+        ServerConfig config = server_at(server.port(), TransportKind::TlsTcp);
+        config.tls.verify_certificates = c.verify_certificates;
+        config.tls.accept_invalid_certificates = c.accept_invalid_certificates;
+        auto transport = connect_tls_tcp(config);
+        if (c.connects) {
+            ASSERT_TRUE(transport) << format_transport_error(transport.error());
+            EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PING :hello\r\n"));
+        } else {
+            ASSERT_FALSE(transport);
+            EXPECT_EQ(transport.error().kind, Kind::TlsHandshake);
+            EXPECT_NE(transport.error().detail.find("certificate verify failed"), std::string::npos)
+                << transport.error().detail;
+        }
+    }
+}
+
+TEST_F(TransportTest, TlsKeepsALineCutByTheReadTimeout) {
+    ScriptedTlsServer server(certs.server, [](TlsPeer& peer) {
+        peer.send("PING :x\r");
+        std::this_thread::sleep_for(800ms);
+        peer.send("\nNEXT\r\n");
+        peer.read_until("DONE", 5s);
+    });
+    auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+    ASSERT_TRUE(transport);
+    EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PING :x\r\n"));
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("NEXT\r\n"));
+    ASSERT_TRUE((*transport)->write_line("DONE\r\n"));
+}
+
+TEST_F(TransportTest, TlsReadsLinesUntilTheServerCloses) {
+    ScriptedTlsServer server(certs.server, [](TlsPeer& peer) {
+        peer.send("A\r\nB\nlast");
+        peer.close();
+    });
+    auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("A\r\n"));
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("B\n"));
+    // The end of the stream ends an unfinished last line.
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("last"));
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::closed());
+}
+
+TEST_F(TransportTest, TlsFailsOnBadInput) {
+    struct Case {
+        const char* name;
+        std::string sent;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"a byte that is not UTF-8", "PRIVMSG #a :\xFF\r\n", "stream did not contain valid UTF-8"},
+        {"a line that never ends", std::string(max_incoming_line_bytes + 1, 'a'), "line too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTlsServer server(certs.server, [&](TlsPeer& peer) {
+            peer.send(c.sent);
+            peer.read_until("never", 2s);
+        });
+        auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+        ASSERT_TRUE(transport);
+        auto outcome = read_past_idle(**transport);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), TransportError::io(c.detail));
+    }
+}
+
+TEST_F(TransportTest, TlsWritesTheWholeLine) {
+    std::optional<std::string> received;
+    ScriptedTlsServer server(certs.server, [&](TlsPeer& peer) { received = peer.read_until("\r\n"); });
+    auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+    ASSERT_TRUE(transport);
+    ASSERT_TRUE((*transport)->write_line("JOIN #chan\r\n"));
+    server.join();
+    EXPECT_EQ(received, "JOIN #chan\r\n");
+}
+
+TEST_F(TransportTest, TlsWriteAfterTheServerLeftFailsWithIo) {
+    ScriptedTlsServer server(certs.server, [](TlsPeer& peer) { peer.close(); });
+    auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+    ASSERT_TRUE(transport);
+    server.join();
+    // The first write may still be taken by the kernel; a later one must fail, without SIGPIPE.
+    Result<void, TransportError> written;
+    for (int i = 0; i < 10 && written; ++i) {
+        written = (*transport)->write_line("PING :x\r\n");
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, Kind::Io);
+}
+
+TEST_F(TransportTest, WssSendsEachLineAsOneTextMessageWhileTheServerIsSilent) {
+    std::optional<WsEvent> received;
+    std::string origin, protocol, target;
+    ScriptedWssServer server(certs.server, [&](WsPeer& peer) {
+        origin = peer.request_field("Origin");
+        protocol = peer.request_field("Sec-WebSocket-Protocol");
+        target = peer.request_target();
+        // Silent until the client speaks: a read that waited for the server would never let it.
+        received = peer.next(5s);
+        peer.send_text("DONE");
+    });
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_TRUE(transport) << format_transport_error(transport.error());
+    EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
+    ASSERT_TRUE((*transport)->write_line("JOIN #chan\r\n"));
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("DONE\r\n"));
+    server.join();
+    EXPECT_EQ(received, (WsEvent{WsEvent::Kind::Text, "JOIN #chan\r\n"}));
+    EXPECT_EQ(origin, "https://127.0.0.1");
+    EXPECT_EQ(protocol, "");
+    EXPECT_EQ(target, "/");
+}
+
+TEST_F(TransportTest, WssHandsOutTheLinesOfEachMessage) {
+    ScriptedWssServer server(certs.server, [](WsPeer& peer) {
+        peer.send_text("A\r\nB\r\n\r\nC");
+        peer.send_text("\r\n");
+        peer.send_binary("bin\xFF" "ary");
+        peer.next(5s);
+    });
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_TRUE(transport);
+    for (const char* line : {"A\r\n", "B\r\n", "C\r\n", "bin\xEF\xBF\xBD" "ary\r\n"}) {
+        EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line(line));
+    }
+    EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
+    ASSERT_TRUE((*transport)->write_line("QUIT\r\n"));
+}
+
+TEST_F(TransportTest, WssKeepsAMessageThatArrivesInParts) {
+    ScriptedWssServer server(certs.server, [](WsPeer& peer) {
+        peer.send_text_part("PRIVMSG #a :first ", false);
+        std::this_thread::sleep_for(800ms);
+        peer.send_text_part("second\r\n", true);
+        peer.next(5s);
+    });
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_TRUE(transport);
+    EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PRIVMSG #a :first second\r\n"));
+    ASSERT_TRUE((*transport)->write_line("QUIT\r\n"));
+}
+
+TEST_F(TransportTest, WssAnswersAPingAndReportsTheClose) {
+    std::optional<WsEvent> answer;
+    ScriptedWssServer server(certs.server, [&](WsPeer& peer) {
+        peer.ping("p");
+        answer = peer.next(5s);
+        peer.close();
+    });
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_TRUE(transport);
+    EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::closed());
+    server.join();
+    EXPECT_EQ(answer, (WsEvent{WsEvent::Kind::Pong, "p"}));
+}
+
+TEST_F(TransportTest, WssRefusesAMessageOverTheLimit) {
+    ScriptedWssServer server(certs.server, [](WsPeer& peer) {
+        peer.send_text(std::string(max_incoming_line_bytes + 1, 'a'));
+        peer.next(3s);
+    });
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_TRUE(transport);
+    auto outcome = read_past_idle(**transport);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, Kind::WebSocket);
+}
+
+TEST_F(TransportTest, WssVerifiesTheCertificate) {
+    ScriptedWssServer server(certs.untrusted, [](WsPeer&) {});
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_FALSE(transport);
+    EXPECT_EQ(transport.error().kind, Kind::WebSocket);
+}
+
+// A TLS server that answers the upgrade request with a redirect.
+ScriptedTlsServer::Script redirect_to(std::string location) {
+    return [location](TlsPeer& peer) {
+        if (peer.read_until("\r\n\r\n")) {
+            peer.send("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+            peer.read_until("never", 1s);
+        }
+    };
+}
+
+TEST_F(TransportTest, WssFollowsUpToThreeWssRedirects) {
+    std::string target;
+    ScriptedWssServer final_server(certs.server, [&](WsPeer& peer) {
+        target = peer.request_target();
+        peer.send_text("HELLO");
+        peer.next(5s);
+    });
+    ScriptedTlsServer third(certs.server, redirect_to("wss://127.0.0.1:" + std::to_string(final_server.port()) + "/irc"));
+    ScriptedTlsServer second(certs.server, redirect_to("WSS://localhost:" + std::to_string(third.port()) + "/"));
+    ScriptedTlsServer first(certs.server, redirect_to("wss://127.0.0.1:" + std::to_string(second.port()) + "/"));
+    auto transport = connect_wss(server_at(first.port(), TransportKind::SecureWebSocket));
+    ASSERT_TRUE(transport) << format_transport_error(transport.error());
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("HELLO\r\n"));
+    ASSERT_TRUE((*transport)->write_line("QUIT\r\n"));
+    final_server.join();
+    EXPECT_EQ(target, "/irc");
+}
+
+TEST_F(TransportTest, WssRefusesAFourthRedirectAndOtherSchemes) {
+    {
+        std::vector<std::unique_ptr<ScriptedTlsServer>> chain;
+        std::string next = "wss://127.0.0.1:" + std::to_string(closed_port) + "/";
+        for (int i = 0; i < 4; ++i) {
+            chain.push_back(std::make_unique<ScriptedTlsServer>(certs.server, redirect_to(next)));
+            next = "wss://127.0.0.1:" + std::to_string(chain.back()->port()) + "/";
+        }
+        auto transport = connect_wss(server_at(chain.back()->port(), TransportKind::SecureWebSocket));
+        ASSERT_FALSE(transport);
+        EXPECT_EQ(transport.error(), TransportError::websocket("too many redirects"));
+    }
+    for (const char* location : {"ws://127.0.0.1:1/", "https://127.0.0.1:1/", "/elsewhere"}) {
+        SCOPED_TRACE(location);
+        ScriptedTlsServer server(certs.server, redirect_to(location));
+        auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+        ASSERT_FALSE(transport);
+        EXPECT_EQ(transport.error(), TransportError::websocket("redirect to a URL that is not wss"));
+    }
+}
+
+}  // namespace
+}  // namespace velorin::transport
