@@ -1,0 +1,243 @@
+#include "bin/gui/server_form.hpp"
+
+#include "config/validate.hpp"
+#include "util/text.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace velorin::gui {
+namespace {
+
+using config::IdentityConfig;
+using config::NetworkConfig;
+using config::ServerConfig;
+using config::TransportKind;
+
+constexpr std::uint16_t default_port = 6697;
+constexpr const char* default_realname = "VelorinIRC";
+
+enum class Field { Name, Host, Nickname, Username };
+
+// The editor's messages have their own tables; "{}" stands for a field label.
+struct FormMessages {
+    std::string_view labels[4];  // indexed by Field
+    std::string_view required;
+    std::string_view no_spaces;
+    std::string_view invalid_port;
+};
+
+// Indexed by Language.
+constexpr FormMessages form_messages[language_count] = {
+    // es-ES
+    {{"nombre de red", "servidor", "nick", "usuario"}, "{} requerido", "{} no puede contener espacios", "puerto inválido: usa un número entre 1 y 65535"},
+    // en-US
+    {{"network name", "server", "nick", "user"}, "{} is required", "{} cannot contain spaces", "invalid port: use a number between 1 and 65535"},
+    // ru-RU
+    {{"имя сети", "сервер", "ник", "пользователь"}, "{} обязательно", "{} не может содержать пробелы", "недопустимый порт: используйте число от 1 до 65535"},
+    // de-DE
+    {{"Netzwerkname", "Server", "Nick", "Benutzer"}, "{} ist erforderlich", "{} darf keine Leerzeichen enthalten", "ungültiger Port: verwende eine Zahl zwischen 1 und 65535"},
+    // ca-ES
+    {{"nom de la xarxa", "servidor", "àlies", "usuari"}, "{} obligatori", "{} no pot contenir espais", "port no vàlid: usa un número entre 1 i 65535"},
+    // eu-ES
+    {{"sarearen izena", "zerbitzaria", "goitizena", "erabiltzailea"}, "{} beharrezkoa da", "{} ezin du zuriunerik izan", "portu baliogabea: erabili 1 eta 65535 arteko zenbaki bat"},
+    // it-IT
+    {{"nome rete", "server", "nick", "utente"}, "{} obbligatorio", "{} non può contenere spazi", "porta non valida: usa un numero tra 1 e 65535"},
+    // zh-CN
+    {{"网络名称", "服务器", "昵称", "用户"}, "必须填写{}", "{}不能包含空格", "端口无效：请输入 1 到 65535 之间的数字"},
+    // ja-JP
+    {{"ネットワーク名", "サーバー", "ニック", "ユーザー"}, "{}は必須です", "{}に空白は使えません", "無効なポートです: 1〜65535 の数字を入力してください"},
+    // fr-FR
+    {{"nom du réseau", "serveur", "pseudo", "utilisateur"}, "{} obligatoire", "{} ne peut pas contenir d’espaces", "port invalide : utilise un nombre entre 1 et 65535"},
+    // pt-PT
+    {{"nome da rede", "servidor", "nick", "utilizador"}, "{} obrigatório", "{} não pode conter espaços", "porta inválida: usa um número entre 1 e 65535"},
+};
+
+const FormMessages& messages_for(Language language) { return form_messages[static_cast<std::size_t>(language)]; }
+
+std::string fill(std::string_view templ, std::string_view label) {
+    const std::size_t at = templ.find("{}");
+    std::string text(templ.substr(0, at));
+    text.append(label).append(templ.substr(at + 2));
+    return text;
+}
+
+std::string required_message(Language language, Field field) {
+    const FormMessages& m = messages_for(language);
+    return fill(m.required, m.labels[static_cast<std::size_t>(field)]);
+}
+
+std::string no_spaces_message(Language language, Field field) {
+    const FormMessages& m = messages_for(language);
+    return fill(m.no_spaces, m.labels[static_cast<std::size_t>(field)]);
+}
+
+// Decodes one UTF-8 character at the front of `text`; a malformed byte counts
+// as a character of its own that is no white space.
+char32_t pop_character(std::string_view& text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || length > text.size()) {
+        text.remove_prefix(1);
+        return 0xFFFD;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) {
+            text.remove_prefix(1);
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    text.remove_prefix(length);
+    return c;
+}
+
+bool contains_whitespace(std::string_view text) {
+    while (!text.empty()) {
+        if (is_unicode_whitespace(pop_character(text))) return true;
+    }
+    return false;
+}
+
+// Decimal digits with an optional leading "+", from 1 to 65535.
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > 65535) return std::nullopt;
+    }
+    if (value == 0) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+// One piece of the channel text up to the next comma or line feed; `rest`
+// becomes none after the last piece.
+std::string_view next_channel_piece(std::optional<std::string_view>& rest) {
+    const std::string_view text = *rest;
+    const std::size_t end = text.find_first_of(",\n");
+    if (end == std::string_view::npos) {
+        rest.reset();
+        return text;
+    }
+    rest = text.substr(end + 1);
+    return text.substr(0, end);
+}
+
+std::vector<std::string> collect_channel_pieces(std::string_view text) {
+    std::vector<std::string> channels;
+    std::optional<std::string_view> rest = text;
+    while (rest) {
+        std::string channel = normalize_channel(next_channel_piece(rest));
+        if (!channel.empty()) channels.push_back(std::move(channel));
+    }
+    return channels;
+}
+
+}  // namespace
+
+ServerForm default_server_form() {
+    ServerForm form;
+    form.name = "Nimbrel";
+    form.host = config::default_server_host;
+    form.port = std::to_string(default_port);
+    form.nickname = "VelorinUser";
+    form.username = "VelorinUser";
+    form.realname = default_realname;
+    form.auto_join = "#Nimbrel";
+    form.transport = TransportKind::TlsTcp;
+    return form;
+}
+
+ServerForm server_form_from_network(const NetworkConfig& network) {
+    ServerForm form;
+    form.name = network.name;
+    form.nickname = network.identity.nickname;
+    form.username = network.identity.username;
+    form.realname = network.identity.realname;
+    if (network.servers.empty()) {
+        form.port = std::to_string(default_port);
+        form.transport = TransportKind::TlsTcp;
+    } else {
+        const ServerConfig& server = network.servers.front();
+        form.host = server.host;
+        form.port = std::to_string(server.port);
+        form.transport = server.transport;
+    }
+    for (std::size_t i = 0; i < network.auto_join.size(); ++i) {
+        if (i > 0) form.auto_join += ", ";
+        form.auto_join += network.auto_join[i];
+    }
+    return form;
+}
+
+Result<NetworkConfig, std::string> network_from_server_form(const ServerForm& form, Language language,
+                                                            const NetworkConfig* edited) {
+    const std::string_view name = trim(form.name);
+    const std::string_view host = trim(form.host);
+    const std::string_view nickname = trim(form.nickname);
+    const std::string_view username = trim(form.username);
+
+    const std::pair<Field, std::string_view> required[] = {
+        {Field::Name, name}, {Field::Host, host}, {Field::Nickname, nickname}, {Field::Username, username}};
+    for (const auto& [field, value] : required) {
+        if (value.empty()) return fail(required_message(language, field));
+    }
+    const std::pair<Field, std::string_view> spaceless[] = {
+        {Field::Host, host}, {Field::Nickname, nickname}, {Field::Username, username}};
+    for (const auto& [field, value] : spaceless) {
+        if (contains_whitespace(value)) return fail(no_spaces_message(language, field));
+    }
+    const std::optional<std::uint16_t> port = parse_port(trim(form.port));
+    if (!port) return fail(std::string(messages_for(language).invalid_port));
+
+    std::string realname(trim(form.realname));
+    if (realname.empty()) realname = default_realname;
+    IdentityConfig identity(std::string(nickname), std::string(username), std::move(realname));
+
+    NetworkConfig network;
+    if (edited == nullptr) {
+        network = NetworkConfig(std::string(name), std::move(identity));
+    } else {
+        // Keeps the preferred capabilities; the alternate nicknames go with the old identity.
+        network = *edited;
+        network.name = std::string(name);
+        network.identity = std::move(identity);
+    }
+
+    ServerConfig server(std::string(host), *port, form.transport);
+    if (edited != nullptr && !edited->servers.empty()) {
+        server.password = edited->servers.front().password;
+        server.tls = edited->servers.front().tls;
+    }
+    network.servers = {std::move(server)};
+    network.auto_join = parse_channel_list(form.auto_join);
+
+    if (auto valid = config::validate(network); !valid) {
+        return fail(config::format_config_error(valid.error()));
+    }
+    return network;
+}
+
+std::vector<std::string> parse_channel_list(std::string_view text) { return collect_channel_pieces(text); }
+
+std::string normalize_channel(std::string_view text) {
+    const std::string_view name = trim(text);
+    if (name.empty()) return {};
+    switch (name.front()) {
+        case '#':
+        case '&':
+        case '+':
+        case '!':
+            return std::string(name);
+        default:
+            return "#" + std::string(name);
+    }
+}
+
+}  // namespace velorin::gui
