@@ -1,5 +1,7 @@
 #include "protocol/numerics.hpp"
 
+#include "protocol_printers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,6 +4,7 @@
 // its control bytes escaped, absent values print as "none".
 
 #include "protocol/message.hpp"
+#include "protocol/numerics.hpp"
 #include "protocol/outgoing.hpp"
 #include "protocol/parser.hpp"
 
@@ -87,6 +88,24 @@ inline void PrintTo(ParseError error, std::ostream* os) {
         case ParseError::EmptyLine: *os << "EmptyLine"; return;
         case ParseError::MissingCommand: *os << "MissingCommand"; return;
         case ParseError::InvalidTags: *os << "InvalidTags"; return;
+    }
+}
+
+inline void PrintTo(const NumericReply& reply, std::ostream* os) {
+    static constexpr const char* kinds[] = {"Reply", "Error", "Unnamed"};
+    *os << "{code " << reply.code << ", name " << (reply.name ? *reply.name : std::string_view("none")) << ", "
+        << kinds[static_cast<int>(reply.kind)] << '}';
+}
+
+inline void PrintTo(const CommandKind& command, std::ostream* os) {
+    *os << "kind " << static_cast<int>(command.kind());
+    if (const auto* reply = command.numeric_reply()) {
+        *os << ' ';
+        PrintTo(*reply, os);
+    }
+    if (const auto* text = command.other_text()) {
+        *os << ' ';
+        print_text(*text, os);
     }
 }
 
