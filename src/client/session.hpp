@@ -1,0 +1,98 @@
+#pragma once
+
+#include "client/capabilities.hpp"
+#include "client/events/events.hpp"
+#include "client/session_command.hpp"
+#include "client/state/client_state.hpp"
+#include "client/state/snapshot.hpp"
+#include "config/records.hpp"
+#include "transport/transport.hpp"
+#include "util/result.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorin::client {
+
+// Where the connection stands; declared in this order.
+enum class ConnectionStatus {
+    Disconnected,
+    Connected,
+    Negotiating,
+    Registering,
+    Registered,
+    Joined,
+    Disconnecting,
+    // Set by the connection worker while it waits, never by the session.
+    Reconnecting,
+};
+
+// How many automatic CTCP replies one connection gives at most.
+inline constexpr std::uint64_t ctcp_reply_budget = 20;
+
+// What one poll produced: the events of the line it handled (possibly none),
+// or the news that the server closed the connection.
+struct PollOutcome {
+    std::vector<ClientEvent> events;
+    bool closed = false;
+
+    bool operator==(const PollOutcome&) const = default;
+};
+
+// One connection to one IRC server, driven by its owner's calls: connect, then
+// register_connection once, then any sequence of poll, execute_command, quit
+// and snapshot. Each call does a bounded amount of work and returns the events
+// it made. An operation whose write fails returns only the error; what it had
+// already changed stays changed.
+class ClientSession {
+public:
+    // Validates the network and connects to its first server.
+    [[nodiscard]] static Result<ClientSession, ClientError> connect(config::NetworkConfig network);
+
+    // A session over a transport that is already open (tests use a scripted one).
+    ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network);
+
+    // Sends PASS (when set), CAP LS 302, NICK and USER, once.
+    [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> register_connection();
+    // Reads and handles at most one line.
+    [[nodiscard]] Result<PollOutcome, ClientError> poll();
+    // Records the line (less its trailing whitespace; PASS alone for the
+    // password line) and writes it, CR LF included.
+    [[nodiscard]] Result<void, ClientError> send_line(std::string_view line, std::vector<ClientEvent>& events);
+
+    // Everything but SessionCommand::Disconnect, which is the worker's.
+    [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> execute_command(const SessionCommand& command);
+    // Sends QUIT with the reason; the server then closes the connection.
+    [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> quit(std::string_view reason);
+    // A line the user typed, sent as typed with CR LF.
+    [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> send_raw_line(std::string_view line);
+
+    [[nodiscard]] StateSnapshot snapshot() const { return build_snapshot(state); }
+    // The state's nickname once the server gave one, else the configured one.
+    [[nodiscard]] const std::string& current_nick() const;
+
+    std::unique_ptr<transport::Transport> transport;
+    config::NetworkConfig network;
+    ClientState state;
+    CapNegotiation cap;
+    // Replacement nicknames sent so far.
+    std::uint64_t nick_attempts = 0;
+    // Automatic CTCP replies still allowed; never refilled.
+    std::uint64_t ctcp_budget = ctcp_reply_budget;
+    // The first welcome was handled and the automatic joins sent.
+    bool welcome_received = false;
+    bool registration_sent = false;
+    ConnectionStatus status = ConnectionStatus::Connected;
+
+private:
+    // The local echo of the user's own lines, unless the server echoes them.
+    void echo_channel_message(std::string_view channel, std::string_view text, bool action,
+                              std::vector<ClientEvent>& events);
+    void echo_private_message(std::string_view target, std::string_view text, bool action,
+                              std::vector<ClientEvent>& events);
+};
+
+}  // namespace velorin::client

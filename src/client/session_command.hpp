@@ -1,0 +1,106 @@
+#pragma once
+
+#include "config/error.hpp"
+#include "transport/transport.hpp"
+#include "util/result.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+namespace velorin::client {
+
+// What the GUI asks the connection worker to do on the open connection.
+struct SessionCommand {
+    struct ChannelMessage {
+        std::string channel;
+        std::string text;
+        bool operator==(const ChannelMessage&) const = default;
+    };
+    struct PrivateMessage {
+        std::string target;
+        std::string text;
+        bool operator==(const PrivateMessage&) const = default;
+    };
+    // "/me" to a channel or a nickname.
+    struct Action {
+        std::string target;
+        std::string text;
+        bool operator==(const Action&) const = default;
+    };
+    struct Join {
+        std::string channel;
+        bool operator==(const Join&) const = default;
+    };
+    struct Part {
+        std::string channel;
+        std::optional<std::string> reason;
+        bool operator==(const Part&) const = default;
+    };
+    // A line the user typed, sent unchanged.
+    struct Raw {
+        std::string line;
+        bool operator==(const Raw&) const = default;
+    };
+    struct Quit {
+        std::string reason;
+        bool operator==(const Quit&) const = default;
+    };
+    struct List {
+        bool operator==(const List&) const = default;
+    };
+    // Ends the worker; carried out by the worker, never by the session.
+    struct Disconnect {
+        bool operator==(const Disconnect&) const = default;
+    };
+
+    using Variant = std::variant<ChannelMessage, PrivateMessage, Action, Join, Part, Raw, Quit, List, Disconnect>;
+
+    Variant value;
+
+    template <class T>
+        requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, SessionCommand>)
+    SessionCommand(T&& alternative) : value(std::forward<T>(alternative)) {}
+
+    bool operator==(const SessionCommand&) const = default;
+};
+
+// The error of every fallible session operation.
+struct ClientError {
+    struct Config {
+        config::ConfigError error;
+        bool operator==(const Config&) const = default;
+    };
+    struct Transport {
+        transport::TransportError error;
+        bool operator==(const Transport&) const = default;
+    };
+    struct InvalidInput {
+        std::string message;
+        bool operator==(const InvalidInput&) const = default;
+    };
+
+    using Variant = std::variant<Config, Transport, InvalidInput>;
+
+    Variant value;
+
+    template <class T>
+        requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, ClientError>)
+    ClientError(T&& alternative) : value(std::forward<T>(alternative)) {}
+
+    bool operator==(const ClientError&) const = default;
+};
+
+// "config error: ...", "transport error: ...", "invalid input: ...".
+[[nodiscard]] std::string format_client_error(const ClientError& error);
+
+// Refuses a blank value ("{name} cannot be empty") and one holding CR or LF
+// ("{name} cannot contain newlines"); a value that passes is used untrimmed.
+[[nodiscard]] Result<void, ClientError> check_argument(std::string_view value, std::string_view name);
+
+// Longest raw line the user may send, CR LF not counted.
+inline constexpr std::size_t max_raw_line_bytes = 510;
+
+}  // namespace velorin::client
