@@ -220,7 +220,9 @@ private:
         if (table == nullptr) fail_at(node.source(), "wanted string or table");
         if (table->empty()) fail_at(node.source(), "wanted exactly 1 element, found 0 elements");
         if (table->size() > 1) fail_at(node.source(), "wanted exactly 1 element, more than 1 element");
-        const auto& [key, payload] = *table->begin();
+        const auto entry = table->begin();  // the entry refers into the iterator
+        const toml::key& key = entry->first;
+        const toml::node& payload = entry->second;
         const TransportKind kind = by_name(key.str(), key.source());
         if (const toml::table* inner = payload.as_table()) {
             if (!inner->empty()) fail_at(payload.source(), "expected empty table");
@@ -335,9 +337,10 @@ std::string format_toml_read_error(const TomlReadError& error) {
         const std::string_view content = line_of(error.source, span.begin.line);
         const std::size_t column = span.begin.column > 0 ? span.begin.column - 1 : 0;
         const std::size_t line_length = code_points(content);
-        std::size_t marked = span.end.line == span.begin.line && span.end.column > span.begin.column
-                                 ? span.end.column - span.begin.column
-                                 : line_length;
+        // A span reaching past its first line is marked to the end of that line.
+        std::size_t marked = span.end.line != span.begin.line ? line_length
+                             : span.end.column > span.begin.column ? span.end.column - span.begin.column
+                                                                   : 1;
         marked = std::max<std::size_t>(1, std::min(marked, line_length > column ? line_length - column : 0));
         const std::string gutter(number.size() + 1, ' ');
 

@@ -1,0 +1,235 @@
+#include "config/store.hpp"
+
+#include "config/validate.hpp"
+#include "config_test_support.hpp"
+
+#include <sys/stat.h>
+
+namespace velorin::config {
+namespace {
+
+using testing::TempFolder;
+
+std::string describe(const Result<void, ConfigError>& result) {
+    return result ? "ok" : format_config_error(result.error());
+}
+
+template <class T>
+std::string describe(const Result<T, ConfigError>& result) {
+    return result ? "ok" : format_config_error(result.error());
+}
+
+NetworkConfig network(std::string name, std::string nickname = "nick") {
+    NetworkConfig made(std::move(name), IdentityConfig(nickname, nickname, ""));
+    made.servers.emplace_back("irc.example.org", 6697, TransportKind::TlsTcp);
+    return made;
+}
+
+ConfigStore store_of(std::vector<NetworkConfig> networks, std::string active) {
+    return ConfigStore{"unused.toml", AppConfig{std::move(active), std::move(networks)}};
+}
+
+std::vector<std::string> names(const ConfigStore& store) {
+    std::vector<std::string> out;
+    for (const NetworkConfig& n : store.config.networks) out.push_back(n.name);
+    return out;
+}
+
+unsigned file_mode(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+using LoadOrCreateConfig = TempFolder;
+
+TEST_F(LoadOrCreateConfig, CreatesTheDefaultFileOwnerOnlyAndLoadsItNextTime) {
+    const auto path = file("velorinirc.toml");
+    const auto created = load_or_create_config(path);
+    ASSERT_TRUE(created) << describe(created);
+    EXPECT_EQ(created->path, path);
+    EXPECT_EQ(created->config, default_app_config());
+    EXPECT_EQ(read_bytes(path), serialize_app_config(default_app_config()).value());
+    EXPECT_EQ(file_mode(path), 0600u);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"velorinirc.toml"});
+
+    const auto loaded = load_or_create_config(path);
+    ASSERT_TRUE(loaded) << describe(loaded);
+    EXPECT_EQ(*loaded, *created);
+}
+
+TEST_F(LoadOrCreateConfig, NeverReplacesAFileThatDoesNotLoad) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* error;
+    };
+    const std::string second_without_nickname =
+        serialize_app_config(AppConfig{"A", {network("A"), network("B", "")}}).value();
+    const Case cases[] = {
+        {"empty file", "",
+         "toml read error: TOML parse error at line 1, column 1\n  |\n1 | \n  | ^\nmissing field `active_network`"},
+        {"second network without a nickname", second_without_nickname, "nickname cannot be empty"},
+        {"invalid UTF-8", "active_network = \"caf\xE9\"\nnetworks = []\n", "io error: stream did not contain valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = file("velorinirc.toml");
+        write_bytes(path, c.content);
+        EXPECT_EQ(describe(load_or_create_config(path)), c.error);
+        EXPECT_EQ(read_bytes(path), c.content);
+    }
+
+    std::filesystem::create_directory(file("folder.toml"));
+    EXPECT_EQ(describe(load_or_create_config(file("folder.toml"))), "io error: Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(file("folder.toml")));
+}
+
+TEST_F(LoadOrCreateConfig, ReportsAFailedFirstWrite) {
+    const auto path = file("missing-folder") / "velorinirc.toml";
+    EXPECT_EQ(describe(load_or_create_config(path)), "io error: No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(file("missing-folder")));
+}
+
+using LoadConfigFile = TempFolder;
+
+TEST_F(LoadConfigFile, ValidatesEveryNetworkButNotTheirRelations) {
+    const auto path = file("velorinirc.toml");
+    NetworkConfig no_user = network("B");
+    no_user.identity.username = "";
+    write_bytes(path, serialize_app_config(AppConfig{"A", {network("A"), no_user}}).value());
+    EXPECT_EQ(describe(load_config_file(path)), "username cannot be empty");
+
+    // Duplicate names, an active name of no network, and no networks at all load.
+    const AppConfig loose{"nowhere", {network("A"), network("A")}};
+    write_bytes(path, serialize_app_config(loose).value());
+    EXPECT_EQ(load_config_file(path).value(), loose);
+    write_bytes(path, "active_network = \"\"\nnetworks = []\n");
+    EXPECT_EQ(load_config_file(path).value(), AppConfig{});
+
+    EXPECT_EQ(describe(load_config_file(file("absent.toml"))), "io error: No such file or directory");
+}
+
+using WriteConfigFile = TempFolder;
+
+TEST_F(WriteConfigFile, WritesWithoutValidatingAndKeepsTheFileOwnerOnly) {
+    const auto path = file("velorinirc.toml");
+    write_bytes(path, "old");
+    ::chmod(path.c_str(), 0644);
+    const AppConfig invalid{"", {NetworkConfig("", IdentityConfig())}};
+    ASSERT_EQ(describe(write_config_file(path, invalid)), "ok");
+    EXPECT_EQ(read_bytes(path), serialize_app_config(invalid).value());
+    EXPECT_EQ(file_mode(path), 0600u);
+}
+
+TEST_F(WriteConfigFile, WritesNothingWhenAPathCannotBeWritten) {
+    const auto path = file("velorinirc.toml");
+    write_bytes(path, "previous");
+    AppConfig config = default_app_config();
+    config.networks[0].servers[0].tls.client_certificate = "\xFF.pem";
+    EXPECT_EQ(describe(write_config_file(path, config)), "toml write error: path contains invalid UTF-8 characters");
+    EXPECT_EQ(read_bytes(path), "previous");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"velorinirc.toml"});
+}
+
+using ConfigStoreSave = TempFolder;
+
+TEST_F(ConfigStoreSave, RefusesAnInvalidNetworkAndKeepsTheFile) {
+    const auto path = file("velorinirc.toml");
+    const std::string previous = "active_network = \"A\" # hand-edited\nnetworks = []\n";
+    write_bytes(path, previous);
+    ConfigStore store{path, AppConfig{"A", {network("A"), network("B"), network("C")}}};
+    store.config.networks[1].servers[0].port = 0;
+    const ConfigStore before = store;
+
+    EXPECT_EQ(describe(store.save()), "server port cannot be zero");
+    EXPECT_EQ(read_bytes(path), previous);
+    EXPECT_EQ(store, before);
+
+    store.config.networks[1].servers[0].port = 6667;
+    ASSERT_EQ(describe(store.save()), "ok");
+    EXPECT_EQ(load_config_file(path).value(), store.config);
+}
+
+TEST_F(ConfigStoreSave, StoresAnEmptyListAndAnActiveNameOfNoNetwork) {
+    const auto path = file("velorinirc.toml");
+    ConfigStore store{path, AppConfig{}};
+    ASSERT_EQ(describe(store.save()), "ok");
+    EXPECT_EQ(read_bytes(path), "active_network = \"\"\nnetworks = []\n");
+
+    store.config.networks = {network("A")};
+    store.set_active_network("Elsewhere");
+    ASSERT_EQ(describe(store.save()), "ok");
+    const auto reloaded = load_or_create_config(path);
+    ASSERT_TRUE(reloaded) << describe(reloaded);
+    EXPECT_EQ(reloaded->config.active_network, "Elsewhere");
+    EXPECT_EQ(reloaded->find_active_network(), nullptr);
+}
+
+TEST(ConfigStore, FindActiveNetworkComparesNamesExactly) {
+    ConfigStore store = store_of({network("A", "first"), network("B"), network("A", "second")}, "A");
+    ASSERT_NE(store.find_active_network(), nullptr);
+    EXPECT_EQ(store.find_active_network(), &store.config.networks[0]);
+
+    for (const char* other : {"a", "A ", ""}) {
+        store.set_active_network(other);
+        EXPECT_EQ(store.find_active_network(), nullptr) << other;
+    }
+    store.upsert_network(network(""));
+    EXPECT_EQ(store.find_active_network(), &store.config.networks[3]);
+}
+
+TEST(ConfigStore, RemoveNetworkMovesTheActiveName) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> networks;
+        std::string active;
+        std::string removed;
+        std::vector<std::string> remaining;
+        std::string new_active;
+    };
+    const Case cases[] = {
+        {"active removed, first remaining takes over", {"A", "B", "C"}, "B", "B", {"A", "C"}, "A"},
+        {"only network removed", {"A"}, "A", "A", {}, ""},
+        {"every copy of a name removed", {"A", "B", "A"}, "B", "A", {"B"}, "B"},
+        {"absent name that is active still moves it", {"A", "B"}, "Gone", "Gone", {"A", "B"}, "A"},
+        {"names differ by case", {"net", "Net"}, "net", "Net", {"net"}, "net"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NetworkConfig> networks;
+        for (const std::string& n : c.networks) networks.push_back(network(n));
+        ConfigStore store = store_of(networks, c.active);
+        store.remove_network(c.removed);
+        EXPECT_EQ(names(store), c.remaining);
+        EXPECT_EQ(store.config.active_network, c.new_active);
+    }
+}
+
+TEST(ConfigStore, UpsertReplacesTheFirstOfItsNameOrAppends) {
+    ConfigStore store = store_of({network("A", "one"), network("B"), network("A", "two")}, "B");
+    store.upsert_network(network("A", "three"));
+    EXPECT_EQ(names(store), (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_EQ(store.config.networks[0].identity.nickname, "three");
+    EXPECT_EQ(store.config.networks[2].identity.nickname, "two");
+
+    store.upsert_network(network("a"));
+    EXPECT_EQ(names(store), (std::vector<std::string>{"A", "B", "A", "a"}));
+    EXPECT_EQ(store.config.active_network, "B");
+}
+
+TEST(ConfigStore, ReplaceIdentityChangesOnlyTheFirstMatch) {
+    ConfigStore store = store_of({network("A", "one"), network("A", "two")}, "A");
+    IdentityConfig identity("new", "newuser", "Real");
+    identity.alternate_nicknames = {"new_"};
+    store.replace_identity("A", identity);
+    EXPECT_EQ(store.config.networks[0].identity, identity);
+    EXPECT_EQ(store.config.networks[1].identity.nickname, "two");
+
+    const ConfigStore before = store;
+    store.replace_identity("a", IdentityConfig("x", "x", "x"));
+    EXPECT_EQ(store, before);
+}
+
+}  // namespace
+}  // namespace velorin::config
