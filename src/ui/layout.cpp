@@ -1,0 +1,339 @@
+#include "ui/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velorin::ui {
+
+namespace {
+
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+
+struct Limits {
+    float width;
+    float height;
+};
+
+// A Shrink side that holds a filling child fills too, with the child's weight.
+Length enclose(Length own, Length child) {
+    if (own.kind == Length::Kind::Shrink && child.is_fill()) return child;
+    return own;
+}
+
+float resolve(Length length, float max, float content) {
+    switch (length.kind) {
+        case Length::Kind::Fixed: return length.value;
+        case Length::Kind::Fill:
+        case Length::Kind::FillPortion: return std::isfinite(max) ? max : content;
+        case Length::Kind::Shrink: break;
+    }
+    return std::min(content, max);
+}
+
+float positive(float v) { return std::max(v, 0.0f); }
+
+float aligned(Alignment a, float free) {
+    switch (a) {
+        case Alignment::Start: return 0;
+        case Alignment::Center: return free / 2;
+        case Alignment::End: return free;
+    }
+    return 0;
+}
+
+struct Fluid {
+    Length width;
+    Length height;
+};
+
+class Engine {
+public:
+    explicit Engine(const TextMeasurer& measurer) : measurer_(measurer) {}
+
+    // The lengths a node effectively asks for once its children are enclosed.
+    // Computed once per node, bottom-up, stored in pre-order.
+    std::size_t compute_fluid(const Node& node) {
+        std::size_t index = fluid_.size();
+        fluid_.push_back({});
+        subtree_.push_back(0);
+        Fluid own = own_lengths(node);
+        bool encloses = node.kind() == NodeKind::Button || node.kind() == NodeKind::Container ||
+                        node.kind() == NodeKind::Row || node.kind() == NodeKind::Column ||
+                        node.kind() == NodeKind::Stack || node.kind() == NodeKind::Scrollable;
+        for (const Node& child : node.children) {
+            std::size_t c = compute_fluid(child);
+            if (encloses) {
+                own.width = enclose(own.width, fluid_[c].width);
+                // The content of a scrollable has unbounded height: it cannot fill it.
+                if (node.kind() != NodeKind::Scrollable) own.height = enclose(own.height, fluid_[c].height);
+            }
+        }
+        fluid_[index] = own;
+        subtree_[index] = fluid_.size() - index;
+        return index;
+    }
+
+    LayoutNode run(const Node& node, std::size_t index, Limits limits) {
+        LayoutNode out;
+        switch (node.kind()) {
+            case NodeKind::Text: layout_text(node.as<TextProps>(), limits, out); break;
+            case NodeKind::Space: {
+                const auto& p = node.as<SpaceProps>();
+                out.bounds.width = resolve(p.width, limits.width, 0);
+                out.bounds.height = resolve(p.height, limits.height, 0);
+                break;
+            }
+            case NodeKind::TextInput: layout_input(node.as<TextInputProps>(), limits, out); break;
+            case NodeKind::PickList: layout_pick_list(node.as<PickListProps>(), limits, out); break;
+            case NodeKind::Button: {
+                const auto& p = node.as<ButtonProps>();
+                layout_single(node, index, limits, p.width, p.height, p.padding, Alignment::Start, Alignment::Start,
+                              out);
+                break;
+            }
+            case NodeKind::Container: {
+                const auto& p = node.as<ContainerProps>();
+                layout_single(node, index, limits, p.width, p.height, p.padding, p.align_x, p.align_y, out);
+                break;
+            }
+            case NodeKind::Row: {
+                const auto& p = node.as<RowProps>();
+                layout_flex(node, index, limits, true, p.spacing, p.padding, p.width, p.height, p.align_y, out);
+                break;
+            }
+            case NodeKind::Column: {
+                const auto& p = node.as<ColumnProps>();
+                layout_flex(node, index, limits, false, p.spacing, p.padding, p.width, p.height, p.align_x, out);
+                break;
+            }
+            case NodeKind::Scrollable: layout_scrollable(node, index, limits, out); break;
+            case NodeKind::Stack: layout_stack(node, index, limits, out); break;
+        }
+        return out;
+    }
+
+private:
+    static Fluid own_lengths(const Node& node) {
+        return std::visit(
+            [](const auto& p) -> Fluid {
+                using P = std::remove_cvref_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, TextProps>) {
+                    return {p.width, Shrink};
+                } else if constexpr (std::is_same_v<P, TextInputProps>) {
+                    return {p.width, Shrink};
+                } else if constexpr (std::is_same_v<P, PickListProps>) {
+                    return {p.width, Shrink};
+                } else {
+                    return {p.width, p.height};
+                }
+            },
+            node.props);
+    }
+
+    // Pre-order indices of a node's children.
+    std::vector<std::size_t> child_indices(const Node& node, std::size_t index) const {
+        std::vector<std::size_t> out;
+        out.reserve(node.children.size());
+        std::size_t next = index + 1;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            out.push_back(next);
+            next += subtree_[next];
+        }
+        return out;
+    }
+
+    void layout_text(const TextProps& p, Limits limits, LayoutNode& out) const {
+        float max = p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width;
+        std::optional<float> wrap_at;
+        if (p.wrapping != Wrapping::None && std::isfinite(max)) wrap_at = positive(max);
+        Size measured = measurer_.measure(p.content, p.font, drawn_text_size(p.size), wrap_at, p.wrapping);
+        out.bounds.width = resolve(p.width, limits.width, measured.width);
+        out.bounds.height = measured.height;
+    }
+
+    void layout_input(const TextInputProps& p, Limits limits, LayoutNode& out) const {
+        float size = drawn_text_size(p.size);
+        float content = 0;
+        if (p.width.kind == Length::Kind::Shrink || !std::isfinite(limits.width)) {
+            const std::string& longer = p.value.size() >= p.placeholder.size() ? p.value : p.placeholder;
+            content = measurer_.measure(longer, p.font, size, std::nullopt, Wrapping::None).width + p.padding.horizontal();
+        }
+        out.bounds.width = resolve(p.width, limits.width, content);
+        out.bounds.height = line_height(size) + p.padding.vertical();
+    }
+
+    void layout_pick_list(const PickListProps& p, Limits limits, LayoutNode& out) const {
+        float size = drawn_text_size(p.size);
+        float content = 0;
+        if (p.width.kind == Length::Kind::Shrink || !std::isfinite(limits.width)) {
+            float widest = measurer_.measure(p.placeholder, p.font, size, std::nullopt, Wrapping::None).width;
+            for (const std::string& label : p.labels) {
+                widest = std::max(widest, measurer_.measure(label, p.font, size, std::nullopt, Wrapping::None).width);
+            }
+            content = widest + p.padding.horizontal() + size * kPickListHandleFactor;
+        }
+        out.bounds.width = resolve(p.width, limits.width, content);
+        out.bounds.height = line_height(size) + p.padding.vertical();
+    }
+
+    void layout_single(const Node& node, std::size_t index, Limits limits, Length width, Length height,
+                       const Padding& padding, Alignment align_x, Alignment align_y, LayoutNode& out) {
+        const Fluid& fluid = fluid_[index];
+        float outer_w = width.kind == Length::Kind::Fixed ? width.value : limits.width;
+        float outer_h = height.kind == Length::Kind::Fixed ? height.value : limits.height;
+        Limits inner{positive(outer_w - padding.horizontal()), positive(outer_h - padding.vertical())};
+        LayoutNode child = run(node.children.front(), index + 1, inner);
+        out.bounds.width = resolve(fluid.width, limits.width, child.bounds.width + padding.horizontal());
+        out.bounds.height = resolve(fluid.height, limits.height, child.bounds.height + padding.vertical());
+        float free_w = out.bounds.width - padding.horizontal() - child.bounds.width;
+        float free_h = out.bounds.height - padding.vertical() - child.bounds.height;
+        child.bounds.x = padding.left + aligned(align_x, free_w);
+        child.bounds.y = padding.top + aligned(align_y, free_h);
+        out.children.push_back(std::move(child));
+    }
+
+    // Rows (horizontal) and columns: fixed and shrinking children first, then
+    // the filling ones share what is left by weight.
+    void layout_flex(const Node& node, std::size_t index, Limits limits, bool horizontal, float spacing,
+                     const Padding& padding, Length width, Length height, Alignment cross_align, LayoutNode& out) {
+        const Fluid& fluid = fluid_[index];
+        auto main_of = [&](const auto& s) { return horizontal ? s.width : s.height; };
+        auto cross_of = [&](const auto& s) { return horizontal ? s.height : s.width; };
+        Length main_len = horizontal ? fluid.width : fluid.height;
+        Length cross_len = horizontal ? fluid.height : fluid.width;
+        Length own_main = horizontal ? width : height;
+        Length own_cross = horizontal ? height : width;
+        float pad_main = horizontal ? padding.horizontal() : padding.vertical();
+        float pad_cross = horizontal ? padding.vertical() : padding.horizontal();
+        float max_main = main_of(limits);
+        float max_cross = cross_of(limits);
+        float outer_main = own_main.kind == Length::Kind::Fixed ? own_main.value : max_main;
+        float outer_cross = own_cross.kind == Length::Kind::Fixed ? own_cross.value : max_cross;
+        float inner_cross_max = positive(outer_cross - pad_cross);
+
+        const std::size_t n = node.children.size();
+        std::vector<std::size_t> indices = child_indices(node, index);
+        out.children.resize(n);
+        std::vector<float> main_limit(n, 0);
+        float total_spacing = n > 1 ? spacing * static_cast<float>(n - 1) : 0;
+        float available = outer_main - pad_main - total_spacing;
+        bool bounded = std::isfinite(available);
+        float fill_weights = 0;
+
+        auto make_limits = [&](float main, float cross) {
+            return horizontal ? Limits{main, cross} : Limits{cross, main};
+        };
+
+        for (std::size_t i = 0; i < n; ++i) {
+            const Fluid& f = fluid_[indices[i]];
+            float weight = (horizontal ? f.width : f.height).fill_weight();
+            if (weight > 0 && bounded) {
+                fill_weights += weight;
+                continue;
+            }
+            main_limit[i] = bounded ? positive(available) : kUnbounded;
+            out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max));
+            if (bounded) available -= main_of(out.children[i].bounds);
+        }
+        if (fill_weights > 0) {
+            float remaining = positive(available);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Fluid& f = fluid_[indices[i]];
+                float weight = (horizontal ? f.width : f.height).fill_weight();
+                if (weight <= 0) continue;
+                main_limit[i] = remaining * weight / fill_weights;
+                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max));
+            }
+        }
+
+        float content_main = total_spacing;
+        float content_cross = 0;
+        for (const LayoutNode& c : out.children) {
+            content_main += main_of(c.bounds);
+            content_cross = std::max(content_cross, cross_of(c.bounds));
+        }
+        float final_main = resolve(main_len, max_main, content_main + pad_main);
+        float final_cross = resolve(cross_len, max_cross, content_cross + pad_cross);
+        float inner_cross = positive(final_cross - pad_cross);
+
+        // Children that fill the cross axis take its final extent.
+        for (std::size_t i = 0; i < n; ++i) {
+            const Fluid& f = fluid_[indices[i]];
+            Length child_cross = horizontal ? f.height : f.width;
+            if (child_cross.is_fill() && cross_of(out.children[i].bounds) != inner_cross) {
+                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross));
+            }
+        }
+
+        float cursor = horizontal ? padding.left : padding.top;
+        for (LayoutNode& c : out.children) {
+            float offset = aligned(cross_align, inner_cross - cross_of(c.bounds));
+            if (horizontal) {
+                c.bounds.x = cursor;
+                c.bounds.y = padding.top + offset;
+                cursor += c.bounds.width + spacing;
+            } else {
+                c.bounds.y = cursor;
+                c.bounds.x = padding.left + offset;
+                cursor += c.bounds.height + spacing;
+            }
+        }
+        out.bounds.width = horizontal ? final_main : final_cross;
+        out.bounds.height = horizontal ? final_cross : final_main;
+    }
+
+    // The scrollbar's gutter is always kept, so the content's width never
+    // depends on its own height (one pass, and no jump when it starts to overflow).
+    void layout_scrollable(const Node& node, std::size_t index, Limits limits, LayoutNode& out) {
+        const auto& p = node.as<ScrollableProps>();
+        const Fluid& fluid = fluid_[index];
+        float outer_w = p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width;
+        LayoutNode content =
+            run(node.children.front(), index + 1, Limits{positive(outer_w - kScrollbarWidth), kUnbounded});
+        out.bounds.width = resolve(fluid.width, limits.width, content.bounds.width + kScrollbarWidth);
+        out.bounds.height = resolve(p.height, limits.height, content.bounds.height);
+        out.scrollbar = content.bounds.height > out.bounds.height;
+        out.content = Size{content.bounds.width, content.bounds.height};
+        out.children.push_back(std::move(content));
+    }
+
+    void layout_stack(const Node& node, std::size_t index, Limits limits, LayoutNode& out) {
+        const auto& p = node.as<StackProps>();
+        const Fluid& fluid = fluid_[index];
+        Limits outer{p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width,
+                     p.height.kind == Length::Kind::Fixed ? p.height.value : limits.height};
+        std::vector<std::size_t> indices = child_indices(node, index);
+        float w = 0;
+        float h = 0;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            out.children.push_back(run(node.children[i], indices[i], outer));
+            w = std::max(w, out.children.back().bounds.width);
+            h = std::max(h, out.children.back().bounds.height);
+        }
+        out.bounds.width = resolve(fluid.width, limits.width, w);
+        out.bounds.height = resolve(fluid.height, limits.height, h);
+    }
+
+    const TextMeasurer& measurer_;
+    std::vector<Fluid> fluid_;
+    std::vector<std::size_t> subtree_;
+};
+
+void to_window(LayoutNode& node, float x, float y) {
+    node.bounds.x += x;
+    node.bounds.y += y;
+    for (LayoutNode& c : node.children) to_window(c, node.bounds.x, node.bounds.y);
+}
+
+}  // namespace
+
+LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer) {
+    Engine engine(measurer);
+    engine.compute_fluid(root);
+    LayoutNode out = engine.run(root, 0, Limits{window.width, window.height});
+    to_window(out, 0, 0);
+    return out;
+}
+
+}  // namespace velorin::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/geometry.hpp"
+#include "ui/node.hpp"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace velorin::ui {
+
+// Measures text for layout. Heights are whole lines of line_height(size); with
+// a maximum width the text wraps at it (by `wrapping`), without one it is one
+// line per line break. `size` is already the drawn size.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    [[nodiscard]] virtual Size measure(std::string_view text, Font font, float size, std::optional<float> max_width,
+                                       Wrapping wrapping) const = 0;
+};
+
+// The rectangle of one node and of its children, in window coordinates. The
+// content of a scrollable is placed as if scrolled to the top.
+struct LayoutNode {
+    Rect bounds;
+    std::vector<LayoutNode> children;
+    // Scrollables: the size of their content, and whether it overflows (the
+    // scrollbar shows). The content is always kScrollbarWidth narrower than the
+    // scrollable: the bar's gutter at the right.
+    Size content;
+    bool scrollbar = false;
+
+    bool operator==(const LayoutNode&) const = default;
+};
+
+[[nodiscard]] LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer);
+
+}  // namespace velorin::ui

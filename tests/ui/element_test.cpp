@@ -1,0 +1,201 @@
+#include "ui/application.hpp"
+#include "ui/element.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velorin::ui {
+namespace {
+
+struct Send {
+    bool operator==(const Send&) const = default;
+};
+struct Typed {
+    std::string text;
+    bool operator==(const Typed&) const = default;
+};
+struct Picked {
+    int index = 0;
+    bool operator==(const Picked&) const = default;
+};
+struct Tick {
+    bool operator==(const Tick&) const = default;
+};
+struct Key {
+    KeyEvent event;
+    bool operator==(const Key&) const = default;
+};
+using Msg = std::variant<Send, Typed, Picked, Tick, Key>;
+
+Msg typed(std::string text) { return Typed{std::move(text)}; }
+
+ButtonAppearance look(const Theme&, Status, StyleKey) { return {}; }
+
+struct View {
+    std::string label = "Send";
+    bool enabled = true;
+    int style_kind = 1;
+    std::string input = "hi";
+    std::size_t selected = 0;
+};
+
+Element<Msg> build(const View& v) {
+    std::vector<PickOption<Msg>> options{{"one", Picked{0}}, {"two", Picked{1}}};
+    return column(button(text(v.label)).style(ButtonStyle{&look, {0, v.style_kind}}).on_press_if(v.enabled, Msg{Send{}}),
+                  text_input("message", v.input).on_input(&typed).on_submit(Msg{Send{}}),
+                  pick_list(std::move(options), v.selected).placeholder("choose"))
+        .spacing(4);
+}
+
+TEST(ElementTree, EqualTreesCompareEqualAndAnyDifferenceShows) {
+    EXPECT_EQ(build({}), build({}));
+    struct Case {
+        const char* name;
+        View view;
+    };
+    View base;
+    const Case changed[] = {
+        {"label", {.label = "Sent"}},
+        {"message dropped", {.enabled = false}},
+        {"style key", {.style_kind = 2}},
+        {"input value", {.input = "hi!"}},
+        {"selection", {.selected = 1}},
+    };
+    for (const Case& c : changed) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(build(c.view), build(base));
+    }
+    // Copies are deep: changing one leaves the other.
+    Element<Msg> a = build(base);
+    Element<Msg> b = a;
+    std::get<Column<Msg>>(b.variant()).children.pop_back();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, build(base));
+}
+
+TEST(ElementTree, LoweringCollectsTheMessagesInOrder) {
+    std::vector<Handler<Msg>> handlers;
+    Node root = lower(build({}), handlers);
+    ASSERT_EQ(root.children.size(), 3u);
+    ASSERT_EQ(handlers.size(), 3u);
+    EXPECT_TRUE(root.children[0].as<ButtonProps>().enabled);
+    EXPECT_EQ(handlers[root.children[0].handler].press, Msg{Send{}});
+    EXPECT_EQ(handlers[root.children[1].handler].input("abc"), Msg{Typed{"abc"}});
+    EXPECT_EQ(handlers[root.children[1].handler].submit, Msg{Send{}});
+    EXPECT_EQ(root.children[2].as<PickListProps>().labels, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(handlers[root.children[2].handler].options[1], Msg{Picked{1}});
+
+    // Without a message a button is disabled and sends nothing; an input without
+    // an input function is read-only.
+    handlers.clear();
+    Node off = lower(Element<Msg>(column(button(text("x")), text_input("p", "v"))), handlers);
+    EXPECT_FALSE(off.children[0].as<ButtonProps>().enabled);
+    EXPECT_EQ(off.children[0].handler, kNoHandler);
+    EXPECT_FALSE(off.children[1].as<TextInputProps>().enabled);
+}
+
+TEST(ElementTree, MessageFreeWidgetsFitAnyTree) {
+    // A row of texts and a disabled button, pushed into a tree of Msg.
+    Column<Msg> c;
+    c.push(row(text("a"), text("b")).spacing(3));
+    c.push(button(text("off")));
+    c.push(button(row(text("in"), text("side"))).on_press(Msg{Send{}}));
+    Element<Msg> e(std::move(c));
+    std::vector<Handler<Msg>> handlers;
+    Node n = lower(std::move(e), handlers);
+    EXPECT_EQ(n.children[0].kind(), NodeKind::Row);
+    EXPECT_EQ(n.children[0].as<RowProps>().spacing, 3);
+    EXPECT_EQ(n.children[2].children[0].children[1].as<TextProps>().content, "side");
+    EXPECT_EQ(handlers.size(), 1u);
+}
+
+struct Counter {
+    int presses = 0;
+    std::string input;
+    int ticks = 0;
+    std::vector<KeyEvent> keys;
+    bool ticking = true;
+};
+
+Application<Counter, Msg> counter_app() {
+    return Application<Counter, Msg>{
+        .boot = [] { return Counter{}; },
+        .update =
+            [](Counter& s, Msg m) {
+                std::visit(
+                    [&](auto&& v) {
+                        using V = std::remove_cvref_t<decltype(v)>;
+                        if constexpr (std::is_same_v<V, Send>) ++s.presses;
+                        if constexpr (std::is_same_v<V, Typed>) s.input = v.text;
+                        if constexpr (std::is_same_v<V, Tick>) {
+                            ++s.ticks;
+                            s.ticking = false;
+                        }
+                        if constexpr (std::is_same_v<V, Key>) s.keys.push_back(v.event);
+                    },
+                    m);
+            },
+        .view = [](const Counter& s) -> Element<Msg> {
+            return column(text(std::to_string(s.presses)), button(text("+")).on_press(Msg{Send{}}),
+                          text_input("", s.input).on_input(&typed));
+        },
+        .title = [](const Counter& s) { return "count " + std::to_string(s.presses); },
+        .theme = [](const Counter&) { return Theme{"plain", {}}; },
+        .subscription =
+            [](const Counter& s) {
+                Subscription sub{.keyboard = s.presses == 0, .tick = std::nullopt};
+                if (s.ticking) sub.tick = std::chrono::milliseconds(200);
+                return sub;
+            },
+        .tick = Msg{Tick{}},
+        .key_event = [](KeyEvent e) { return Msg{Key{std::move(e)}}; },
+        .window = {},
+    };
+}
+
+TEST(ProgramRuntime, EventsBecomeMessagesAndEachMessageANewFrame) {
+    Program<Counter, Msg> program(counter_app());
+    Frame first = program.start();
+    EXPECT_EQ(first.title, "count 0");
+    EXPECT_TRUE(first.subscription.keyboard);
+    const std::uint32_t plus = first.root.children[1].handler;
+    const std::uint32_t field = first.root.children[2].handler;
+
+    KeyEvent tab{.key = ui::Key::Tab, .text = "", .modifiers = {}, .repeat = false};
+    ASSERT_TRUE(program.handle(KeyPressed{tab}));
+    EXPECT_EQ(program.state()->keys, std::vector<KeyEvent>{tab});
+
+    std::optional<Frame> after = program.handle(ButtonPressed{plus});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->title, "count 1");
+    EXPECT_EQ(after->root.children[0].as<TextProps>().content, "1");
+    // The subscription now ignores the keyboard: a key press maps to no message.
+    EXPECT_FALSE(after->subscription.keyboard);
+    EXPECT_FALSE(program.handle(KeyPressed{tab}));
+
+    ASSERT_TRUE(program.handle(InputEdited{field, "héllo"}));
+    EXPECT_EQ(program.state()->input, "héllo");
+
+    // The tick runs while asked for and stops with the subscription.
+    ASSERT_TRUE(program.handle(TimerTicked{}));
+    EXPECT_FALSE(program.handle(TimerTicked{}));
+    EXPECT_EQ(program.state()->ticks, 1);
+
+    // A stale or wrong handler sends nothing.
+    EXPECT_FALSE(program.handle(ButtonPressed{999}));
+    EXPECT_FALSE(program.handle(InputSubmitted{field}));
+    EXPECT_FALSE(program.handle(OptionChosen{plus, 0}));
+    EXPECT_EQ(program.state()->presses, 1);
+}
+
+TEST(ProgramRuntime, IconMustMatchItsPixels) {
+    EXPECT_TRUE((Icon{256, 256, std::vector<std::uint8_t>(262144)}).valid());
+    EXPECT_FALSE((Icon{256, 256, std::vector<std::uint8_t>(262143)}).valid());
+    EXPECT_FALSE((Icon{0, 0, {}}).valid());
+}
+
+}  // namespace
+}  // namespace velorin::ui

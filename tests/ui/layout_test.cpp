@@ -1,0 +1,227 @@
+#include "ui/element.hpp"
+#include "ui/layout.hpp"
+
+#include "ui/fake_measurer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velorin::ui {
+namespace {
+
+using testing::FakeMeasurer;
+
+struct Msg {
+    int id = 0;
+    bool operator==(const Msg&) const = default;
+};
+
+LayoutNode lay(const Element<Msg>& e, Size window = {1000, 800}) {
+    FakeMeasurer m;
+    return layout(lower_copy(e), window, m);
+}
+
+// A block of an exact size, to see how containers place it.
+Space block(float w, float h) { return space().width(w).height(h); }
+
+constexpr float kLine16 = 16 * kLineHeightFactor;
+
+TEST(Layout, RowSharesWhatIsLeftByWeight) {
+    struct Case {
+        const char* name;
+        std::vector<Length> widths;
+        float spacing;
+        Padding padding;
+        std::vector<Rect> expected;
+    };
+    // Window 1000 wide; every child is 10 high.
+    const Case cases[] = {
+        {"fixed then fill", {Length(100), Fill}, 0, {}, {{0, 0, 100, 10}, {100, 0, 900, 10}}},
+        {"portions 1:3 after spacing", {FillPortion(1), FillPortion(3)}, 20, {}, {{0, 0, 245, 10}, {265, 0, 735, 10}}},
+        {"fill counts as one", {Fill, FillPortion(2), Length(100)}, 0, {}, {{0, 0, 300, 10}, {300, 0, 600, 10}, {900, 0, 100, 10}}},
+        {"padding inside", {Fill}, 0, Padding(5, 10), {{10, 5, 980, 10}}},
+        {"fixed sizes hold when they overflow", {Length(700), Length(700), Fill}, 0, {}, {{0, 0, 700, 10}, {700, 0, 700, 10}, {1400, 0, 0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row<Msg> r;
+        for (Length w : c.widths) r.push(space().width(w).height(10));
+        LayoutNode out = lay(std::move(r).spacing(c.spacing).padding(c.padding));
+        ASSERT_EQ(out.children.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(out.children[i].bounds, c.expected[i]) << i;
+    }
+}
+
+TEST(Layout, RowAlignsOnTheCrossAxisAndFillTakesItAll) {
+    struct Case {
+        Alignment align;
+        float expected_y;
+    };
+    for (Case c : {Case{Alignment::Start, 0}, Case{Alignment::Center, 20}, Case{Alignment::End, 40}}) {
+        LayoutNode out = lay(row(block(10, 50), block(10, 10), space().width(10).height(Fill)).align_y(c.align).height(50));
+        EXPECT_EQ(out.bounds.height, 50);
+        EXPECT_EQ(out.children[1].bounds.y, c.expected_y);
+        EXPECT_EQ(out.children[2].bounds, (Rect{20, 0, 10, 50}));
+    }
+}
+
+TEST(Layout, ColumnStacksWithSpacingAndAligns) {
+    LayoutNode out =
+        lay(column(block(100, 20), block(50, 30), space().width(Fill).height(5)).spacing(4).padding(6).align_x(Alignment::End));
+    // A fill child makes the shrinking column fill the window's width.
+    EXPECT_EQ(out.bounds, (Rect{0, 0, 1000, 6 + 20 + 4 + 30 + 4 + 5 + 6}));
+    EXPECT_EQ(out.children[0].bounds, (Rect{6 + 888, 6, 100, 20}));
+    EXPECT_EQ(out.children[1].bounds, (Rect{6 + 938, 30, 50, 30}));
+    EXPECT_EQ(out.children[2].bounds, (Rect{6, 64, 988, 5}));
+}
+
+TEST(Layout, ShrinkingParentsWrapTheirChildren) {
+    LayoutNode out = lay(container(row(block(30, 10), block(20, 14)).spacing(5)).padding(Padding(2, 3)));
+    EXPECT_EQ(out.bounds, (Rect{0, 0, 30 + 5 + 20 + 6, 14 + 4}));
+    EXPECT_EQ(out.children[0].bounds, (Rect{3, 2, 55, 14}));
+}
+
+TEST(Layout, ContainerCentresAFixedCardWhateverTheWindow) {
+    for (Size window : {Size{1280, 820}, Size{980, 620}, Size{500, 300}}) {
+        LayoutNode out = lay(container(container(block(1, 1)).width(660).height(440)).width(Fill).height(Fill).center(),
+                             window);
+        EXPECT_EQ(out.bounds, (Rect{0, 0, window.width, window.height}));
+        EXPECT_EQ(out.children[0].bounds,
+                  (Rect{(window.width - 660) / 2, (window.height - 440) / 2, 660, 440}));
+    }
+}
+
+TEST(Layout, ChildrenAreInWindowCoordinates) {
+    LayoutNode out = lay(container(column(block(10, 10), row(block(5, 5), block(7, 7)).spacing(3)).spacing(2)).padding(8));
+    const LayoutNode& r = out.children[0].children[1];
+    EXPECT_EQ(r.bounds, (Rect{8, 20, 15, 7}));
+    EXPECT_EQ(r.children[1].bounds, (Rect{16, 20, 7, 7}));
+}
+
+TEST(Layout, StackLayersOverTheBaseAndOverlaysFillTheWindow) {
+    LayoutNode out = lay(stack(container(block(300, 200)).width(Fill).height(Fill),
+                               container(block(100, 50)).width(Fill).height(Fill).center()),
+                         {800, 600});
+    EXPECT_EQ(out.bounds, (Rect{0, 0, 800, 600}));
+    EXPECT_EQ(out.children[0].bounds, (Rect{0, 0, 800, 600}));
+    EXPECT_EQ(out.children[1].children[0].bounds, (Rect{350, 275, 100, 50}));
+}
+
+TEST(Layout, ScrollableLaysItsContentOutUnbounded) {
+    Column<Msg> lines;
+    for (int i = 0; i < 100; ++i) lines.push(text("line").width(Fill));
+    LayoutNode out = lay(column(block(10, 40), scrollable(std::move(lines).spacing(2)).height(Fill)), {400, 300});
+    const LayoutNode& s = out.children[1];
+    EXPECT_EQ(s.bounds, (Rect{0, 40, 400, 260}));
+    EXPECT_TRUE(s.scrollbar);
+    EXPECT_EQ(s.content.width, 400 - kScrollbarWidth);
+    EXPECT_NEAR(s.content.height, 100 * kLine16 + 99 * 2, 0.01);
+    EXPECT_NEAR(s.children[0].children[99].bounds.y, 40 + 99 * (kLine16 + 2), 0.01);
+
+    LayoutNode short_list = lay(scrollable(column(text("a"), text("b"))).height(210));
+    EXPECT_EQ(short_list.children[0].bounds.height, 2 * kLine16);
+    EXPECT_EQ(short_list.bounds.height, 210);
+    EXPECT_FALSE(short_list.scrollbar);
+}
+
+TEST(Layout, TextWrapsAtTheWidthItIsGiven) {
+    const std::string words = "aaaa bbbb cccc dddd";  // 19 characters of 8 px at size 16
+    struct Case {
+        const char* name;
+        Element<Msg> element;
+        Size expected;
+    };
+    const Case cases[] = {
+        {"shrinks to one line when it fits", text(words), {19 * 8, kLine16}},
+        {"fixed width wraps at it", text(words).width(80), {80, 2 * kLine16}},
+        {"wraps inside a narrow column", container(text(words)).width(50), {50, 4 * kLine16}},
+        {"no wrapping stays one line", container(text(words).wrapping(Wrapping::None)).width(50), {50, kLine16}},
+        {"a long word breaks only when asked", container(text("abcdefghijkl").wrapping(Wrapping::WordOrGlyph)).width(40),
+         {40, 3 * kLine16}},
+        {"line breaks count", text("a\nb\nc"), {8, 3 * kLine16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutNode out = lay(c.element);
+        EXPECT_FLOAT_EQ(out.bounds.width, c.expected.width);
+        EXPECT_FLOAT_EQ(out.bounds.height, c.expected.height);
+    }
+}
+
+TEST(Layout, FillingTextInARowTakesTheRestAndWraps) {
+    // A chat line: timestamp 58, nick 110, body filling the rest.
+    LayoutNode out = lay(row(text("12:00:00").size(11).width(58), text("alice").width(110),
+                             text(std::string(100, 'x') + " " + std::string(10, 'y')).width(Fill))
+                             .spacing(7),
+                         {700, 500});
+    EXPECT_EQ(out.children[2].bounds.x, 58 + 7 + 110 + 7);
+    EXPECT_EQ(out.children[2].bounds.width, 700 - 182);
+    EXPECT_FLOAT_EQ(out.children[2].bounds.height, 2 * kLine16);
+    EXPECT_FLOAT_EQ(out.bounds.height, 2 * kLine16);
+}
+
+TEST(Layout, DrawnTextSizeIsClamped) {
+    struct Case {
+        float size;
+        float drawn;
+    };
+    for (Case c : {Case{0, 6}, Case{4, 6}, Case{4294967295.0f, 96}, Case{13, 13}, Case{-1, 6}}) {
+        SCOPED_TRACE(c.size);
+        LayoutNode out = lay(text("ab").size(c.size).wrapping(Wrapping::None));
+        EXPECT_FLOAT_EQ(out.bounds.height, c.drawn * kLineHeightFactor);
+        EXPECT_FLOAT_EQ(out.bounds.width, 2 * FakeMeasurer::advance(c.drawn));
+    }
+    // The value in the tree stays as given.
+    EXPECT_EQ(text("a").size(0).props.size, 0);
+}
+
+TEST(Layout, WidgetDefaults) {
+    LayoutNode b = lay(button(text("Send")));
+    EXPECT_EQ(b.bounds, (Rect{0, 0, 4 * 8 + kButtonPadding.horizontal(), kLine16 + kButtonPadding.vertical()}));
+    EXPECT_EQ(b.children[0].bounds.x, kButtonPadding.left);
+
+    // Inputs fill the width by default; their height is one line plus padding.
+    LayoutNode in = lay(row(text_input("message", "").on_input(+[](std::string) { return Msg{}; }), button(text("Send"))),
+                        {600, 400});
+    EXPECT_EQ(in.children[0].bounds.width, 600 - b.bounds.width);
+    EXPECT_FLOAT_EQ(in.children[0].bounds.height, kLine16 + kTextInputPadding.vertical());
+    LayoutNode fixed = lay(text_input("Nick", "").width(126).size(13));
+    EXPECT_FLOAT_EQ(fixed.bounds.width, 126);
+    EXPECT_FLOAT_EQ(fixed.bounds.height, 13 * kLineHeightFactor + kTextInputPadding.vertical());
+
+    // A shrinking pick list is as wide as its longest label, the padding and the arrow.
+    std::vector<PickOption<Msg>> options{{"TLS TCP", Msg{1}}, {"WSS", Msg{2}}};
+    LayoutNode pick = lay(pick_list(options, 0));
+    EXPECT_FLOAT_EQ(pick.bounds.width, 7 * 8 + kPickListPadding.horizontal() + 16 * kPickListHandleFactor);
+    EXPECT_FLOAT_EQ(pick.bounds.height, kLine16 + kPickListPadding.vertical());
+    EXPECT_FLOAT_EQ(lay(pick_list(options, 0).width(160)).bounds.width, 160);
+}
+
+TEST(Layout, WindowFrameLikeTheApplicationsHolds) {
+    // Bars of fixed height around a filling middle, inside a padded container.
+    const float g = 8;
+    auto bar = [](float h) { return container(space()).width(Fill).height(h); };
+    LayoutNode out =
+        lay(container(column(bar(48), row(container(space()).width(220).height(Fill),
+                                          column(bar(46), container(space()).width(Fill).height(Fill)).spacing(g).width(FillPortion(5)),
+                                          container(space()).width(284).height(Fill))
+                                          .spacing(g),
+                             bar(28))
+                          .spacing(g))
+                .padding(g)
+                .width(Fill)
+                .height(Fill),
+            {1280, 820});
+    const LayoutNode& main = out.children[0];
+    EXPECT_EQ(main.children[0].bounds, (Rect{8, 8, 1264, 48}));
+    EXPECT_EQ(main.children[2].bounds, (Rect{8, 820 - 8 - 28, 1264, 28}));
+    const LayoutNode& middle = main.children[1];
+    EXPECT_EQ(middle.bounds, (Rect{8, 64, 1264, 820 - 16 - 48 - 28 - 16}));
+    EXPECT_EQ(middle.children[1].bounds, (Rect{8 + 220 + 8, 64, 1264 - 220 - 284 - 16, middle.bounds.height}));
+    EXPECT_EQ(middle.children[2].bounds.x, 1272 - 284);
+}
+
+}  // namespace
+}  // namespace velorin::ui
