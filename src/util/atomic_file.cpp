@@ -59,13 +59,33 @@ void sync_folder(const std::filesystem::path& path) {
     ::close(fd);
 }
 
+// The file a symbolic link at `path` leads to: renaming over the link itself
+// would replace it, where writing through it (as a plain write does) keeps it.
+std::filesystem::path final_target(std::filesystem::path path, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::error_code failure;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, failure);
+        if (failure) {
+            error = failure.value();
+            return {};
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = ELOOP;
+    return {};
+}
+
 }  // namespace
 
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view text,
                                                 std::filesystem::perms mode) {
-    std::filesystem::path temporary;
     int error = 0;
-    const int fd = open_temporary(path, mode, temporary, error);
+    const std::filesystem::path target = final_target(path, error);
+    if (error != 0) return fail(os_error_text(error));
+    std::filesystem::path temporary;
+    const int fd = open_temporary(target, mode, temporary, error);
     if (fd < 0) return fail(os_error_text(error));
 
     const auto abandon = [&](int cause) {
@@ -78,8 +98,8 @@ Result<void, std::string> write_file_atomically(const std::filesystem::path& pat
         return abandon(cause);
     }
     if (::close(fd) != 0) return abandon(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno);
-    sync_folder(path);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
+    sync_folder(target);
     return {};
 }
 

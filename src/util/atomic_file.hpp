@@ -11,7 +11,8 @@ namespace velorin {
 // Replaces the file at `path` with `text` so that a reader sees either the old
 // content or the whole new one: the text goes to a temporary file in the same
 // folder, is flushed to disk and renamed over the target. A new file gets
-// `mode` (narrowed by the umask). On failure the previous file is untouched, no
+// `mode` (narrowed by the umask). A symbolic link at `path` is followed and
+// stays a link. On failure the previous file is untouched, no
 // temporary file is left behind and the error is the operating system's text.
 [[nodiscard]] Result<void, std::string> write_file_atomically(const std::filesystem::path& path,
                                                               std::string_view text,

@@ -84,6 +84,30 @@ TEST_F(WriteFileAtomically, AFailedWriteLeavesThePreviousFileAndNoTemporary) {
     EXPECT_EQ(no_folder.error(), "No such file or directory");
 }
 
+TEST_F(WriteFileAtomically, ReplacesTheFileBehindASymbolicLink) {
+    std::filesystem::create_directory(file("dotfiles"));
+    write_bytes(file("dotfiles") / "real.toml", "old");
+    std::filesystem::create_symlink("dotfiles/real.toml", file("link.toml"));
+    std::filesystem::create_symlink("link.toml", file("link-to-link.toml"));
+
+    ASSERT_TRUE(write_file_atomically(file("link-to-link.toml"), "new", perms::owner_read | perms::owner_write));
+    EXPECT_TRUE(std::filesystem::is_symlink(file("link-to-link.toml")));
+    EXPECT_TRUE(std::filesystem::is_symlink(file("link.toml")));
+    EXPECT_EQ(read_bytes(file("dotfiles") / "real.toml"), "new");
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"dotfiles", "link-to-link.toml", "link.toml"}));
+
+    std::filesystem::create_symlink("dotfiles/not-yet.toml", file("dangling.toml"));
+    ASSERT_TRUE(write_file_atomically(file("dangling.toml"), "made", perms::owner_read | perms::owner_write));
+    EXPECT_TRUE(std::filesystem::is_symlink(file("dangling.toml")));
+    EXPECT_EQ(read_bytes(file("dotfiles") / "not-yet.toml"), "made");
+
+    std::filesystem::create_symlink("loop.toml", file("loop.toml"));
+    const auto looped = write_file_atomically(file("loop.toml"), "text", perms::owner_read);
+    ASSERT_FALSE(looped);
+    EXPECT_EQ(looped.error(), "Too many levels of symbolic links");
+    EXPECT_TRUE(std::filesystem::is_symlink(file("loop.toml")));
+}
+
 TEST_F(WriteFileAtomically, WorksWithAPathWithoutFolder) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder_);

@@ -80,6 +80,11 @@ TEST_F(LoadOrCreateConfig, NeverReplacesAFileThatDoesNotLoad) {
         EXPECT_EQ(read_bytes(path), c.content);
     }
 
+    // Something that cannot be looked at is not "nothing there".
+    std::filesystem::create_symlink("loop.toml", file("loop.toml"));
+    EXPECT_EQ(describe(load_or_create_config(file("loop.toml"))), "io error: Too many levels of symbolic links");
+    EXPECT_TRUE(std::filesystem::is_symlink(file("loop.toml")));
+
     std::filesystem::create_directory(file("folder.toml"));
     EXPECT_EQ(describe(load_or_create_config(file("folder.toml"))), "io error: Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(file("folder.toml")));
