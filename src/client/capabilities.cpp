@@ -1,0 +1,85 @@
+#include "client/capabilities.hpp"
+
+#include "protocol/numerics.hpp"
+#include "util/text.hpp"
+
+#include <algorithm>
+
+namespace velorin::client {
+
+namespace {
+
+bool starts_with_whitespace(std::string_view text) {
+    return trim_start(text).size() != text.size();
+}
+
+}  // namespace
+
+std::vector<std::string> trailing_words(const protocol::IrcMessage& message) {
+    std::vector<std::string> names;
+    std::string_view rest = message.trailing ? std::string_view(*message.trailing) : std::string_view();
+    for (;;) {
+        rest = trim_start(rest);
+        if (rest.empty()) {
+            break;
+        }
+        // The word ends at the first Unicode whitespace character.
+        std::size_t end = 0;
+        while (end < rest.size() && !starts_with_whitespace(rest.substr(end))) {
+            ++end;
+        }
+        std::string_view word = rest.substr(0, end);
+        rest.remove_prefix(end);
+        // "sasl=PLAIN,EXTERNAL" (CAP 302) names "sasl".
+        std::string_view name = word.substr(0, word.find('='));
+        if (!name.empty()) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> select_wanted_capabilities(const std::vector<std::string>& preferred,
+                                                    const std::set<std::string, std::less<>>& offered) {
+    std::vector<std::string> wanted;
+    std::copy_if(preferred.begin(), preferred.end(), std::back_inserter(wanted),
+                 [&](const std::string& name) { return offered.contains(name); });
+    return wanted;
+}
+
+std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap, const protocol::IrcMessage& message) {
+    if (protocol::classify_command(message.command) != protocol::CommandKind::Cap || cap.finished ||
+        message.params.size() < 2) {
+        return {};
+    }
+    std::string subcommand = to_ascii_upper(message.params[1]);
+    if (subcommand == "LS") {
+        for (auto& name : trailing_words(message)) {
+            cap.offered.insert(std::move(name));
+        }
+        // "CAP * LS * :..." announces more LS lines.
+        if (std::find(message.params.begin() + 2, message.params.end(), "*") != message.params.end()) {
+            return {};
+        }
+        std::vector<std::string> wanted = select_wanted_capabilities(cap.preferred, cap.offered);
+        if (!wanted.empty()) {
+            return {protocol::build_cap_req(wanted)};
+        }
+        cap.finished = true;
+        return {protocol::build_cap_end()};
+    }
+    if (subcommand == "ACK") {
+        for (auto& name : trailing_words(message)) {
+            cap.acknowledged.insert(std::move(name));
+        }
+        cap.finished = true;
+        return {protocol::build_cap_end()};
+    }
+    if (subcommand == "NAK") {
+        cap.finished = true;
+        return {protocol::build_cap_end()};
+    }
+    return {};
+}
+
+}  // namespace velorin::client

@@ -1,0 +1,186 @@
+#include "client/session.hpp"
+
+#include "client/ctcp.hpp"
+#include "client/events/mapper.hpp"
+#include "client/handshake.hpp"
+#include "config/validate.hpp"
+#include "protocol/numerics.hpp"
+#include "protocol/outgoing.hpp"
+#include "protocol/parser.hpp"
+#include "util/text.hpp"
+
+namespace velorin::client {
+
+namespace {
+
+// Replacement nicknames made from the configured one: it with 2, 3 and 4
+// appended (counting on from the alternates).
+constexpr std::uint64_t numbered_nick_tries = 3;
+
+bool is_pass_line(std::string_view line) {
+    std::string_view word = line.substr(0, line.find_first_of(" \r\n"));
+    return to_ascii_upper(word) == "PASS";
+}
+
+std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
+    for (const auto& tag : message.tags) {
+        if (tag.key == "time") {
+            return tag.value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
+    auto numeric = protocol::classify_numeric(message.command);
+    return numeric && numeric->code == code;
+}
+
+}  // namespace
+
+ClientSession::ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network)
+    : transport(std::move(transport)),
+      network(std::move(network)),
+      state(new_client_state()),
+      cap(this->network.preferred_capabilities) {}
+
+Result<ClientSession, ClientError> ClientSession::connect(config::NetworkConfig network) {
+    if (auto valid = config::validate(network); !valid) {
+        return fail(ClientError(ClientError::Config{valid.error()}));
+    }
+    auto transport = transport::connect_transport(network.servers.front());
+    if (!transport) {
+        return fail(ClientError(ClientError::Transport{transport.error()}));
+    }
+    return ClientSession(std::move(*transport), std::move(network));
+}
+
+const std::string& ClientSession::current_nick() const {
+    return state.nick ? *state.nick : network.identity.nickname;
+}
+
+Result<void, ClientError> ClientSession::send_line(std::string_view line, std::vector<ClientEvent>& events) {
+    // The server password travels on the wire only, never into an event or the log.
+    events.push_back(event::LineSent{is_pass_line(line) ? std::string("PASS") : std::string(trim_end(line))});
+    if (auto written = transport->write_line(line); !written) {
+        return fail(ClientError(ClientError::Transport{written.error()}));
+    }
+    return {};
+}
+
+Result<std::vector<ClientEvent>, ClientError> ClientSession::register_connection() {
+    std::vector<ClientEvent> events;
+    if (registration_sent) {
+        return events;
+    }
+    registration_sent = true;
+    status = ConnectionStatus::Registering;
+    auto lines = build_registration(network);
+    if (!lines) {
+        return fail(ClientError(ClientError::Config{lines.error()}));
+    }
+    for (const auto& line : *lines) {
+        if (auto sent = send_line(protocol::to_wire_line(line), events); !sent) {
+            return fail(sent.error());
+        }
+    }
+    return events;
+}
+
+Result<PollOutcome, ClientError> ClientSession::poll() {
+    auto read = transport->read_line();
+    if (!read) {
+        return fail(ClientError(ClientError::Transport{read.error()}));
+    }
+    PollOutcome outcome;
+    if (read->kind == transport::ReadOutcome::Kind::Idle) {
+        return outcome;
+    }
+    if (read->kind == transport::ReadOutcome::Kind::Closed) {
+        status = ConnectionStatus::Disconnected;
+        outcome.closed = true;
+        return outcome;
+    }
+    std::vector<ClientEvent>& events = outcome.events;
+    events.push_back(event::LineReceived{std::string(trim_end(read->line))});
+
+    auto parsed = protocol::parse_line(read->line);
+    if (!parsed) {
+        return outcome;
+    }
+    const protocol::IrcMessage& message = *parsed;
+    protocol::CommandKind command = protocol::classify_command(message.command);
+    if (command == protocol::CommandKind::Cap) {
+        status = ConnectionStatus::Negotiating;
+    }
+
+    auto send = [&](const protocol::OutgoingMessage& line) { return send_line(protocol::to_wire_line(line), events); };
+
+    for (const auto& reply : handle_cap_reply(cap, message)) {
+        if (auto sent = send(reply); !sent) {
+            return fail(sent.error());
+        }
+    }
+
+    ClientEvent mapped = map_message(message);
+    if (!std::holds_alternative<event::Raw>(mapped)) {
+        if (std::holds_alternative<event::Registered>(mapped)) {
+            status = ConnectionStatus::Registered;
+        } else if (const auto* joined = std::get_if<event::UserJoined>(&mapped);
+                   joined != nullptr && joined->nick == current_nick()) {
+            status = ConnectionStatus::Joined;
+        }
+        apply_event(state, mapped, time_tag(message));
+        events.push_back(mapped);
+    }
+
+    if (!state.nick && is_numeric(message, 433)) {
+        std::uint64_t i = nick_attempts;
+        const auto& alternates = network.identity.alternate_nicknames;
+        std::optional<std::string> replacement;
+        if (i < alternates.size()) {
+            replacement = alternates[i];
+        } else if (i < alternates.size() + numbered_nick_tries) {
+            replacement = network.identity.nickname + std::to_string(i + 2);
+        }
+        if (replacement) {
+            nick_attempts = i + 1;
+            if (auto sent = send(protocol::build_nick(std::move(*replacement))); !sent) {
+                return fail(sent.error());
+            }
+        }
+    }
+
+    if (const auto* request = std::get_if<event::CtcpRequest>(&mapped); request != nullptr && ctcp_budget > 0) {
+        if (auto reply = build_ctcp_reply(request->command, request->args)) {
+            --ctcp_budget;
+            if (auto sent = send(protocol::build_notice(request->nick, std::move(*reply))); !sent) {
+                return fail(sent.error());
+            }
+        }
+    }
+
+    if (command == protocol::CommandKind::Ping) {
+        std::optional<std::string> token = message.trailing;
+        if (!token && !message.params.empty()) {
+            token = message.params.front();
+        }
+        if (token) {
+            if (auto sent = send(protocol::build_pong(std::move(*token))); !sent) {
+                return fail(sent.error());
+            }
+        }
+    }
+
+    if (!welcome_received && is_numeric(message, 1)) {
+        welcome_received = true;
+        for (const auto& channel : network.auto_join) {
+            if (auto sent = send(protocol::new_outgoing_message("JOIN").push_param(channel)); !sent) {
+                return fail(sent.error());
+            }
+        }
+    }
+    return outcome;
+}
+
+}  // namespace velorin::client
