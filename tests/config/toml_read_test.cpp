@@ -215,6 +215,7 @@ identity = ["nick", ["nick_", "nick__"], "user", "Real Name"]
 
 [[networks]]
 name = "Second"
+favourite = [1, "two", { three = 3 }]
 auto_join = []
 preferred_capabilities = []
 identity.nickname = "n"
