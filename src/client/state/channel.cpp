@@ -1,0 +1,72 @@
+#include "client/state/channel.hpp"
+
+#include "client/state/characters.hpp"
+
+#include <algorithm>
+
+namespace velorin::client {
+
+MemberList::MemberList(std::initializer_list<ChannelUser> members)
+    : members_(std::make_shared<const std::vector<ChannelUser>>(members)) {}
+
+MemberList::MemberList(std::vector<ChannelUser> members)
+    : members_(std::make_shared<const std::vector<ChannelUser>>(std::move(members))) {}
+
+const std::vector<ChannelUser>& MemberList::members() const {
+    static const std::vector<ChannelUser> none;
+    return members_ ? *members_ : none;
+}
+
+const ChannelUser* MemberList::find(std::string_view nick) const {
+    for (const ChannelUser& member : members()) {
+        if (member.nick == nick) return &member;
+    }
+    return nullptr;
+}
+
+void ChannelState::push_channel_message(std::string sender, std::string text, bool notice, bool action,
+                                        LineKind kind, std::optional<std::string> timestamp) {
+    ensure_user(sender);
+    messages.push(new_message_entry(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp)));
+    ++total_lines;
+}
+
+void ChannelState::ensure_user(std::string_view nick) {
+    if (has_user(nick)) return;
+    users.edit([&](std::vector<ChannelUser>& members) { members.push_back(ChannelUser{std::string(nick), {}}); });
+}
+
+void ChannelState::rename_user(std::string_view old_nick, std::string new_nick) {
+    if (!has_user(old_nick)) return;
+    users.edit([&](std::vector<ChannelUser>& members) {
+        auto member = std::find_if(members.begin(), members.end(),
+                                   [&](const ChannelUser& m) { return m.nick == old_nick; });
+        member->nick = std::move(new_nick);
+    });
+}
+
+void ChannelState::merge_names_member(const ChannelUser& member) {
+    if (const ChannelUser* known = users.find(member.nick); known && known->prefixes == member.prefixes) return;
+    users.edit([&](std::vector<ChannelUser>& members) {
+        for (ChannelUser& existing : members) {
+            if (existing.nick == member.nick) {
+                existing.prefixes = member.prefixes;
+                return;
+            }
+        }
+        members.push_back(member);
+    });
+}
+
+void ChannelState::remove_user(std::string_view nick) {
+    if (!has_user(nick)) return;
+    users.edit([&](std::vector<ChannelUser>& members) {
+        std::erase_if(members, [&](const ChannelUser& m) { return m.nick == nick; });
+    });
+}
+
+void ChannelState::add_mode(std::string_view letter) { add_character(modes, letter); }
+
+void ChannelState::remove_mode(std::string_view letter) { remove_character(modes, letter); }
+
+}  // namespace velorin::client

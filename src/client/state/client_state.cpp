@@ -1,0 +1,271 @@
+#include "client/state/client_state.hpp"
+
+#include "client/state/characters.hpp"
+#include "util/overloaded.hpp"
+
+namespace velorin::client {
+namespace {
+
+// Puts a fresh copy of the stored value (or a new one) in place and returns
+// it: the stored value may be shared with a snapshot and never changes.
+template <class T, class Map>
+T& edit_entry(Map& map, std::string_view key) {
+    auto found = map.find(key);
+    if (found == map.end()) {
+        auto fresh = std::make_shared<T>(std::string(key));
+        T& ref = *fresh;
+        map.emplace(std::string(key), std::move(fresh));
+        return ref;
+    }
+    auto fresh = std::make_shared<T>(*found->second);
+    T& ref = *fresh;
+    found->second = std::move(fresh);
+    return ref;
+}
+
+template <class Map>
+auto find_entry(const Map& map, std::string_view key) -> decltype(map.begin()->second.get()) {
+    auto found = map.find(key);
+    return found == map.end() ? nullptr : found->second.get();
+}
+
+// Mode letters that take an argument whichever the direction; "l" only when set.
+bool takes_argument(std::string_view letter, bool adding) {
+    if (letter == "l") return adding;
+    return letter == "I" || letter == "b" || letter == "e" || letter == "k" || letter == "o" || letter == "v";
+}
+
+void push_private_line(ClientState& state, std::string_view sender, std::string_view target, std::string text,
+                       bool notice, bool action, std::optional<std::string> timestamp) {
+    // The server's echo of the user's own line names the user as sender; it
+    // belongs to the conversation with the line's target.
+    const bool own_echo = state.nick && *state.nick == sender && !target.empty();
+    const std::string_view conversation = own_echo ? target : sender;
+    push_private_message(state, conversation, std::string(sender), std::move(text), notice, action, LineKind::Other,
+                         std::move(timestamp));
+}
+
+void push_channel_line(ClientState& state, const std::string& channel, const std::string& nick, std::string text,
+                       bool notice, bool action, std::optional<std::string> timestamp) {
+    get_or_create_channel(state, channel)
+        .push_channel_message(nick, std::move(text), notice, action, LineKind::Other, std::move(timestamp));
+}
+
+void remove_everywhere(ClientState& state, const std::string& nick) {
+    for (auto& [name, channel] : state.channels) {
+        if (channel->has_user(nick)) get_or_create_channel(state, name).remove_user(nick);
+    }
+}
+
+void change_nick(ClientState& state, const event::NickChanged& change) {
+    if (state.nick && *state.nick == change.old_nick) state.nick = change.new_nick;
+    for (auto& [name, channel] : state.channels) {
+        if (channel->has_user(change.old_nick)) get_or_create_channel(state, name).rename_user(change.old_nick, change.new_nick);
+    }
+    auto moved = state.private_chats.find(change.old_nick);
+    if (moved == state.private_chats.end()) return;
+    auto conversation = std::make_shared<PrivateConversation>(*moved->second);
+    conversation->nick = change.new_nick;
+    state.private_chats.erase(moved);
+    state.private_chats.insert_or_assign(change.new_nick, std::move(conversation));
+}
+
+}  // namespace
+
+const ChannelListEntry* ChannelListing::find(std::string_view channel) const {
+    auto found = by_name_.find(channel);
+    return found == by_name_.end() ? nullptr : found->second.entry.get();
+}
+
+void ChannelListing::clear() {
+    arrival_.clear();
+    by_name_.clear();
+    sorted_.reset();
+}
+
+void ChannelListing::upsert(ChannelListEntry entry) {
+    auto shared = std::make_shared<const ChannelListEntry>(std::move(entry));
+    auto found = by_name_.find(shared->channel);
+    if (found != by_name_.end()) {
+        arrival_[found->second.position] = shared;
+        found->second.entry = std::move(shared);
+    } else {
+        by_name_.emplace(shared->channel, Slot{arrival_.size(), shared});
+        arrival_.push_back(std::move(shared));
+    }
+    sorted_.reset();
+}
+
+SharedList<ChannelListEntry> ChannelListing::sorted() const {
+    if (!sorted_) {
+        std::vector<std::shared_ptr<const ChannelListEntry>> items;
+        items.reserve(by_name_.size());
+        for (const auto& [name, slot] : by_name_) items.push_back(slot.entry);
+        sorted_ = SharedList<ChannelListEntry>(std::move(items));
+    }
+    return *sorted_;
+}
+
+ClientState new_client_state() { return ClientState{}; }
+
+ChannelState& get_or_create_channel(ClientState& state, std::string_view name) {
+    return edit_entry<ChannelState>(state.channels, name);
+}
+
+PrivateConversation& get_or_create_private(ClientState& state, std::string_view nick) {
+    return edit_entry<PrivateConversation>(state.private_chats, nick);
+}
+
+WhoisInfo& get_or_create_whois(ClientState& state, std::string_view nick) {
+    return edit_entry<WhoisInfo>(state.whois, nick);
+}
+
+const ChannelState* find_channel(const ClientState& state, std::string_view name) {
+    return find_entry(state.channels, name);
+}
+
+const PrivateConversation* find_private(const ClientState& state, std::string_view nick) {
+    return find_entry(state.private_chats, nick);
+}
+
+const WhoisInfo* find_whois(const ClientState& state, std::string_view nick) { return find_entry(state.whois, nick); }
+
+void push_private_message(ClientState& state, std::string_view nick, std::string sender, std::string text,
+                          bool notice, bool action, LineKind kind, std::optional<std::string> timestamp) {
+    get_or_create_private(state, nick)
+        .push_message(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp));
+}
+
+void apply_channel_modes(ClientState& state, std::string_view channel, std::string_view modes,
+                         const std::vector<std::string>& args) {
+    bool adding = true;
+    std::size_t arg = 0;
+    for (std::string_view c : split_characters(modes)) {
+        if (c == "+" || c == "-") {
+            adding = c == "+";
+            continue;
+        }
+        if (const std::string* symbol = state.server_support.prefix_symbol_for(c)) {
+            if (arg < args.size()) {
+                const std::string& nick = args[arg];
+                ChannelState& target = get_or_create_channel(state, channel);
+                if (adding) {
+                    target.ensure_user(nick);
+                    target.users.edit([&](std::vector<ChannelUser>& members) {
+                        for (ChannelUser& member : members) {
+                            if (member.nick == nick) {
+                                member.add_prefix(*symbol);
+                                break;
+                            }
+                        }
+                    });
+                } else if (target.has_user(nick)) {
+                    target.users.edit([&](std::vector<ChannelUser>& members) {
+                        for (ChannelUser& member : members) {
+                            if (member.nick == nick) {
+                                member.remove_prefix(*symbol);
+                                break;
+                            }
+                        }
+                    });
+                }
+            }
+            ++arg;
+            continue;
+        }
+        ChannelState& target = get_or_create_channel(state, channel);
+        if (adding) {
+            target.add_mode(c);
+        } else {
+            target.remove_mode(c);
+        }
+        if (takes_argument(c, adding)) ++arg;
+    }
+}
+
+void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp) {
+    using namespace event;
+    std::visit(
+        Overloaded{
+            [&](const Registered& e) { state.nick = e.nick; },
+            [&](const ISupport& e) { apply_isupport_tokens(state.server_support, e.tokens); },
+            [&](const ChannelMessage& e) {
+                push_channel_line(state, e.channel, e.nick, e.text, false, false, std::move(timestamp));
+            },
+            [&](const ChannelNotice& e) {
+                push_channel_line(state, e.channel, e.nick, e.text, true, false, std::move(timestamp));
+            },
+            [&](const ChannelAction& e) {
+                push_channel_line(state, e.channel, e.nick, e.text, false, true, std::move(timestamp));
+            },
+            [&](const PrivateMessage& e) {
+                push_private_line(state, e.nick, e.target, e.text, false, false, std::move(timestamp));
+            },
+            [&](const PrivateNotice& e) {
+                push_private_line(state, e.nick, e.target, e.text, true, false, std::move(timestamp));
+            },
+            [&](const PrivateAction& e) {
+                push_private_line(state, e.nick, e.target, e.text, false, true, std::move(timestamp));
+            },
+            [&](const UserJoined& e) { get_or_create_channel(state, e.channel).ensure_user(e.nick); },
+            [&](const UserParted& e) { get_or_create_channel(state, e.channel).remove_user(e.nick); },
+            [&](const UserQuit& e) { remove_everywhere(state, e.nick); },
+            [&](const NickChanged& e) { change_nick(state, e); },
+            [&](const ChannelModeChanged& e) { apply_channel_modes(state, e.channel, e.modes, e.args); },
+            [&](const ChannelModes& e) { apply_channel_modes(state, e.channel, e.modes, e.args); },
+            [&](const ChannelCreated& e) { get_or_create_channel(state, e.channel).created = e.created; },
+            [&](const Topic& e) { get_or_create_channel(state, e.channel).topic = e.topic; },
+            [&](const ChannelListStart&) {
+                state.channel_list.clear();
+                state.channel_list_complete = false;
+            },
+            [&](const event::ChannelListEntry& e) {
+                state.channel_list.upsert(client::ChannelListEntry{e.channel, e.topic, e.users});
+            },
+            [&](const ChannelListEnd&) { state.channel_list_complete = true; },
+            [&](const NamesReply& e) {
+                ChannelState& channel = get_or_create_channel(state, e.channel);
+                for (const ChannelUser& member : e.members) channel.merge_names_member(member);
+            },
+            [&](const NamesEnd& e) { get_or_create_channel(state, e.channel).names_complete = true; },
+            [&](const WhoisUser& e) {
+                WhoisInfo& info = get_or_create_whois(state, e.nick);
+                info.username = e.username;
+                info.host = e.host;
+                info.realname = e.realname;
+            },
+            [&](const WhoisServer& e) {
+                WhoisInfo& info = get_or_create_whois(state, e.nick);
+                info.server = e.server;
+                info.server_info = e.info;
+            },
+            [&](const WhoisOperator& e) { get_or_create_whois(state, e.nick).is_operator = true; },
+            [&](const WhoisIdle& e) {
+                WhoisInfo& info = get_or_create_whois(state, e.nick);
+                info.idle_seconds = e.idle_seconds;
+                info.signon = e.signon;
+            },
+            [&](const WhoisChannels& e) { get_or_create_whois(state, e.nick).channels = e.channels; },
+            [&](const WhoisAccount& e) { get_or_create_whois(state, e.nick).account = e.account; },
+            [&](const WhoisSecure& e) { get_or_create_whois(state, e.nick).secure = true; },
+            [&](const WhoisEnd& e) { get_or_create_whois(state, e.nick).complete = true; },
+            [](const NicknameInUse&) {},
+            [](const ServerError&) {},
+            [](const JoinFailed&) {},
+            [](const UnknownCommand&) {},
+            [](const ConnectionFailed&) {},
+            [](const Disconnected&) {},
+            [](const Reconnecting&) {},
+            [](const CtcpRequest&) {},
+            [](const UserModeChanged&) {},
+            [](const WhoReply&) {},
+            [](const WhoEnd&) {},
+            [](const Ping&) {},
+            [](const Raw&) {},
+            [](const LineSent&) {},
+            [](const LineReceived&) {},
+        },
+        event);
+}
+
+}  // namespace velorin::client

@@ -1,0 +1,80 @@
+#include "client/state/history.hpp"
+
+#include <chrono>
+
+namespace velorin::client {
+
+std::string unix_time_string() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+    return seconds > 0 ? std::to_string(seconds) : std::string("0");
+}
+
+MessageEntry new_message_entry(std::string sender, std::string text, bool notice, bool action, LineKind kind,
+                               std::optional<std::string> timestamp) {
+    return MessageEntry{
+        .sender = std::move(sender),
+        .text = std::move(text),
+        .timestamp = timestamp ? std::move(*timestamp) : unix_time_string(),
+        .notice = notice,
+        .action = action,
+        .kind = kind,
+    };
+}
+
+MessageHistory::MessageHistory(std::initializer_list<MessageEntry> lines) {
+    for (const MessageEntry& line : lines) push(line);
+}
+
+const MessageEntry& MessageHistory::operator[](std::size_t index) const {
+    const std::size_t position = head_ + index;
+    return *(*spine_)[position / chunk_size]->slots[position % chunk_size];
+}
+
+void MessageHistory::push(MessageEntry line) {
+    const std::size_t end = head_ + size_;
+    const std::size_t chunks = spine_ ? spine_->size() : 0;
+
+    if (end == chunks * chunk_size) {
+        auto grown = std::make_shared<Spine>(spine_ ? *spine_ : Spine{});
+        grown->push_back(std::make_shared<Chunk>());
+        spine_ = std::move(grown);
+    }
+
+    const std::size_t slot = end % chunk_size;
+    Chunk& tail = *spine_->back();
+    std::size_t expected = slot;
+    if (tail.taken.compare_exchange_strong(expected, slot + 1, std::memory_order_acq_rel)) {
+        tail.slots[slot].emplace(std::move(line));
+    } else {
+        // Another copy of this history has written past our end: continue in
+        // a chunk of our own that starts with the lines we can see.
+        auto own = std::make_shared<Chunk>();
+        for (std::size_t i = 0; i < slot; ++i) own->slots[i] = tail.slots[i];
+        own->slots[slot].emplace(std::move(line));
+        own->taken.store(slot + 1, std::memory_order_relaxed);
+        auto replaced = std::make_shared<Spine>(*spine_);
+        replaced->back() = std::move(own);
+        spine_ = std::move(replaced);
+    }
+    ++size_;
+
+    if (size_ > limit) {
+        ++head_;
+        --size_;
+        if (head_ == chunk_size) {
+            spine_ = std::make_shared<Spine>(spine_->begin() + 1, spine_->end());
+            head_ = 0;
+        }
+    }
+}
+
+bool operator==(const MessageHistory& a, const MessageHistory& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace velorin::client

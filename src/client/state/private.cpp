@@ -1,0 +1,11 @@
+#include "client/state/private.hpp"
+
+namespace velorin::client {
+
+void PrivateConversation::push_message(std::string sender, std::string text, bool notice, bool action, LineKind kind,
+                                       std::optional<std::string> timestamp) {
+    messages.push(new_message_entry(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp)));
+    ++total_lines;
+}
+
+}  // namespace velorin::client

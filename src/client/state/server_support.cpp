@@ -1,0 +1,45 @@
+#include "client/state/server_support.hpp"
+
+#include "client/state/characters.hpp"
+
+#include <algorithm>
+
+namespace velorin::client {
+namespace {
+
+std::vector<std::string> to_characters(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::string_view c : split_characters(text)) out.emplace_back(c);
+    return out;
+}
+
+// "(modes)symbols"; any run of "(" at the start is skipped.
+void apply_prefix(ServerSupport& support, std::string_view value) {
+    const auto close = value.find(')');
+    if (close == std::string_view::npos) return;
+    const auto open_run = value.find_first_not_of('(');
+    const std::size_t start = open_run < close ? open_run : close;
+    support.prefix_modes = to_characters(value.substr(start, close - start));
+    support.prefix_symbols = to_characters(value.substr(close + 1));
+}
+
+}  // namespace
+
+const std::string* ServerSupport::prefix_symbol_for(std::string_view mode_letter) const {
+    const std::size_t pairs = std::min(prefix_modes.size(), prefix_symbols.size());
+    for (std::size_t i = 0; i < pairs; ++i) {
+        if (prefix_modes[i] == mode_letter) return &prefix_symbols[i];
+    }
+    return nullptr;
+}
+
+void apply_isupport_tokens(ServerSupport& support, const std::vector<std::string>& tokens) {
+    for (std::string_view token : tokens) {
+        const auto equals = token.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (token.substr(0, equals) != "PREFIX") continue;
+        apply_prefix(support, token.substr(equals + 1));
+    }
+}
+
+}  // namespace velorin::client

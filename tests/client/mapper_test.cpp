@@ -1,0 +1,123 @@
+#include "client/events/mapper.hpp"
+
+#include "protocol/parser.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin::client {
+namespace {
+
+ClientEvent map_line(std::string_view line) {
+    auto parsed = protocol::parse_line(line);
+    EXPECT_TRUE(parsed.has_value()) << line;
+    return parsed ? map_message(*parsed) : ClientEvent{event::Raw{"<unparsed>"}};
+}
+
+struct MapCase {
+    std::string_view line;
+    ClientEvent expected;
+};
+
+
+const MapCase map_cases[] = {
+    // Messages, notices and CTCP.
+    {":bob!u@h PRIVMSG #chan :hi", event::ChannelMessage{"#chan", "bob", "hi"}},
+    {":bob!u@h PRIVMSG me :hi", event::PrivateMessage{"bob", "hi", "me"}},
+    {":bob!u@h PRIVMSG &local :hi", event::PrivateMessage{"bob", "hi", "&local"}},
+    {":bob!u@h PRIVMSG #chan", event::ChannelMessage{"#chan", "bob", ""}},
+    {":bob!u@h PRIVMSG #chan :\x01" "ACTION waves\x01", event::ChannelAction{"#chan", "bob", "waves"}},
+    {":bob!u@h PRIVMSG me :\x01" "ACTION waves\x01", event::PrivateAction{"bob", "waves", "me"}},
+    {":bob!u@h PRIVMSG me :\x01" "ACTION\x01", event::CtcpRequest{"bob", "me", "ACTION", std::nullopt}},
+    {":bob!u@h PRIVMSG me :\x01" "VERSION\x01", event::CtcpRequest{"bob", "me", "VERSION", std::nullopt}},
+    {":bob!u@h PRIVMSG #chan :\x01ping 123\x01", event::CtcpRequest{"bob", "#chan", "PING", "123"}},
+    {":bob!u@h NOTICE me :\x01VERSION x\x01", event::PrivateNotice{"bob", "\x01VERSION x\x01", "me"}},
+    {":bob!u@h NOTICE #chan :\x01" "ACTION waves\x01", event::ChannelNotice{"#chan", "bob", "\x01" "ACTION waves\x01"}},
+    {"NOTICE * :*** Looking up your hostname", event::PrivateNotice{"", "*** Looking up your hostname", "*"}},
+    // Membership and nicknames.
+    {":bob!u@h JOIN :#chan", event::UserJoined{"bob", "#chan"}},
+    {":bob!u@h JOIN #chan", event::UserJoined{"bob", "#chan"}},
+    {"JOIN #chan", event::UserJoined{"", "#chan"}},
+    {":bob!u@h PART #chan", event::UserParted{"bob", "#chan", std::nullopt}},
+    {":bob!u@h PART #chan :", event::UserParted{"bob", "#chan", ""}},
+    {":bob!u@h QUIT :bye", event::UserQuit{"bob", "bye"}},
+    {":bob!u@h QUIT", event::UserQuit{"bob", std::nullopt}},
+    {":bob!u@h NICK :bobby", event::NickChanged{"bob", "bobby"}},
+    {":bob!u@h NICK bobby", event::NickChanged{"bob", "bobby"}},
+    {"PING :token", event::Ping{"token"}},
+    {"PING token", event::Ping{"token"}},
+    {"PING", event::Ping{""}},
+    // MODE.
+    {":bob MODE bob :+i", event::UserModeChanged{"bob", "bob", ""}},
+    {":op!u@h MODE #chan +ov a b", event::ChannelModeChanged{"#chan", "op", "+ov", {"a", "b"}}},
+    {":srv.example MODE #chan +m", event::ChannelModeChanged{"#chan", "srv.example", "+m", {}}},
+    {"MODE #chan +m", event::ChannelModeChanged{"#chan", "", "+m", {}}},
+    // Registration and errors.
+    {":srv 001 me :Welcome", event::Registered{"me", "Welcome"}},
+    {":srv 005 me CHANTYPES=# PREFIX=(ov)@+ :are supported", event::ISupport{{"CHANTYPES=#", "PREFIX=(ov)@+"}}},
+    {":srv 433 * bob :Nickname is already in use", event::NicknameInUse{"bob"}},
+    {":srv 433 :Nickname is already in use", event::NicknameInUse{""}},
+    {":srv 401 me ghost :No such nick", event::ServerError{401, "ERR_NOSUCHNICK", "ghost", "No such nick"}},
+    {":srv 401 me :No such nick", event::ServerError{401, "ERR_NOSUCHNICK", std::nullopt, "No such nick"}},
+    {":srv 404 me #c :Cannot send", event::ServerError{404, "ERR_CANNOTSENDTOCHAN", "#c", "Cannot send"}},
+    {":srv 421 me FOO :Unknown command", event::UnknownCommand{"FOO", "Unknown command"}},
+    {":srv 475 me #c :Bad key", event::JoinFailed{"#c", 475, "Bad key"}},
+    // Channel replies.
+    {":srv 332 me #chan :the topic", event::Topic{"#chan", "the topic"}},
+    {":srv 324 me #chan :+nt", event::ChannelModes{"#chan", "+nt", {}}},
+    {":srv 324 me #chan +k key", event::ChannelModes{"#chan", "+k", {"key"}}},
+    {":srv 324 me #chan", event::ChannelModes{"#chan", "", {}}},
+    {":srv 329 me #chan 1700000000", event::ChannelCreated{"#chan", "1700000000"}},
+    {":srv 329 me #chan :1700000000", event::ChannelCreated{"#chan", "1700000000"}},
+    {":srv 353 me = #chan :@op +voice ~&owner plain @@",
+     event::NamesReply{"#chan", {{"op", "@"}, {"voice", "+"}, {"owner", "~&"}, {"plain", ""}, {"", "@@"}}}},
+    {":srv 353 me = #chan", event::NamesReply{"#chan", {}}},
+    {":srv 366 me #chan :End of NAMES", event::NamesEnd{"#chan"}},
+    {":srv 321 me Channel :Users Name", event::ChannelListStart{}},
+    {":srv 322 me #chan many :topic", event::ChannelListEntry{"#chan", "topic", 0}},
+    {":srv 322 me #chan +12 :t", event::ChannelListEntry{"#chan", "t", 12}},
+    {":srv 322 me #chan 4294967296 :t", event::ChannelListEntry{"#chan", "t", 0}},
+    {":srv 322 me #chan 4294967295 :t", event::ChannelListEntry{"#chan", "t", 4294967295u}},
+    {":srv 323 me :End of LIST", event::ChannelListEnd{}},
+    // WHO and WHOIS.
+    {":srv 352 me #chan user host srv nick H@ :3 first second",
+     event::WhoReply{{"#chan", "user", "host", "srv", "nick", "H@", "first second"}}},
+    {":srv 352 me #chan user host srv nick H :3", event::WhoReply{{"#chan", "user", "host", "srv", "nick", "H", ""}}},
+    {":srv 352 me #chan u", event::WhoReply{{"#chan", "u", "", "", "", "", ""}}},
+    {":srv 315 me #chan :End of WHO", event::WhoEnd{"#chan"}},
+    {":srv 311 me bob u h * :Bob B", event::WhoisUser{"bob", "u", "h", "Bob B"}},
+    {":srv 312 me bob srv.example :Info", event::WhoisServer{"bob", "srv.example", "Info"}},
+    {":srv 313 me bob :is an IRC operator", event::WhoisOperator{"bob", "is an IRC operator"}},
+    {":srv 317 me bob 42 1000 :seconds idle", event::WhoisIdle{"bob", 42, 1000}},
+    {":srv 317 me bob -5 x :seconds idle", event::WhoisIdle{"bob", std::nullopt, std::nullopt}},
+    {":srv 317 me bob + ++1", event::WhoisIdle{"bob", std::nullopt, std::nullopt}},
+    {":srv 317 me bob", event::WhoisIdle{"bob", std::nullopt, std::nullopt}},
+    {":srv 318 me bob :End of WHOIS", event::WhoisEnd{"bob"}},
+    {":srv 319 me bob :@#a  +#b #c ", event::WhoisChannels{"bob", {"@#a", "+#b", "#c"}}},
+    {":srv 330 me bob acct :is logged in as", event::WhoisAccount{"bob", "acct"}},
+    {":srv 671 me bob :is using a secure connection", event::WhoisSecure{"bob", "is using a secure connection"}},
+    // Everything else is raw.
+    {":srv 372 me :- hello", event::Raw{"372 me - hello"}},
+    {"KICK #chan bob :bye", event::Raw{"KICK #chan bob bye"}},
+    {":srv 331 me #chan :No topic", event::Raw{"331 me #chan No topic"}},
+    {"@time=x :srv CAP * ACK :server-time", event::Raw{"CAP * ACK server-time"}},
+    {":srv TOPIC #chan :", event::Raw{"TOPIC #chan "}},
+    {":srv KNOCK #chan", event::Raw{"KNOCK #chan"}},
+};
+
+TEST(MapMessage, MapsEachCommandAndNumeric) {
+    for (const auto& c : map_cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(map_line(c.line), c.expected);
+    }
+}
+
+TEST(ParseNamesMembers, KeepsEveryWordAndOnlyTheFiveSymbols) {
+    EXPECT_EQ(parse_names_members("  !odd  %half  "),
+              (std::vector<ChannelUser>{{"!odd", ""}, {"half", "%"}}));
+    EXPECT_EQ(parse_names_member("+@v+"), (ChannelUser{"v+", "+@"}));
+    EXPECT_EQ(collect_member_prefixes("~~x"), "~~");
+    EXPECT_TRUE(parse_names_members("").empty());
+}
+
+}  // namespace
+}  // namespace velorin::client

@@ -1,0 +1,91 @@
+#include "client/state/snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin::client {
+namespace {
+
+template <class List, class Field>
+std::vector<std::string> names(const List& list, Field field) {
+    std::vector<std::string> out;
+    for (const auto& item : list) out.push_back(item.*field);
+    return out;
+}
+
+TEST(BuildSnapshot, EmptyStateGivesEmptySnapshot) {
+    EXPECT_EQ(build_snapshot(new_client_state()), StateSnapshot{});
+}
+
+TEST(BuildSnapshot, ListsAreSortedByByteOrder) {
+    ClientState state = new_client_state();
+    for (std::string_view c : {"#b", "#a", "#B", "#help", "#Help", "#ñ", "#z"}) {
+        apply_event(state, event::Topic{std::string(c), "t"}, std::nullopt);
+    }
+    for (std::string_view n : {"bob", "Alice", "Zed", "alice"}) {
+        apply_event(state, event::PrivateMessage{std::string(n), "hi", "me"}, "t");
+        apply_event(state, event::WhoisEnd{std::string(n)}, std::nullopt);
+    }
+    apply_event(state, event::ChannelListEntry{"#b", "", 1}, std::nullopt);
+    apply_event(state, event::ChannelListEntry{"#a", "", 1}, std::nullopt);
+    apply_event(state, event::ChannelListEntry{"#B", "", 1}, std::nullopt);
+    apply_event(state, event::ChannelListEntry{"#b", "replaced", 9}, std::nullopt);
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::ChannelListEnd{}, std::nullopt);
+
+    const StateSnapshot snapshot = build_snapshot(state);
+    const std::vector<std::string> people = {"Alice", "Zed", "alice", "bob"};
+    EXPECT_EQ(names(snapshot.channels, &ChannelState::name),
+              (std::vector<std::string>{"#B", "#Help", "#a", "#b", "#help", "#z", "#ñ"}));
+    EXPECT_EQ(names(snapshot.private_chats, &PrivateConversation::nick), people);
+    EXPECT_EQ(names(snapshot.whois, &WhoisInfo::nick), people);
+    EXPECT_EQ(names(snapshot.channel_list, &ChannelListEntry::channel), (std::vector<std::string>{"#B", "#a", "#b"}));
+    EXPECT_EQ(snapshot.channel_list[2], (ChannelListEntry{"#b", "replaced", 9}));
+    EXPECT_EQ(snapshot.nick, "me");
+    EXPECT_TRUE(snapshot.channel_list_complete);
+}
+
+TEST(BuildSnapshot, NeverChangesAfterItWasTaken) {
+    ClientState state = new_client_state();
+    apply_event(state, event::ISupport{{"PREFIX=(ov)@+"}}, std::nullopt);
+    apply_event(state, event::NamesReply{"#c", {{"bob", ""}}}, std::nullopt);
+    for (int i = 0; i < 1000; ++i) apply_event(state, event::ChannelMessage{"#c", "bob", std::to_string(i)}, "t");
+    apply_event(state, event::PrivateMessage{"ann", "hi", "me"}, "t");
+    apply_event(state, event::WhoisUser{"ann", "u", "h", "Ann"}, std::nullopt);
+    apply_event(state, event::ChannelListEntry{"#c", "topic", 1}, std::nullopt);
+
+    const StateSnapshot taken = build_snapshot(state);
+    std::vector<MessageEntry> lines(taken.channels[0].messages.begin(), taken.channels[0].messages.end());
+
+    apply_event(state, event::ChannelMessage{"#c", "bob", "later"}, "t");
+    apply_event(state, event::ChannelModeChanged{"#c", "op", "+ov", {"bob", "bob"}}, std::nullopt);
+    apply_event(state, event::Topic{"#c", "new topic"}, std::nullopt);
+    apply_event(state, event::UserJoined{"zed", "#c"}, std::nullopt);
+    apply_event(state, event::NickChanged{"ann", "anna"}, std::nullopt);
+    apply_event(state, event::PrivateMessage{"ann", "again", "me"}, "t");
+    apply_event(state, event::WhoisUser{"ann", "x", "y", "z"}, std::nullopt);
+    apply_event(state, event::ChannelListStart{}, std::nullopt);
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+
+    const ChannelState& c = taken.channels[0];
+    EXPECT_EQ(std::vector<MessageEntry>(c.messages.begin(), c.messages.end()), lines);
+    EXPECT_EQ(c.messages.back().text, "999");
+    EXPECT_EQ(c.total_lines, 1000u);
+    EXPECT_FALSE(c.topic);
+    EXPECT_EQ(c.users.size(), 1u);
+    EXPECT_EQ(c.users[0].prefixes, "");
+    EXPECT_EQ(names(taken.private_chats, &PrivateConversation::nick), (std::vector<std::string>{"ann"}));
+    EXPECT_EQ(taken.private_chats[0].messages.size(), 1u);
+    EXPECT_EQ(taken.whois[0].username, "u");
+    EXPECT_EQ(taken.channel_list.size(), 1u);
+    EXPECT_FALSE(taken.nick);
+
+    const StateSnapshot later = build_snapshot(state);
+    EXPECT_EQ(later.channels[0].messages.back().text, "later");
+    EXPECT_EQ(later.channels[0].total_lines, 1001u);
+    EXPECT_EQ(later.channels[0].users.find("bob")->prefixes, "@+");
+    EXPECT_TRUE(later.channel_list.empty());
+    EXPECT_NE(later, taken);
+}
+
+}  // namespace
+}  // namespace velorin::client

@@ -1,0 +1,376 @@
+#include "client/state/client_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velorin::client {
+namespace {
+
+const ChannelState& channel(const ClientState& state, std::string_view name) {
+    const ChannelState* found = find_channel(state, name);
+    EXPECT_NE(found, nullptr) << name;
+    static const ChannelState none;
+    return found ? *found : none;
+}
+
+std::vector<std::string> nicks(const ChannelState& c) {
+    std::vector<std::string> out;
+    for (const ChannelUser& u : c.users) out.push_back(u.nick);
+    return out;
+}
+
+std::string prefixes_of(const ChannelState& c, std::string_view nick) {
+    const ChannelUser* user = c.users.find(nick);
+    return user ? user->prefixes : "<absent>";
+}
+
+ClientState state_with_prefix(std::string prefix) {
+    ClientState state = new_client_state();
+    apply_event(state, event::ISupport{{"CHANTYPES=#", std::move(prefix)}}, std::nullopt);
+    return state;
+}
+
+TEST(ClientState, StartsEmpty) {
+    const ClientState state = new_client_state();
+    EXPECT_FALSE(state.nick);
+    EXPECT_TRUE(state.channels.empty());
+    EXPECT_TRUE(state.private_chats.empty());
+    EXPECT_TRUE(state.whois.empty());
+    EXPECT_TRUE(state.channel_list.empty());
+    EXPECT_FALSE(state.channel_list_complete);
+    EXPECT_TRUE(state.server_support.prefix_modes.empty());
+}
+
+TEST(ClientState, MessagesAreStoredWithTheirFlagsAndMakeTheSenderAMember) {
+    ClientState state = new_client_state();
+    apply_event(state, event::ChannelMessage{"#chan", "bob", "hi"}, "2024-01-01T00:00:00.000Z");
+    apply_event(state, event::ChannelNotice{"#chan", "srv", "note"}, "t2");
+    apply_event(state, event::ChannelAction{"#chan", "bob", "waves"}, "t3");
+
+    const ChannelState& c = channel(state, "#chan");
+    ASSERT_EQ(c.messages.size(), 3u);
+    EXPECT_EQ(c.messages[0], (MessageEntry{"bob", "hi", "2024-01-01T00:00:00.000Z", false, false, LineKind::Other}));
+    EXPECT_EQ(c.messages[1], (MessageEntry{"srv", "note", "t2", true, false, LineKind::Other}));
+    EXPECT_EQ(c.messages[2], (MessageEntry{"bob", "waves", "t3", false, true, LineKind::Other}));
+    EXPECT_EQ(nicks(c), (std::vector<std::string>{"bob", "srv"}));
+    EXPECT_EQ(prefixes_of(c, "bob"), "");
+    EXPECT_EQ(c.total_lines, 3u);
+}
+
+TEST(ClientState, TimestampIsTheTagAsReceivedElseUnixSeconds) {
+    ClientState state = new_client_state();
+    apply_event(state, event::PrivateMessage{"bob", "tagged empty", "me"}, std::string());
+    const std::string before = unix_time_string();
+    apply_event(state, event::PrivateMessage{"bob", "untagged", "me"}, std::nullopt);
+    const std::string after = unix_time_string();
+
+    const PrivateConversation* bob = find_private(state, "bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->messages[0].timestamp, "");
+    const std::string& stamped = bob->messages[1].timestamp;
+    ASSERT_FALSE(stamped.empty());
+    EXPECT_EQ(stamped.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_LE(std::stoll(before), std::stoll(stamped));
+    EXPECT_LE(std::stoll(stamped), std::stoll(after));
+}
+
+TEST(ClientState, PrivateKindsGoToTheSendersConversation) {
+    ClientState state = new_client_state();
+    apply_event(state, event::PrivateMessage{"bob", "hi", "me"}, "1");
+    apply_event(state, event::PrivateNotice{"bob", "note", "me"}, "2");
+    apply_event(state, event::PrivateAction{"bob", "waves", "me"}, "3");
+
+    const PrivateConversation* bob = find_private(state, "bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->nick, "bob");
+    ASSERT_EQ(bob->messages.size(), 3u);
+    EXPECT_TRUE(bob->messages[1].notice);
+    EXPECT_TRUE(bob->messages[2].action);
+    EXPECT_EQ(bob->messages[2].sender, "bob");
+}
+
+TEST(ClientState, ServerEchoOfOwnPrivateLineGoesToTheTargetsConversation) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", "Welcome"}, std::nullopt);
+    apply_event(state, event::PrivateMessage{"me", "hello bob", "bob"}, "1");
+    apply_event(state, event::PrivateMessage{"me", "note to self", "me"}, "2");
+
+    const PrivateConversation* bob = find_private(state, "bob");
+    ASSERT_NE(bob, nullptr);
+    ASSERT_EQ(bob->messages.size(), 1u);
+    EXPECT_EQ(bob->messages[0].sender, "me");
+    EXPECT_EQ(bob->messages[0].kind, LineKind::Other);
+    const PrivateConversation* self = find_private(state, "me");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->messages.size(), 1u);
+}
+
+TEST(ClientState, HistoriesKeepTheNewestThousandLinesAndCountEveryLine) {
+    ClientState state = new_client_state();
+    for (int i = 1; i <= 1500; ++i) {
+        apply_event(state, event::ChannelMessage{"#chan", "bob", std::to_string(i)}, "t");
+        apply_event(state, event::PrivateMessage{"bob", std::to_string(i), "me"}, "t");
+        if (i == 1001) {
+            EXPECT_EQ(channel(state, "#chan").messages.front().text, "2");
+        }
+    }
+    const ChannelState& c = channel(state, "#chan");
+    const PrivateConversation& p = *find_private(state, "bob");
+    for (const MessageHistory* history : {&c.messages, &p.messages}) {
+        ASSERT_EQ(history->size(), 1000u);
+        int expected = 501;
+        for (const MessageEntry& line : *history) EXPECT_EQ(line.text, std::to_string(expected++));
+    }
+    EXPECT_EQ(c.total_lines, 1500u);
+    EXPECT_EQ(p.total_lines, 1500u);
+}
+
+TEST(ClientState, EventsThatNameAChannelCreateIt) {
+    const std::vector<ClientEvent> events = {
+        event::ChannelMessage{"#m", "bob", "hi"},
+        event::Topic{"#t", "topic"},
+        event::ChannelModeChanged{"#mode", "op", "+n", {}},
+        event::NamesReply{"#names", {{"bob", "@"}}},
+        event::ChannelCreated{"#created", "123"},
+        event::UserParted{"bob", "#parted", std::nullopt},
+    };
+    ClientState state = new_client_state();
+    for (const auto& e : events) apply_event(state, e, std::nullopt);
+    for (std::string_view name : {"#m", "#t", "#mode", "#names", "#created", "#parted"}) {
+        EXPECT_EQ(channel(state, name).name, name);
+    }
+    EXPECT_EQ(channel(state, "#t").topic, "topic");
+    EXPECT_EQ(channel(state, "#created").created, "123");
+}
+
+TEST(ClientState, OwnPartKeepsTheChannelItsHistoryAndOtherMembers) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
+    apply_event(state, event::UserJoined{"bob", "#chan"}, std::nullopt);
+    apply_event(state, event::UserJoined{"bob", "#chan"}, std::nullopt);
+    apply_event(state, event::ChannelMessage{"#chan", "bob", "hi"}, "t");
+    apply_event(state, event::UserParted{"me", "#chan", "bye"}, std::nullopt);
+
+    const ChannelState& c = channel(state, "#chan");
+    EXPECT_EQ(nicks(c), (std::vector<std::string>{"bob"}));
+    EXPECT_EQ(c.messages.size(), 1u);
+}
+
+TEST(ClientState, QuitLeavesEveryChannelButKeepsTheConversation) {
+    ClientState state = new_client_state();
+    for (std::string_view name : {"#a", "#b"}) {
+        apply_event(state, event::UserJoined{"bob", std::string(name)}, std::nullopt);
+        apply_event(state, event::UserJoined{"ann", std::string(name)}, std::nullopt);
+    }
+    apply_event(state, event::PrivateMessage{"bob", "hi", "me"}, "t");
+    apply_event(state, event::UserQuit{"bob", "bye"}, std::nullopt);
+
+    EXPECT_EQ(nicks(channel(state, "#a")), (std::vector<std::string>{"ann"}));
+    EXPECT_EQ(nicks(channel(state, "#b")), (std::vector<std::string>{"ann"}));
+    EXPECT_NE(find_private(state, "bob"), nullptr);
+}
+
+TEST(ClientState, NickChangeFollowsOwnNickMembersAndMovesTheConversation) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::NamesReply{"#a", {{"bob", "@"}, {"me", ""}}}, std::nullopt);
+    apply_event(state, event::PrivateMessage{"bob", "old line", "me"}, "1");
+    apply_event(state, event::PrivateMessage{"bobby", "replaced", "me"}, "2");
+
+    apply_event(state, event::NickChanged{"bob", "bobby"}, std::nullopt);
+    apply_event(state, event::NickChanged{"me", "me_"}, std::nullopt);
+
+    EXPECT_EQ(state.nick, "me_");
+    EXPECT_EQ(nicks(channel(state, "#a")), (std::vector<std::string>{"bobby", "me_"}));
+    EXPECT_EQ(prefixes_of(channel(state, "#a"), "bobby"), "@");
+    EXPECT_EQ(find_private(state, "bob"), nullptr);
+    const PrivateConversation* moved = find_private(state, "bobby");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->nick, "bobby");
+    ASSERT_EQ(moved->messages.size(), 1u);
+    EXPECT_EQ(moved->messages[0].text, "old line");
+}
+
+TEST(ClientState, NickChangeOfSomeoneElseLeavesOwnNick) {
+    ClientState state = new_client_state();
+    apply_event(state, event::NickChanged{"a", "b"}, std::nullopt);
+    EXPECT_FALSE(state.nick);
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::NickChanged{"a", "b"}, std::nullopt);
+    EXPECT_EQ(state.nick, "me");
+}
+
+TEST(ClientState, NamesReplyReplacesPrefixesAndKeepsUnmentionedMembers) {
+    ClientState state = new_client_state();
+    apply_event(state, event::UserJoined{"early", "#c"}, std::nullopt);
+    apply_event(state, event::NamesReply{"#c", {{"op", "@"}, {"v", "+"}}}, std::nullopt);
+    apply_event(state, event::NamesReply{"#c", {{"op", "@@"}, {"new", "~&"}}}, std::nullopt);
+    apply_event(state, event::NamesEnd{"#c"}, std::nullopt);
+
+    const ChannelState& c = channel(state, "#c");
+    EXPECT_EQ(nicks(c), (std::vector<std::string>{"early", "op", "v", "new"}));
+    EXPECT_EQ(prefixes_of(c, "op"), "@@");
+    EXPECT_EQ(prefixes_of(c, "new"), "~&");
+    EXPECT_TRUE(c.names_complete);
+}
+
+struct ModeCase {
+    std::string_view name;
+    std::string prefix;
+    std::string modes;
+    std::vector<std::string> args;
+    std::string channel_modes;
+    std::vector<std::pair<std::string, std::string>> members;  // nick, prefixes
+};
+
+const ModeCase mode_cases[] = {
+    {"op then voice taken away", "PREFIX=(ov)@+", "+ov-v", {"alice", "bob", "bob"}, "",
+     {{"alice", "@"}, {"bob", ""}}},
+    {"list and key modes take arguments, limit removal does not", "PREFIX=(ov)@+", "+k-l+b", {"alpha", "beta"}, "kb", {}},
+    {"second op finds no argument", "PREFIX=(ov)@+", "+oo", {"alice"}, "", {{"alice", "@"}}},
+    {"before PREFIX o and v are channel letters", "NICKLEN=30", "+ov", {"alice", "bob"}, "ov", {}},
+    {"mode string without a sign adds", "PREFIX=(ov)@+", "nt", {}, "nt", {}},
+    {"set limit takes an argument", "PREFIX=(ov)@+", "+lo", {"10", "alice"}, "l", {{"alice", "@"}}},
+    {"letter without symbol is a channel mode", "PREFIX=(ovh)@+", "+h", {"alice"}, "h", {}},
+    {"non-ASCII symbol pairs by character", "PREFIX=(yo)é@", "+yo", {"alice", "alice"}, "", {{"alice", "é@"}}},
+};
+
+TEST(ApplyChannelModes, WalksLettersWithPrefixAndArguments) {
+    for (const auto& c : mode_cases) {
+        SCOPED_TRACE(c.name);
+        ClientState state = state_with_prefix(c.prefix);
+        apply_event(state, event::ChannelModeChanged{"#c", "op", c.modes, c.args}, std::nullopt);
+        const ChannelState& ch = channel(state, "#c");
+        EXPECT_EQ(ch.modes, c.channel_modes);
+        std::vector<std::pair<std::string, std::string>> members;
+        for (const ChannelUser& u : ch.users) members.emplace_back(u.nick, u.prefixes);
+        EXPECT_EQ(members, c.members);
+    }
+}
+
+TEST(ApplyChannelModes, RemovingClearsLettersAndSymbolsSetEarlier) {
+    ClientState state = state_with_prefix("PREFIX=(ov)@+");
+    apply_event(state, event::ChannelModes{"#c", "+ntl", {"5"}}, std::nullopt);
+    apply_event(state, event::NamesReply{"#c", {{"bob", "@+@"}}}, std::nullopt);
+    apply_event(state, event::ChannelModeChanged{"#c", "op", "-l-o+n-v", {"bob", "ghost"}}, std::nullopt);
+
+    const ChannelState& ch = channel(state, "#c");
+    EXPECT_EQ(ch.modes, "nt");
+    EXPECT_EQ(prefixes_of(ch, "bob"), "+");
+    EXPECT_EQ(ch.users.find("ghost"), nullptr);
+}
+
+TEST(ClientState, ChannelListReplacesInPlaceAndRestartsEmpty) {
+    ClientState state = new_client_state();
+    apply_event(state, event::ChannelListStart{}, std::nullopt);
+    apply_event(state, event::ChannelListEntry{"#b", "first", 1}, std::nullopt);
+    apply_event(state, event::ChannelListEntry{"#a", "a", 2}, std::nullopt);
+    apply_event(state, event::ChannelListEntry{"#b", "second", 3}, std::nullopt);
+    apply_event(state, event::ChannelListEnd{}, std::nullopt);
+
+    ASSERT_EQ(state.channel_list.size(), 2u);
+    EXPECT_EQ(state.channel_list[0], (ChannelListEntry{"#b", "second", 3}));
+    EXPECT_EQ(state.channel_list[1], (ChannelListEntry{"#a", "a", 2}));
+    EXPECT_TRUE(state.channel_list_complete);
+
+    apply_event(state, event::ChannelListStart{}, std::nullopt);
+    EXPECT_TRUE(state.channel_list.empty());
+    EXPECT_FALSE(state.channel_list_complete);
+}
+
+TEST(ClientState, WhoisRepliesFillOneEntryAndASecondWhoisOverwritesOnlyWhatItCarries) {
+    ClientState state = new_client_state();
+    apply_event(state, event::WhoisUser{"bob", "u", "h", "Bob"}, std::nullopt);
+    apply_event(state, event::WhoisServer{"bob", "srv", "info"}, std::nullopt);
+    apply_event(state, event::WhoisOperator{"bob", "op"}, std::nullopt);
+    apply_event(state, event::WhoisIdle{"bob", 42, 1000}, std::nullopt);
+    apply_event(state, event::WhoisChannels{"bob", {"@#a", "#b"}}, std::nullopt);
+    apply_event(state, event::WhoisAccount{"bob", "acct"}, std::nullopt);
+    apply_event(state, event::WhoisSecure{"bob", "tls"}, std::nullopt);
+    apply_event(state, event::WhoisEnd{"bob"}, std::nullopt);
+
+    WhoisInfo expected("bob");
+    expected.username = "u";
+    expected.host = "h";
+    expected.realname = "Bob";
+    expected.server = "srv";
+    expected.server_info = "info";
+    expected.account = "acct";
+    expected.channels = {"@#a", "#b"};
+    expected.idle_seconds = 42;
+    expected.signon = 1000;
+    expected.is_operator = true;
+    expected.secure = true;
+    expected.complete = true;
+    EXPECT_EQ(*find_whois(state, "bob"), expected);
+
+    apply_event(state, event::WhoisUser{"bob", "u2", "h2", "Bob2"}, std::nullopt);
+    apply_event(state, event::WhoisIdle{"bob", std::nullopt, 2000}, std::nullopt);
+    expected.username = "u2";
+    expected.host = "h2";
+    expected.realname = "Bob2";
+    expected.idle_seconds.reset();
+    expected.signon = 2000;
+    EXPECT_EQ(*find_whois(state, "bob"), expected);
+}
+
+TEST(ClientState, EventsWithoutStateLeaveItUnchanged) {
+    const std::vector<ClientEvent> events = {
+        event::NicknameInUse{"me"}, event::ServerError{401, std::nullopt, "x", "m"}, event::JoinFailed{"#c", 473, "m"},
+        event::UnknownCommand{"X", "m"}, event::ConnectionFailed{"m"}, event::Disconnected{"m"},
+        event::Reconnecting{1, 2}, event::CtcpRequest{"bob", "#c", "VERSION", std::nullopt},
+        event::UserModeChanged{"me", "me", "+i"}, event::WhoReply{{"#c", "u", "h", "s", "n", "H", "r"}},
+        event::WhoEnd{"#c"}, event::Ping{"x"}, event::Raw{"KICK #c bob"}, event::LineSent{"JOIN #c"},
+        event::LineReceived{"PING x"},
+    };
+    ClientState state = new_client_state();
+    for (const auto& e : events) apply_event(state, e, "t");
+    EXPECT_TRUE(state.channels.empty());
+    EXPECT_TRUE(state.private_chats.empty());
+    EXPECT_TRUE(state.whois.empty());
+    EXPECT_FALSE(state.nick);
+}
+
+TEST(ClientState, LocalEchoIsFiledAsOwnLines) {
+    ClientState state = new_client_state();
+    get_or_create_channel(state, "#c").push_channel_message("me", "hello", false, false, LineKind::Own, std::nullopt);
+    push_private_message(state, "bob", "me", "hi bob", false, true, LineKind::Own, std::nullopt);
+
+    EXPECT_EQ(channel(state, "#c").messages[0].kind, LineKind::Own);
+    EXPECT_TRUE(channel(state, "#c").has_user("me"));
+    const PrivateConversation* bob = find_private(state, "bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->messages[0].sender, "me");
+    EXPECT_TRUE(bob->messages[0].action);
+}
+
+MessageEntry line(std::string text) { return new_message_entry("a", std::move(text), false, false, LineKind::Other, "t"); }
+
+TEST(MessageHistory, CopiesNeverChangeWhenTheOriginalGrowsOrEitherIsPushedTo) {
+    MessageHistory original;
+    for (int i = 0; i < 70; ++i) original.push(line(std::to_string(i)));
+    MessageHistory copy = original;
+
+    for (int i = 70; i < 1100; ++i) original.push(line(std::to_string(i)));
+    ASSERT_EQ(copy.size(), 70u);
+    EXPECT_EQ(copy.back().text, "69");
+
+    // Both ends push after the shared point: each keeps its own lines.
+    copy.push(line("copy"));
+    MessageHistory second = original;
+    second.push(line("second"));
+    original.push(line("original"));
+    EXPECT_EQ(copy.size(), 71u);
+    EXPECT_EQ(copy[69].text, "69");
+    EXPECT_EQ(copy.back().text, "copy");
+    EXPECT_EQ(second.back().text, "second");
+    EXPECT_EQ(original.back().text, "original");
+    EXPECT_EQ(original.size(), 1000u);
+    EXPECT_EQ(original.front().text, "101");
+    EXPECT_EQ(second[998], original[998]);
+}
+
+}  // namespace
+}  // namespace velorin::client
