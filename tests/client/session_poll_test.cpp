@@ -1,0 +1,223 @@
+#include "client/session.hpp"
+#include "session_script.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin::client {
+namespace {
+
+using test::ScriptedSession;
+using transport::ReadOutcome;
+using transport::TransportError;
+
+std::vector<std::string> lines_sent(const std::vector<ClientEvent>& events) {
+    std::vector<std::string> lines;
+    for (const auto& e : events) {
+        if (const auto* sent = std::get_if<event::LineSent>(&e)) {
+            lines.push_back(sent->line);
+        }
+    }
+    return lines;
+}
+
+TEST(SessionRegister, SendsTheRegistrationOnceAndKeepsThePasswordOutOfEvents) {
+    config::NetworkConfig network = test::test_network();
+    network.servers[0].password = "s3cret";
+    ScriptedSession s(network);
+
+    auto events = s.session.register_connection();
+    ASSERT_TRUE(events);
+    EXPECT_EQ(*events, (std::vector<ClientEvent>{event::LineSent{"PASS"}, event::LineSent{"CAP LS 302"},
+                                                 event::LineSent{"NICK user"},
+                                                 event::LineSent{"USER user 0 * :Test User"}}))
+        << test::describe(*events);
+    EXPECT_EQ(s.take_written(),
+              (std::vector<std::string>{"PASS s3cret\r\n", "CAP LS 302\r\n", "NICK user\r\n",
+                                        "USER user 0 * :Test User\r\n"}));
+    EXPECT_EQ(s.session.status, ConnectionStatus::Registering);
+
+    auto again = s.session.register_connection();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->empty());
+    EXPECT_TRUE(s.take_written().empty());
+}
+
+TEST(SessionRegister, AFailedWriteReturnsTheTransportError) {
+    ScriptedSession s;
+    s.wire->fail_writes = true;
+    auto events = s.session.register_connection();
+    ASSERT_FALSE(events);
+    EXPECT_EQ(format_client_error(events.error()), "transport error: io error: Broken pipe");
+    EXPECT_TRUE(s.session.registration_sent);
+}
+
+TEST(SessionPoll, AnswersPing) {
+    struct Case {
+        std::string_view line;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"PING :abc", {"PONG :abc"}},
+        {"PING abc", {"PONG :abc"}},
+        {"PING", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScriptedSession s;
+        auto outcome = s.receive(c.line);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(lines_sent(outcome->events), c.sent);
+        EXPECT_EQ(outcome->events.front(), ClientEvent(event::LineReceived{std::string(c.line)}));
+    }
+    ScriptedSession s;
+    auto outcome = s.receive("PING :abc");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->events, (std::vector<ClientEvent>{event::LineReceived{"PING :abc"}, event::Ping{"abc"},
+                                                         event::LineSent{"PONG :abc"}}))
+        << test::describe(outcome->events);
+    EXPECT_EQ(s.take_written(), std::vector<std::string>{"PONG :abc\r\n"});
+}
+
+TEST(SessionPoll, AFailedPongReturnsOnlyTheError) {
+    ScriptedSession s;
+    s.wire->fail_writes = true;
+    auto outcome = s.receive("PING :abc");
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), ClientError(ClientError::Transport{TransportError::io("Broken pipe")}));
+}
+
+TEST(SessionPoll, ReportsIdleCloseAndReadErrors) {
+    ScriptedSession s;
+    auto idle = s.session.poll();
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(*idle, PollOutcome{});
+
+    s.wire->reads.push_back(fail(TransportError::io("stream did not contain valid UTF-8")));
+    auto failed = s.session.poll();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(format_client_error(failed.error()), "transport error: io error: stream did not contain valid UTF-8");
+
+    s.wire->reads.push_back(ReadOutcome::closed());
+    auto closed = s.session.poll();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->closed);
+    EXPECT_EQ(s.session.status, ConnectionStatus::Disconnected);
+}
+
+TEST(SessionPoll, ReportsUnparsableAndUnknownLinesOnlyAsReceived) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {":irc.test", ":irc.test"},
+        {"FOOBAR some thing  ", "FOOBAR some thing"},
+        {"   ", ""},
+    };
+    for (const auto& [line, recorded] : cases) {
+        SCOPED_TRACE(line);
+        ScriptedSession s;
+        auto outcome = s.receive(line);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->events, (std::vector<ClientEvent>{event::LineReceived{recorded}}))
+            << test::describe(outcome->events);
+        EXPECT_TRUE(s.take_written().empty());
+    }
+}
+
+TEST(SessionPoll, TriesReplacementNicknamesBeforeTheWelcome) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> alternates;
+        std::vector<std::string> tries;
+    };
+    const Case cases[] = {
+        {"no alternates", {}, {"NICK user2", "NICK user3", "NICK user4"}},
+        {"two alternates", {"alt1", "alt2"}, {"NICK alt1", "NICK alt2", "NICK user4", "NICK user5", "NICK user6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::NetworkConfig network = test::test_network();
+        network.identity.alternate_nicknames = c.alternates;
+        ScriptedSession s(network);
+        std::vector<std::string> tries;
+        for (std::size_t i = 0; i < c.tries.size() + 2; ++i) {
+            auto outcome = s.receive(":irc.test 433 * user :Nickname is already in use");
+            ASSERT_TRUE(outcome);
+            for (auto& line : lines_sent(outcome->events)) {
+                tries.push_back(line);
+            }
+        }
+        EXPECT_EQ(tries, c.tries);
+    }
+}
+
+TEST(SessionPoll, JoinsTheConfiguredChannelsAtTheFirstWelcomeOnly) {
+    ScriptedSession s;
+    auto welcome = s.receive(":irc.test 001 user :Welcome");
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->events, (std::vector<ClientEvent>{event::LineReceived{":irc.test 001 user :Welcome"},
+                                                         event::Registered{"user", "Welcome"},
+                                                         event::LineSent{"JOIN #a"}, event::LineSent{"JOIN #b"}}))
+        << test::describe(welcome->events);
+    EXPECT_EQ(s.session.status, ConnectionStatus::Registered);
+    EXPECT_TRUE(s.session.welcome_received);
+
+    auto second = s.receive(":irc.test 001 user :Welcome again");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(lines_sent(second->events).empty());
+
+    // Registered now: a taken nickname is only reported.
+    auto in_use = s.receive(":irc.test 433 user other :Nickname is already in use");
+    ASSERT_TRUE(in_use);
+    EXPECT_TRUE(lines_sent(in_use->events).empty());
+}
+
+TEST(SessionPoll, MovesTheStatusWithJoinsAndCapMessages) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
+    ASSERT_TRUE(s.receive(":bob!b@host JOIN #a"));
+    EXPECT_EQ(s.session.status, ConnectionStatus::Registered);
+    ASSERT_TRUE(s.receive(":user!u@host JOIN #a"));
+    EXPECT_EQ(s.session.status, ConnectionStatus::Joined);
+    ASSERT_TRUE(s.receive("CAP * LS :multi-prefix"));
+    EXPECT_EQ(s.session.status, ConnectionStatus::Negotiating);
+}
+
+TEST(SessionPoll, NegotiatesCapabilitiesBeforeMappingTheLine) {
+    ScriptedSession s;
+    auto outcome = s.receive(":irc.test CAP * LS :server-time echo-message sasl");
+    ASSERT_TRUE(outcome);
+    ASSERT_GE(outcome->events.size(), 2u);
+    EXPECT_EQ(outcome->events[1], ClientEvent(event::LineSent{"CAP REQ :server-time echo-message"}));
+    ASSERT_TRUE(s.receive(":irc.test CAP * ACK :server-time echo-message"));
+    EXPECT_EQ(s.take_written(), (std::vector<std::string>{"CAP REQ :server-time echo-message\r\n", "CAP END\r\n"}));
+    EXPECT_TRUE(s.session.cap.is_acknowledged("echo-message"));
+}
+
+TEST(SessionPoll, StoresTheTimeTagAsTheLinesTimestamp) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive("@msgid=1;time=2024-01-01T00:00:00.000Z :bob!b@host PRIVMSG #a :hi"));
+    const ChannelState* channel = find_channel(s.session.state, "#a");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->messages.size(), 1u);
+    EXPECT_EQ(channel->messages.back().timestamp, "2024-01-01T00:00:00.000Z");
+    EXPECT_EQ(channel->messages.back().sender, "bob");
+}
+
+TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
+    ScriptedSession s;
+    auto clientinfo = s.receive(":bob!b@host PRIVMSG user :\x01" "CLIENTINFO\x01");
+    ASSERT_TRUE(clientinfo);
+    EXPECT_TRUE(lines_sent(clientinfo->events).empty());
+
+    std::vector<std::string> replies;
+    for (int i = 0; i < 21; ++i) {
+        auto outcome = s.receive(":bob!b@host PRIVMSG user :\x01VERSION\x01");
+        ASSERT_TRUE(outcome);
+        for (auto& line : lines_sent(outcome->events)) {
+            replies.push_back(line);
+        }
+    }
+    EXPECT_EQ(replies, std::vector<std::string>(20, "NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
+    EXPECT_EQ(s.session.ctcp_budget, 0u);
+}
+
+}  // namespace
+}  // namespace velorin::client
