@@ -1,0 +1,323 @@
+#pragma once
+
+#include "bin/gui/server_form.hpp"
+#include "bin/gui/settings.hpp"
+#include "bin/gui/translations.hpp"
+#include "bin/gui/worker.hpp"
+#include "client/session.hpp"
+#include "client/state/snapshot.hpp"
+#include "config/records.hpp"
+#include "config/store.hpp"
+#include "ui/event.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace velorin::gui {
+
+enum class BufferKind { Channel, Private };
+
+// A chat buffer: a channel or a private conversation. Names compare as exact
+// bytes, so #Chat and #chat are two buffers.
+struct BufferKey {
+    BufferKind kind = BufferKind::Channel;
+    std::string name;
+
+    [[nodiscard]] static BufferKey channel(std::string name) { return {BufferKind::Channel, std::move(name)}; }
+    [[nodiscard]] static BufferKey private_chat(std::string nick) {
+        return {BufferKind::Private, std::move(nick)};
+    }
+
+    bool operator==(const BufferKey&) const = default;
+};
+
+}  // namespace velorin::gui
+
+template <>
+struct std::hash<velorin::gui::BufferKey> {
+    std::size_t operator()(const velorin::gui::BufferKey& key) const noexcept {
+        const std::size_t name_hash = std::hash<std::string>{}(key.name);
+        return key.kind == velorin::gui::BufferKind::Channel ? name_hash : ~name_hash;
+    }
+};
+
+namespace velorin::gui {
+
+// Unread and mention counters of one buffer; both saturate at the maximum.
+struct Activity {
+    std::uint32_t unread = 0;
+    std::uint32_t mentions = 0;
+
+    bool operator==(const Activity&) const = default;
+};
+
+// Nickname completion in the input line; no candidates means none in progress.
+struct CompletionState {
+    std::vector<std::string> candidates;
+    std::string prefix;
+    std::string suffix;
+    std::size_t index = 0;
+    bool at_line_start = false;
+
+    bool operator==(const CompletionState&) const = default;
+};
+
+// The connection state the window shows.
+enum class LinkState { Disconnected, Connecting, Reconnecting, Connected, Disconnecting };
+
+// Fixed table from the session's status to what the window shows.
+[[nodiscard]] LinkState link_state_for(client::ConnectionStatus status) noexcept;
+
+// The GUI's own line stores keep only their newest entries.
+inline constexpr std::size_t tech_log_cap = 120;
+inline constexpr std::size_t local_lines_cap = 240;
+inline constexpr std::size_t input_history_cap = 200;
+
+// Everything the GUI knows; owned by the main thread, changed only by boot and update.
+struct AppState {
+    std::optional<config::ConfigStore> config;
+    std::optional<std::string> selected_network;
+    std::string nickname_input;
+    std::optional<std::string> editing_network;
+    ServerForm server_form = default_server_form();
+    std::optional<SessionHandle> session;
+    LinkState link_state = LinkState::Disconnected;
+    client::StateSnapshot snapshot;
+    std::optional<BufferKey> active_buffer;
+    std::optional<BufferKey> pending_close;
+    // Never holds a name of closed_privates.
+    std::vector<std::string> open_privates;
+    std::unordered_set<std::string> joining_channels;
+    std::unordered_set<std::string> leaving_channels;
+    std::unordered_set<std::string> closed_channels;
+    std::unordered_set<std::string> closed_privates;
+    // Lines (by running count) each closed conversation had when it was closed.
+    std::unordered_map<std::string, std::uint64_t> closed_private_counts;
+    std::unordered_map<BufferKey, Activity> activity;
+    // Lines of each buffer already counted, by the running line count.
+    std::unordered_map<BufferKey, std::uint64_t> seen_counts;
+    std::unordered_map<BufferKey, std::vector<client::MessageEntry>> local_lines;
+    std::string input;
+    CompletionState completion;
+    std::vector<std::string> input_history;
+    std::optional<std::size_t> history_position;
+    std::string draft;
+    std::string join_input;
+    std::string channel_filter;
+    std::vector<std::string> tech_log;
+    UiSettings ui;
+    ThemeMode theme_mode = ThemeMode::Dark;
+    bool log_panel_open = false;
+    bool server_editor_open = false;
+    bool settings_open = false;
+    bool about_open = false;
+    bool channel_list_open = false;
+};
+
+// One message to update: a user action from the views, a key press or the timer.
+// Alternatives are nested so they read as UiMessage::Connect and so on.
+struct UiMessage {
+    struct Tick {
+        bool operator==(const Tick&) const = default;
+    };
+    struct Event {
+        ui::KeyEvent event;
+        bool operator==(const Event&) const = default;
+    };
+    struct ToggleTheme {
+        bool operator==(const ToggleTheme&) const = default;
+    };
+    struct NicknameChanged {
+        std::string text;
+        bool operator==(const NicknameChanged&) const = default;
+    };
+    struct NetworkSelected {
+        std::string name;
+        bool operator==(const NetworkSelected&) const = default;
+    };
+    struct OpenServerEditor {
+        bool operator==(const OpenServerEditor&) const = default;
+    };
+    struct CloseServerEditor {
+        bool operator==(const CloseServerEditor&) const = default;
+    };
+    struct OpenSettings {
+        bool operator==(const OpenSettings&) const = default;
+    };
+    struct CloseSettings {
+        bool operator==(const CloseSettings&) const = default;
+    };
+    struct OpenAbout {
+        bool operator==(const OpenAbout&) const = default;
+    };
+    struct CloseAbout {
+        bool operator==(const CloseAbout&) const = default;
+    };
+    struct NewNetwork {
+        bool operator==(const NewNetwork&) const = default;
+    };
+    struct ValidateForm {
+        bool operator==(const ValidateForm&) const = default;
+    };
+    struct ApplyForm {
+        bool operator==(const ApplyForm&) const = default;
+    };
+    struct SaveForm {
+        bool operator==(const SaveForm&) const = default;
+    };
+    struct FormNameChanged {
+        std::string text;
+        bool operator==(const FormNameChanged&) const = default;
+    };
+    struct FormHostChanged {
+        std::string text;
+        bool operator==(const FormHostChanged&) const = default;
+    };
+    struct FormPortChanged {
+        std::string text;
+        bool operator==(const FormPortChanged&) const = default;
+    };
+    struct FormTransportSelected {
+        config::TransportKind transport = config::TransportKind::TlsTcp;
+        bool operator==(const FormTransportSelected&) const = default;
+    };
+    struct FormNicknameChanged {
+        std::string text;
+        bool operator==(const FormNicknameChanged&) const = default;
+    };
+    struct FormUsernameChanged {
+        std::string text;
+        bool operator==(const FormUsernameChanged&) const = default;
+    };
+    struct FormRealnameChanged {
+        std::string text;
+        bool operator==(const FormRealnameChanged&) const = default;
+    };
+    struct FormAutoJoinChanged {
+        std::string text;
+        bool operator==(const FormAutoJoinChanged&) const = default;
+    };
+    struct DensitySelected {
+        UiDensity density = UiDensity::Compact;
+        bool operator==(const DensitySelected&) const = default;
+    };
+    struct LogDetailSelected {
+        LogDetail detail = LogDetail::Normal;
+        bool operator==(const LogDetailSelected&) const = default;
+    };
+    struct LanguageSelected {
+        Language language = Language::Spanish;
+        bool operator==(const LanguageSelected&) const = default;
+    };
+    struct ChatFontIncreased {
+        bool operator==(const ChatFontIncreased&) const = default;
+    };
+    struct ChatFontDecreased {
+        bool operator==(const ChatFontDecreased&) const = default;
+    };
+    struct UiFontIncreased {
+        bool operator==(const UiFontIncreased&) const = default;
+    };
+    struct UiFontDecreased {
+        bool operator==(const UiFontDecreased&) const = default;
+    };
+    struct ToggleTimestamps {
+        bool operator==(const ToggleTimestamps&) const = default;
+    };
+    struct ToggleJoinsParts {
+        bool operator==(const ToggleJoinsParts&) const = default;
+    };
+    struct ToggleNotices {
+        bool operator==(const ToggleNotices&) const = default;
+    };
+    struct ToggleConfirmClose {
+        bool operator==(const ToggleConfirmClose&) const = default;
+    };
+    struct ToggleShowLog {
+        bool operator==(const ToggleShowLog&) const = default;
+    };
+    struct ToggleChannelList {
+        bool operator==(const ToggleChannelList&) const = default;
+    };
+    struct ChannelFilterChanged {
+        std::string text;
+        bool operator==(const ChannelFilterChanged&) const = default;
+    };
+    struct ToggleLogPanel {
+        bool operator==(const ToggleLogPanel&) const = default;
+    };
+    struct Connect {
+        bool operator==(const Connect&) const = default;
+    };
+    struct Disconnect {
+        bool operator==(const Disconnect&) const = default;
+    };
+    struct SelectBuffer {
+        BufferKey key;
+        bool operator==(const SelectBuffer&) const = default;
+    };
+    struct JoinInputChanged {
+        std::string text;
+        bool operator==(const JoinInputChanged&) const = default;
+    };
+    struct JoinFromInput {
+        bool operator==(const JoinFromInput&) const = default;
+    };
+    struct CloseBuffer {
+        BufferKey key;
+        bool operator==(const CloseBuffer&) const = default;
+    };
+    struct OpenPrivate {
+        std::string nick;
+        bool operator==(const OpenPrivate&) const = default;
+    };
+    struct InputChanged {
+        std::string text;
+        bool operator==(const InputChanged&) const = default;
+    };
+    struct SubmitInput {
+        bool operator==(const SubmitInput&) const = default;
+    };
+    struct ListChannels {
+        bool operator==(const ListChannels&) const = default;
+    };
+    struct JoinChannel {
+        std::string channel;
+        bool operator==(const JoinChannel&) const = default;
+    };
+
+    using Variant = std::variant<Tick, Event, ToggleTheme, NicknameChanged, NetworkSelected, OpenServerEditor,
+                                 CloseServerEditor, OpenSettings, CloseSettings, OpenAbout, CloseAbout, NewNetwork,
+                                 ValidateForm, ApplyForm, SaveForm, FormNameChanged, FormHostChanged,
+                                 FormPortChanged, FormTransportSelected, FormNicknameChanged,
+                                 FormUsernameChanged, FormRealnameChanged, FormAutoJoinChanged, DensitySelected,
+                                 LogDetailSelected, LanguageSelected, ChatFontIncreased, ChatFontDecreased,
+                                 UiFontIncreased, UiFontDecreased, ToggleTimestamps, ToggleJoinsParts,
+                                 ToggleNotices, ToggleConfirmClose, ToggleShowLog, ToggleChannelList,
+                                 ChannelFilterChanged, ToggleLogPanel, Connect, Disconnect, SelectBuffer,
+                                 JoinInputChanged, JoinFromInput, CloseBuffer, OpenPrivate, InputChanged,
+                                 SubmitInput, ListChannels, JoinChannel>;
+
+    Variant value;
+
+    UiMessage() = default;
+    // Any alternative converts, so a view writes UiMessage::Connect{} where a message goes.
+    template <class T>
+        requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, UiMessage>)
+    UiMessage(T&& alternative) : value(std::forward<T>(alternative)) {}
+
+    bool operator==(const UiMessage&) const = default;
+};
+
+static_assert(std::variant_size_v<UiMessage::Variant> == 49);
+
+}  // namespace velorin::gui

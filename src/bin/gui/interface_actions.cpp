@@ -1,0 +1,211 @@
+#include "bin/gui/interface_actions.hpp"
+
+#include "bin/gui/boot.hpp"
+#include "bin/gui/buffers.hpp"
+#include "config/store.hpp"
+#include "util/text.hpp"
+
+#include <algorithm>
+
+namespace velorin::gui {
+
+namespace {
+
+// Decreases never go below the stepper's minimum, also from a smaller size
+// loaded from the file.
+std::uint32_t decreased(std::uint32_t size, std::uint32_t minimum) {
+    return std::max(size == 0 ? 0u : size - 1, minimum);
+}
+
+std::uint32_t increased(std::uint32_t size) {
+    return size + 1;
+}
+
+}  // namespace
+
+void save_ui_settings(AppState& state) {
+    StoredUiSettings stored;
+    stored.theme_mode = state.theme_mode;
+    stored.log_open = state.log_panel_open;
+    stored.ui = state.ui;
+    auto written = write_ui_settings(stored, ui_settings_path);
+    if (!written) {
+        push_log_line(state, written.error());
+    }
+}
+
+void toggle_theme(AppState& state) {
+    state.theme_mode = state.theme_mode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark;
+    save_ui_settings(state);
+}
+
+void select_density(AppState& state, UiDensity density) {
+    state.ui.density = density;
+    save_ui_settings(state);
+}
+
+void select_log_detail(AppState& state, LogDetail detail) {
+    state.ui.log_detail = detail;
+    save_ui_settings(state);
+}
+
+void select_language(AppState& state, Language language) {
+    state.ui.language = language;
+    save_ui_settings(state);
+}
+
+void increase_chat_font(AppState& state) {
+    state.ui.chat_font_size = increased(state.ui.chat_font_size);
+    save_ui_settings(state);
+}
+
+void decrease_chat_font(AppState& state) {
+    state.ui.chat_font_size = decreased(state.ui.chat_font_size, 11);
+    save_ui_settings(state);
+}
+
+void increase_ui_font(AppState& state) {
+    state.ui.ui_font_size = increased(state.ui.ui_font_size);
+    save_ui_settings(state);
+}
+
+void decrease_ui_font(AppState& state) {
+    state.ui.ui_font_size = decreased(state.ui.ui_font_size, 10);
+    save_ui_settings(state);
+}
+
+void toggle_timestamps(AppState& state) {
+    state.ui.show_timestamps = !state.ui.show_timestamps;
+    save_ui_settings(state);
+}
+
+void toggle_joins_parts(AppState& state) {
+    state.ui.show_joins_parts = !state.ui.show_joins_parts;
+    save_ui_settings(state);
+}
+
+void toggle_notices(AppState& state) {
+    state.ui.show_notices = !state.ui.show_notices;
+    save_ui_settings(state);
+}
+
+void toggle_confirm_close(AppState& state) {
+    state.ui.confirm_close = !state.ui.confirm_close;
+    save_ui_settings(state);
+}
+
+void toggle_show_log(AppState& state) {
+    // A log that is no longer offered cannot stay expanded.
+    if (state.ui.show_log) {
+        state.log_panel_open = false;
+    }
+    state.ui.show_log = !state.ui.show_log;
+    save_ui_settings(state);
+}
+
+void toggle_log_panel(AppState& state) {
+    state.log_panel_open = !state.log_panel_open;
+    state.ui.show_log = true;
+    save_ui_settings(state);
+}
+
+void toggle_channel_list(AppState& state) {
+    state.channel_list_open = !state.channel_list_open;
+}
+
+void change_channel_filter(AppState& state, std::string text) {
+    state.channel_filter = std::move(text);
+}
+
+void change_nickname(AppState& state, std::string text) {
+    if (!state.session) {
+        state.nickname_input = std::move(text);
+    }
+}
+
+void select_network(AppState& state, std::string name) {
+    if (state.session) {
+        return;
+    }
+    if (const config::NetworkConfig* network = find_network(state, name)) {
+        state.nickname_input = network->identity.nickname;
+    }
+    state.selected_network = std::move(name);
+    load_server_form(state);
+}
+
+void open_server_editor(AppState& state) {
+    load_server_form(state);
+    state.server_editor_open = true;
+}
+
+void new_network(AppState& state) {
+    ServerForm form = default_server_form();
+    form.name = std::string(translate(state.ui.language, TextKey::NewNetwork));
+    if (!is_blank(state.nickname_input)) {
+        form.nickname = state.nickname_input;
+        form.username = state.nickname_input;
+    }
+    state.server_form = std::move(form);
+    state.editing_network.reset();
+}
+
+namespace {
+
+const config::NetworkConfig* edited_network(const AppState& state) {
+    return state.editing_network ? find_network(state, *state.editing_network) : nullptr;
+}
+
+}  // namespace
+
+void validate_form(AppState& state) {
+    const auto network = network_from_server_form(state.server_form, state.ui.language, edited_network(state));
+    if (!network) {
+        push_log_line(state, "perfil inválido: " + network.error());
+        return;
+    }
+    const config::ServerConfig& server = network->servers.front();
+    push_log_line(state, "perfil válido: " + network->name + " (" + server.host + ":" +
+                             std::to_string(server.port) + ")");
+}
+
+void commit_server_form(AppState& state, bool save) {
+    if (!state.config) {
+        push_log_line(state, "configuración no disponible");
+        return;
+    }
+    std::optional<config::NetworkConfig> edited;
+    if (const config::NetworkConfig* found = edited_network(state)) {
+        edited = *found;
+    }
+    auto network = network_from_server_form(state.server_form, state.ui.language, edited ? &*edited : nullptr);
+    if (!network) {
+        push_log_line(state, network.error());
+        return;
+    }
+    const std::string name = network->name;
+    if (state.editing_network && *state.editing_network != name) {
+        state.config->remove_network(*state.editing_network);
+    }
+    state.config->upsert_network(*network);
+    state.config->set_active_network(name);
+    if (save) {
+        auto saved = state.config->save();
+        if (!saved) {
+            push_log_line(state, "no se pudo guardar configuración: " + config::format_config_error(saved.error()));
+            return;
+        }
+    }
+    state.selected_network = name;
+    state.nickname_input = network->identity.nickname;
+    state.server_form = server_form_from_network(*network);
+    state.editing_network = name;
+    if (save) {
+        state.server_editor_open = false;
+        push_log_line(state, "red guardada: " + name);
+    } else {
+        push_log_line(state, "red aplicada: " + name);
+    }
+}
+
+}  // namespace velorin::gui

@@ -1,0 +1,350 @@
+#include "bin/gui/network_actions.hpp"
+
+#include "bin/gui/boot.hpp"
+#include "bin/gui/buffers.hpp"
+#include "bin/gui/completion.hpp"
+#include "commands/input.hpp"
+#include "config/store.hpp"
+#include "config/validate.hpp"
+#include "util/overloaded.hpp"
+#include "util/text.hpp"
+
+#include <algorithm>
+
+namespace velorin::gui {
+
+namespace {
+
+using client::SessionCommand;
+
+// Line counts survive the history's 1000-line trim, so a long conversation
+// still reopens when new lines arrive.
+std::uint64_t private_line_count(const AppState& state, std::string_view nick) {
+    for (const auto& chat : state.snapshot.private_chats) {
+        if (chat.nick == nick) {
+            return chat.total_lines;
+        }
+    }
+    return 0;
+}
+
+void forget_buffer(AppState& state, const BufferKey& key) {
+    state.activity.erase(key);
+    state.seen_counts.erase(key);
+    state.local_lines.erase(key);
+}
+
+void activate(AppState& state, BufferKey key) {
+    state.pending_close.reset();
+    state.activity.erase(key);
+    state.active_buffer = std::move(key);
+}
+
+void mark_channel_left(AppState& state, const std::string& name) {
+    state.joining_channels.erase(name);
+    state.leaving_channels.insert(name);
+    state.closed_channels.insert(name);
+    forget_buffer(state, BufferKey::channel(name));
+}
+
+bool is_active(const AppState& state, const BufferKey& key) {
+    return state.active_buffer && *state.active_buffer == key;
+}
+
+void close_channel(AppState& state, const BufferKey& given) {
+    const std::string name = normalize_channel(given.name);
+    const BufferKey key = BufferKey::channel(name);
+    if (state.ui.confirm_close && state.pending_close != key) {
+        state.pending_close = key;
+        push_log_line(state, "pulsa la X otra vez para confirmar cierre del canal");
+        return;
+    }
+    state.pending_close.reset();
+    mark_channel_left(state, name);
+    if (is_active(state, key)) {
+        state.active_buffer.reset();
+        choose_fallback_buffer(state);
+    }
+    if (!send_session_command(state, SessionCommand::Part{name, std::nullopt})) {
+        // Still hidden through closed_channels while the snapshot lists it.
+        state.leaving_channels.erase(name);
+    }
+}
+
+void close_private(AppState& state, const BufferKey& key) {
+    const std::uint64_t lines = private_line_count(state, key.name);
+    remove_open_private(state, key.name);
+    state.closed_privates.insert(key.name);
+    state.closed_private_counts[key.name] = lines;
+    forget_buffer(state, key);
+    state.pending_close.reset();
+    if (is_active(state, key)) {
+        state.active_buffer.reset();
+        choose_fallback_buffer(state);
+    }
+}
+
+bool part_from_input(AppState& state, const commands::Part& part) {
+    std::string channel;
+    if (part.channel) {
+        channel = normalize_channel(*part.channel);
+    } else if (state.active_buffer && state.active_buffer->kind == BufferKind::Channel) {
+        channel = state.active_buffer->name;
+    } else {
+        push_log_line(state, "no hay canal activo para /part");
+        return false;
+    }
+    if (!send_session_command(state, SessionCommand::Part{channel, part.reason})) {
+        return false;
+    }
+    mark_channel_left(state, channel);
+    if (is_active(state, BufferKey::channel(channel))) {
+        state.active_buffer.reset();
+        state.pending_close.reset();
+        choose_fallback_buffer(state);
+    }
+    return true;
+}
+
+bool say(AppState& state, std::string text) {
+    if (!state.active_buffer) {
+        push_log_line(state, "no hay buffer activo");
+        return false;
+    }
+    const BufferKey& key = *state.active_buffer;
+    if (key.kind == BufferKind::Channel) {
+        return send_session_command(state, SessionCommand::ChannelMessage{key.name, std::move(text)});
+    }
+    return send_session_command(state, SessionCommand::PrivateMessage{key.name, std::move(text)});
+}
+
+bool act(AppState& state, std::string text) {
+    if (!state.active_buffer) {
+        push_log_line(state, "no hay buffer activo");
+        return false;
+    }
+    return send_session_command(state, SessionCommand::Action{state.active_buffer->name, std::move(text)});
+}
+
+// Carries out one parsed input line; true when the line is done with.
+bool run_input_command(AppState& state, commands::InputCommand command) {
+    return std::visit(
+        Overloaded{
+            [&](commands::Empty&) { return false; },
+            [&](commands::Help&) {
+                push_log_line(state, "/join /part /msg /me /whois /raw /list");
+                return true;
+            },
+            [&](commands::Quit& c) { return send_session_command(state, SessionCommand::Quit{std::move(c.reason)}); },
+            [&](commands::Join& c) { return join_channel(state, std::move(c.channel)); },
+            [&](commands::Part& c) { return part_from_input(state, c); },
+            [&](commands::Msg& c) {
+                open_private(state, c.target);
+                return send_session_command(state,
+                                            SessionCommand::PrivateMessage{std::move(c.target), std::move(c.text)});
+            },
+            [&](commands::Whois& c) { return send_session_command(state, SessionCommand::Raw{"WHOIS " + c.nick}); },
+            [&](commands::Raw& c) {
+                if (is_blank(c.line)) {
+                    return false;
+                }
+                return send_session_command(state, SessionCommand::Raw{std::move(c.line)});
+            },
+            [&](commands::Say& c) { return say(state, std::move(c.text)); },
+            [&](commands::Me& c) { return act(state, std::move(c.text)); },
+            [&](commands::List&) {
+                state.channel_list_open = true;
+                return send_session_command(state, SessionCommand::List{});
+            },
+        },
+        command);
+}
+
+void remember_input(AppState& state, std::string line) {
+    auto& history = state.input_history;
+    if (history.empty() || history.back() != line) {
+        history.push_back(std::move(line));
+    }
+    if (history.size() > input_history_cap) {
+        history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(history.size() - input_history_cap));
+    }
+}
+
+void reset_connection_state(AppState& state) {
+    state.snapshot = client::StateSnapshot{};
+    state.open_privates.clear();
+    state.pending_close.reset();
+    state.joining_channels.clear();
+    state.leaving_channels.clear();
+    state.closed_channels.clear();
+    state.closed_privates.clear();
+    state.closed_private_counts.clear();
+    state.activity.clear();
+    state.seen_counts.clear();
+    state.local_lines.clear();
+    reset_completion(state);
+}
+
+}  // namespace
+
+bool send_session_command(AppState& state, client::SessionCommand command) {
+    if (!state.session) {
+        push_log_line(state, "no hay sesión activa");
+        return false;
+    }
+    auto sent = state.session->send(std::move(command));
+    if (!sent) {
+        push_log_line(state, "no se pudo enviar acción: " + sent.error());
+        return false;
+    }
+    return true;
+}
+
+bool join_channel(AppState& state, std::string typed) {
+    std::string name = normalize_channel(typed);
+    if (name.empty()) {
+        return false;
+    }
+    const std::string folded = to_ascii_lower(name);
+    const auto& channels = state.snapshot.channels;
+    const auto listed = std::ranges::find_if(
+        channels, [&](const auto& channel) { return to_ascii_lower(channel.name) == folded; });
+    state.closed_channels.erase(name);
+    state.leaving_channels.erase(name);
+    if (listed != channels.end()) {
+        activate(state, BufferKey::channel(listed->name));
+        return true;
+    }
+    if (state.joining_channels.contains(name)) {
+        activate(state, BufferKey::channel(name));
+        return true;
+    }
+    if (!send_session_command(state, SessionCommand::Join{name})) {
+        return false;
+    }
+    state.leaving_channels.erase(name);
+    state.joining_channels.insert(name);
+    activate(state, BufferKey::channel(std::move(name)));
+    return true;
+}
+
+void open_private(AppState& state, std::string nick) {
+    if (is_blank(nick)) {
+        return;
+    }
+    state.closed_privates.erase(nick);
+    state.closed_private_counts.erase(nick);
+    if (std::ranges::find(state.open_privates, nick) == state.open_privates.end()) {
+        state.open_privates.push_back(nick);
+    }
+    activate(state, BufferKey::private_chat(std::move(nick)));
+}
+
+void connect(AppState& state) {
+    if (state.session || !state.selected_network || is_blank(state.nickname_input)) {
+        return;
+    }
+    if (!state.config) {
+        push_log_line(state, "configuración no disponible");
+        return;
+    }
+    const config::NetworkConfig* stored = find_network(state, *state.selected_network);
+    if (!stored) {
+        push_log_line(state, "red no encontrada: " + *state.selected_network);
+        return;
+    }
+    config::NetworkConfig network = *stored;
+    const std::string nick(trim(state.nickname_input));
+    network.identity.nickname = nick;
+    network.identity.username = nick;
+    if (auto valid = config::validate(network); !valid) {
+        push_log_line(state, config::format_config_error(valid.error()));
+        return;
+    }
+
+    state.config->set_active_network(network.name);
+    state.config->replace_identity(network.name, network.identity);
+    if (auto saved = state.config->save(); !saved) {
+        push_log_line(state, "no se pudo guardar configuración: " + config::format_config_error(saved.error()));
+    }
+
+    state.link_state = LinkState::Connecting;
+    reset_connection_state(state);
+    for (const auto& channel : network.auto_join) {
+        state.joining_channels.insert(channel);
+    }
+    state.active_buffer.reset();
+    if (!network.auto_join.empty()) {
+        state.active_buffer = BufferKey::channel(network.auto_join.front());
+    }
+    state.session = spawn_session(std::move(network));
+    push_log_line(state, "conectando");
+}
+
+void disconnect(AppState& state) {
+    if (!state.session) {
+        return;
+    }
+    auto sent = state.session->disconnect();
+    if (!sent) {
+        push_log_line(state, "no se pudo desconectar: " + sent.error());
+        return;
+    }
+    state.link_state = LinkState::Disconnecting;
+    state.joining_channels.clear();
+    state.leaving_channels.clear();
+    state.closed_channels.clear();
+    state.closed_privates.clear();
+    state.closed_private_counts.clear();
+}
+
+void select_buffer(AppState& state, const BufferKey& key) {
+    if (buffer_exists(state, key)) {
+        activate(state, key);
+    }
+}
+
+void join_from_input(AppState& state) {
+    const std::string typed(trim(state.join_input));
+    if (typed.empty()) {
+        return;
+    }
+    join_channel(state, typed);
+    state.join_input.clear();
+}
+
+void close_buffer(AppState& state, const BufferKey& key) {
+    if (key.kind == BufferKind::Channel) {
+        close_channel(state, key);
+    } else {
+        close_private(state, key);
+    }
+}
+
+void change_input(AppState& state, std::string text) {
+    state.input = std::move(text);
+    state.history_position.reset();
+    reset_completion(state);
+}
+
+void submit_input(AppState& state) {
+    std::string line(trim(state.input));
+    if (line.empty()) {
+        return;
+    }
+    if (!run_input_command(state, commands::parse_input(line))) {
+        return;
+    }
+    remember_input(state, std::move(line));
+    state.history_position.reset();
+    state.draft.clear();
+    state.input.clear();
+    reset_completion(state);
+}
+
+void list_channels(AppState& state) {
+    state.channel_list_open = true;
+    send_session_command(state, client::SessionCommand::List{});
+}
+
+}  // namespace velorin::gui

@@ -1,0 +1,199 @@
+#include "bin/gui/tick.hpp"
+
+#include "bin/gui/activity.hpp"
+#include "bin/gui/buffers.hpp"
+#include "util/overloaded.hpp"
+#include "util/text.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace velorin::gui {
+
+namespace {
+
+std::string reason_suffix(const std::optional<std::string>& reason) {
+    if (!reason || is_blank(*reason)) {
+        return {};
+    }
+    return ": " + *reason;
+}
+
+std::string words(const AppState& state, TextKey key) {
+    return std::string(translate(state.ui.language, key));
+}
+
+void add_presence_lines(AppState& state, const client::ClientEvent& event) {
+    std::visit(
+        Overloaded{
+            [&](const client::event::UserJoined& e) {
+                push_system_line(state, BufferKey::channel(e.channel),
+                                 e.nick + " " + words(state, TextKey::HasJoined) + " " + e.channel);
+            },
+            [&](const client::event::UserParted& e) {
+                push_system_line(state, BufferKey::channel(e.channel),
+                                 e.nick + " " + words(state, TextKey::HasLeft) + " " + e.channel +
+                                     reason_suffix(e.reason));
+            },
+            [&](const client::event::UserQuit& e) {
+                for (auto& channel : collect_channels_with_member(state.snapshot.channels, e.nick)) {
+                    std::string line = e.nick + " " + words(state, TextKey::HasDisconnectedFrom) + " " + channel +
+                                       reason_suffix(e.reason);
+                    push_system_line(state, BufferKey::channel(std::move(channel)), std::move(line));
+                }
+            },
+            [&](const client::event::NickChanged& e) {
+                for (auto& channel : collect_channels_with_member(state.snapshot.channels, e.old_nick)) {
+                    push_system_line(state, BufferKey::channel(std::move(channel)),
+                                     e.old_nick + " " + words(state, TextKey::IsNow) + " " + e.new_nick);
+                }
+            },
+            [](const auto&) {},
+        },
+        event);
+}
+
+void apply_events(AppState& state, std::vector<client::ClientEvent> events) {
+    if (state.ui.show_joins_parts) {
+        for (const auto& event : events) {
+            add_presence_lines(state, event);
+        }
+    }
+    for (const auto& event : events) {
+        push_log_line(state, client::format_client_event(event));
+    }
+}
+
+void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
+    const std::optional<BufferKey> active = state.active_buffer;
+    const std::string nick = snapshot.nick ? *snapshot.nick : std::string(trim(state.nickname_input));
+
+    for (const auto& channel : snapshot.channels) {
+        if (!state.closed_channels.contains(channel.name)) {
+            track_activity(state, BufferKey::channel(channel.name), channel.messages, channel.total_lines, active,
+                           nick);
+        }
+    }
+    for (const auto& chat : snapshot.private_chats) {
+        const BufferKey key = BufferKey::private_chat(chat.nick);
+        if (!state.closed_privates.contains(chat.nick)) {
+            track_activity(state, key, chat.messages, chat.total_lines, active, nick);
+            continue;
+        }
+        const auto closed = state.closed_private_counts.find(chat.nick);
+        if (closed != state.closed_private_counts.end() && closed->second < chat.total_lines) {
+            // New lines since the user closed it: show it again, counting only those.
+            const std::uint64_t seen = closed->second;
+            state.closed_privates.erase(chat.nick);
+            state.closed_private_counts.erase(closed);
+            state.seen_counts[key] = seen;
+            track_activity(state, key, chat.messages, chat.total_lines, active, nick);
+        }
+    }
+
+    state.snapshot = std::move(snapshot);
+
+    std::unordered_set<std::string> listed;
+    for (const auto& channel : state.snapshot.channels) {
+        listed.insert(channel.name);
+    }
+    std::erase_if(state.joining_channels, [&](const std::string& name) { return listed.contains(name); });
+    std::erase_if(state.leaving_channels, [&](const std::string& name) { return !listed.contains(name); });
+    std::erase_if(state.closed_channels, [&](const std::string& name) { return !listed.contains(name); });
+
+    std::unordered_set<BufferKey> live;
+    for (const auto& name : listed) {
+        if (!state.closed_channels.contains(name)) {
+            live.insert(BufferKey::channel(name));
+        }
+    }
+    for (const auto& name : state.joining_channels) {
+        live.insert(BufferKey::channel(name));
+    }
+    for (const auto& chat : state.snapshot.private_chats) {
+        if (!state.closed_privates.contains(chat.nick)) {
+            live.insert(BufferKey::private_chat(chat.nick));
+        }
+    }
+    for (const auto& nick_opened : state.open_privates) {
+        if (!state.closed_privates.contains(nick_opened)) {
+            live.insert(BufferKey::private_chat(nick_opened));
+        }
+    }
+    const auto not_live = [&](const auto& entry) { return !live.contains(entry.first); };
+    std::erase_if(state.activity, not_live);
+    std::erase_if(state.seen_counts, not_live);
+    std::erase_if(state.local_lines, not_live);
+
+    choose_fallback_buffer(state);
+}
+
+void clear_channel_sets(AppState& state) {
+    state.joining_channels.clear();
+    state.leaving_channels.clear();
+    state.closed_channels.clear();
+}
+
+}  // namespace
+
+std::vector<std::string> collect_channels_with_member(const client::SharedList<client::ChannelState>& channels,
+                                                      std::string_view nick) {
+    std::vector<std::string> names;
+    for (const auto& channel : channels) {
+        if (std::ranges::any_of(channel.users, [&](const auto& user) { return user.nick == nick; })) {
+            names.push_back(channel.name);
+        }
+    }
+    return names;
+}
+
+bool apply_worker_event(AppState& state, WorkerEvent event) {
+    return std::visit(
+        Overloaded{
+            [&](WorkerEvent::Events& batch) {
+                apply_events(state, std::move(batch.events));
+                return false;
+            },
+            [&](WorkerEvent::Snapshot& report) {
+                apply_snapshot(state, std::move(report.snapshot));
+                return false;
+            },
+            [&](WorkerEvent::Status& report) {
+                state.link_state = link_state_for(report.status);
+                return false;
+            },
+            [&](WorkerEvent::CommandFailed& report) {
+                clear_channel_sets(state);
+                push_log_line(state, std::move(report.text));
+                return false;
+            },
+            [&](WorkerEvent::Finished& report) {
+                push_log_line(state, "desconectado: " + report.reason);
+                state.link_state = LinkState::Disconnected;
+                clear_channel_sets(state);
+                state.closed_privates.clear();
+                state.closed_private_counts.clear();
+                return true;
+            },
+        },
+        event.value);
+}
+
+void handle_tick(AppState& state) {
+    if (!state.session) {
+        return;
+    }
+    bool finished = false;
+    while (true) {
+        auto event = state.session->events.try_recv();
+        if (!event) {
+            break;
+        }
+        finished = apply_worker_event(state, std::move(*event)) || finished;
+    }
+    if (finished) {
+        state.session.reset();
+    }
+}
+
+}  // namespace velorin::gui

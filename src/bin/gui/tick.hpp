@@ -1,0 +1,21 @@
+#pragma once
+
+#include "bin/gui/app_state.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorin::gui {
+
+// Applies every report the worker has sent since the last tick, in order.
+void handle_tick(AppState& state);
+
+// Applies one report; returns true for the worker's end.
+bool apply_worker_event(AppState& state, WorkerEvent event);
+
+// Channels (in snapshot order) with a member of exactly that nickname.
+[[nodiscard]] std::vector<std::string> collect_channels_with_member(
+    const client::SharedList<client::ChannelState>& channels, std::string_view nick);
+
+}  // namespace velorin::gui

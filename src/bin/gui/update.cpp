@@ -1,0 +1,68 @@
+#include "bin/gui/update.hpp"
+
+#include "bin/gui/interface_actions.hpp"
+#include "bin/gui/keyboard.hpp"
+#include "bin/gui/network_actions.hpp"
+#include "bin/gui/tick.hpp"
+#include "util/overloaded.hpp"
+
+namespace velorin::gui {
+
+void update(AppState& state, UiMessage message) {
+    using M = UiMessage;
+    std::visit(
+        Overloaded{
+            [&](M::Tick&) { handle_tick(state); },
+            [&](M::Event& m) { handle_key_event(state, m.event); },
+            [&](M::ToggleTheme&) { toggle_theme(state); },
+            [&](M::NicknameChanged& m) { change_nickname(state, std::move(m.text)); },
+            [&](M::NetworkSelected& m) { select_network(state, std::move(m.name)); },
+            [&](M::OpenServerEditor&) { open_server_editor(state); },
+            [&](M::CloseServerEditor&) { state.server_editor_open = false; },
+            [&](M::OpenSettings&) { state.settings_open = true; },
+            [&](M::CloseSettings&) { state.settings_open = false; },
+            [&](M::OpenAbout&) { state.about_open = true; },
+            [&](M::CloseAbout&) { state.about_open = false; },
+            [&](M::NewNetwork&) { new_network(state); },
+            [&](M::ValidateForm&) { validate_form(state); },
+            [&](M::ApplyForm&) { commit_server_form(state, false); },
+            [&](M::SaveForm&) { commit_server_form(state, true); },
+            [&](M::FormNameChanged& m) { state.server_form.name = std::move(m.text); },
+            [&](M::FormHostChanged& m) { state.server_form.host = std::move(m.text); },
+            [&](M::FormPortChanged& m) { state.server_form.port = std::move(m.text); },
+            [&](M::FormTransportSelected& m) { state.server_form.transport = m.transport; },
+            [&](M::FormNicknameChanged& m) { state.server_form.nickname = std::move(m.text); },
+            [&](M::FormUsernameChanged& m) { state.server_form.username = std::move(m.text); },
+            [&](M::FormRealnameChanged& m) { state.server_form.realname = std::move(m.text); },
+            [&](M::FormAutoJoinChanged& m) { state.server_form.auto_join = std::move(m.text); },
+            [&](M::DensitySelected& m) { select_density(state, m.density); },
+            [&](M::LogDetailSelected& m) { select_log_detail(state, m.detail); },
+            [&](M::LanguageSelected& m) { select_language(state, m.language); },
+            [&](M::ChatFontIncreased&) { increase_chat_font(state); },
+            [&](M::ChatFontDecreased&) { decrease_chat_font(state); },
+            [&](M::UiFontIncreased&) { increase_ui_font(state); },
+            [&](M::UiFontDecreased&) { decrease_ui_font(state); },
+            [&](M::ToggleTimestamps&) { toggle_timestamps(state); },
+            [&](M::ToggleJoinsParts&) { toggle_joins_parts(state); },
+            [&](M::ToggleNotices&) { toggle_notices(state); },
+            [&](M::ToggleConfirmClose&) { toggle_confirm_close(state); },
+            [&](M::ToggleShowLog&) { toggle_show_log(state); },
+            [&](M::ToggleChannelList&) { toggle_channel_list(state); },
+            [&](M::ChannelFilterChanged& m) { change_channel_filter(state, std::move(m.text)); },
+            [&](M::ToggleLogPanel&) { toggle_log_panel(state); },
+            [&](M::Connect&) { connect(state); },
+            [&](M::Disconnect&) { disconnect(state); },
+            [&](M::SelectBuffer& m) { select_buffer(state, m.key); },
+            [&](M::JoinInputChanged& m) { state.join_input = std::move(m.text); },
+            [&](M::JoinFromInput&) { join_from_input(state); },
+            [&](M::CloseBuffer& m) { close_buffer(state, m.key); },
+            [&](M::OpenPrivate& m) { open_private(state, std::move(m.nick)); },
+            [&](M::InputChanged& m) { change_input(state, std::move(m.text)); },
+            [&](M::SubmitInput&) { submit_input(state); },
+            [&](M::ListChannels&) { list_channels(state); },
+            [&](M::JoinChannel& m) { join_channel(state, std::move(m.channel)); },
+        },
+        message.value);
+}
+
+}  // namespace velorin::gui
