@@ -1,0 +1,187 @@
+#include "client/session.hpp"
+#include "session_script.hpp"
+#include "util/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin::client {
+namespace {
+
+using test::ScriptedSession;
+using C = SessionCommand;
+
+ClientError invalid(std::string message) { return ClientError::InvalidInput{std::move(message)}; }
+
+TEST(FormatClientError, PrefixesTheWrappedError) {
+    EXPECT_EQ(format_client_error(ClientError::Config{config::NoServers{}}),
+              "config error: " + config::format_config_error(config::NoServers{}));
+    EXPECT_EQ(format_client_error(ClientError::Transport{transport::TransportError::invalid_server_config()}),
+              "transport error: invalid server config");
+    EXPECT_EQ(format_client_error(invalid("raw line too long")), "invalid input: raw line too long");
+}
+
+TEST(CheckArgument, RefusesBlankValuesAndLineBreaks) {
+    EXPECT_EQ(check_argument(" \t\xE3\x80\x80", "message"), fail(invalid("message cannot be empty")));
+    EXPECT_EQ(check_argument("", "channel"), fail(invalid("channel cannot be empty")));
+    EXPECT_EQ(check_argument("#a\nPRIVMSG x", "channel"), fail(invalid("channel cannot contain newlines")));
+    EXPECT_EQ(check_argument("a\rb", "target"), fail(invalid("target cannot contain newlines")));
+    EXPECT_TRUE(check_argument(" #a ", "channel"));
+}
+
+TEST(ExecuteCommand, WritesOneLinePerCommand) {
+    struct Case {
+        const char* name;
+        SessionCommand command;
+        std::string wire;
+    };
+    const Case cases[] = {
+        {"channel message", C::ChannelMessage{"#a", "hello there"}, "PRIVMSG #a :hello there\r\n"},
+        {"private message", C::PrivateMessage{"bob", "hi"}, "PRIVMSG bob :hi\r\n"},
+        {"action", C::Action{"#a", "waves"}, "PRIVMSG #a :\x01" "ACTION waves\x01\r\n"},
+        {"join", C::Join{"#a"}, "JOIN #a\r\n"},
+        {"part without reason", C::Part{"#a", std::nullopt}, "PART #a\r\n"},
+        {"part with reason", C::Part{"#a", "later"}, "PART #a :later\r\n"},
+        {"raw line as typed", C::Raw{"  MODE #a +m  "}, "  MODE #a +m  \r\n"},
+        {"quit", C::Quit{"bye"}, "QUIT :bye\r\n"},
+        {"list", C::List{}, "LIST\r\n"},
+        {"long message", C::ChannelMessage{"#a", std::string(600, 'x')}, "PRIVMSG #a :" + std::string(600, 'x') + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        auto events = s.session.execute_command(c.command);
+        ASSERT_TRUE(events) << format_client_error(events.error());
+        EXPECT_EQ(s.take_written(), std::vector<std::string>{c.wire});
+        ASSERT_FALSE(events->empty());
+        EXPECT_EQ(events->front(), ClientEvent(event::LineSent{std::string(trim_end(c.wire))}));
+    }
+}
+
+TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
+    struct Case {
+        SessionCommand command;
+        std::string text;
+    };
+    const Case cases[] = {
+        {C::ChannelMessage{"#a", "   "}, "message cannot be empty"},
+        {C::ChannelMessage{"", "   "}, "channel cannot be empty"},
+        {C::ChannelMessage{"#a", "one\ntwo"}, "message cannot contain newlines"},
+        {C::PrivateMessage{"bob\r", "hi"}, "target cannot contain newlines"},
+        {C::PrivateMessage{"bob", ""}, "private message cannot be empty"},
+        {C::Action{" ", "waves"}, "target cannot be empty"},
+        {C::Action{"#a", "a\r\nQUIT"}, "action cannot contain newlines"},
+        {C::Join{"#a\nJOIN #b"}, "channel cannot contain newlines"},
+        {C::Part{"#a", " "}, "part reason cannot be empty"},
+        {C::Part{"", "bye"}, "channel cannot be empty"},
+        {C::Raw{""}, "raw line cannot be empty"},
+        {C::Raw{"PRIVMSG #a :x\r\nQUIT"}, "raw line cannot contain newlines"},
+        {C::Raw{std::string(511, 'a')}, "raw line too long"},
+        {C::Quit{"\t"}, "quit reason cannot be empty"},
+        {C::Quit{"a\nb"}, "quit reason cannot contain newlines"},
+        {C::Disconnect{}, "disconnect is not a session command"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScriptedSession s;
+        auto events = s.session.execute_command(c.command);
+        ASSERT_FALSE(events);
+        EXPECT_EQ(format_client_error(events.error()), "invalid input: " + c.text);
+        EXPECT_TRUE(s.take_written().empty());
+        EXPECT_EQ(s.session.status, ConnectionStatus::Connected);
+        EXPECT_TRUE(s.session.state.channels.empty());
+    }
+}
+
+TEST(ExecuteCommand, SendsARawLineOfExactly510Bytes) {
+    ScriptedSession s;
+    std::string line = "PRIVMSG #a :" + std::string(510 - 12, 'x');
+    ASSERT_EQ(line.size(), 510u);
+    ASSERT_TRUE(s.session.execute_command(C::Raw{line}));
+    auto written = s.take_written();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].size(), 512u);
+}
+
+TEST(ExecuteCommand, EchoesOwnMessagesLocally) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
+
+    auto channel = s.session.execute_command(C::ChannelMessage{"#new", "hi"});
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(*channel, (std::vector<ClientEvent>{event::LineSent{"PRIVMSG #new :hi"},
+                                                  event::ChannelMessage{"#new", "user", "hi"}}))
+        << test::describe(*channel);
+    const ChannelState* created = find_channel(s.session.state, "#new");
+    ASSERT_NE(created, nullptr);
+    ASSERT_EQ(created->users.size(), 1u);
+    EXPECT_EQ(created->users[0].nick, "user");
+
+    auto action = s.session.execute_command(C::Action{"#chat", "waves"});
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->back(), ClientEvent(event::ChannelAction{"#chat", "user", "waves"}));
+    const MessageEntry& stored = find_channel(s.session.state, "#chat")->messages.back();
+    EXPECT_EQ(stored.sender, "user");
+    EXPECT_EQ(stored.text, "waves");
+    EXPECT_TRUE(stored.action);
+    EXPECT_EQ(stored.kind, LineKind::Own);
+
+    auto private_action = s.session.execute_command(C::Action{"bob", "nods"});
+    ASSERT_TRUE(private_action);
+    EXPECT_EQ(private_action->back(), ClientEvent(event::PrivateAction{"user", "nods", "bob"}));
+    const PrivateConversation* bob = find_private(s.session.state, "bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->messages.back().sender, "user");
+    EXPECT_TRUE(bob->messages.back().action);
+    EXPECT_EQ(bob->messages.back().kind, LineKind::Own);
+
+    auto message = s.session.execute_command(C::PrivateMessage{"bob", "hello"});
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->back(), ClientEvent(event::PrivateMessage{"user", "hello", "bob"}));
+}
+
+TEST(ExecuteCommand, LeavesTheEchoToTheServerWhenItEchoes) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive("CAP * LS :echo-message"));
+    ASSERT_TRUE(s.receive("CAP * ACK :echo-message"));
+    auto events = s.session.execute_command(C::ChannelMessage{"#a", "hi"});
+    ASSERT_TRUE(events);
+    EXPECT_EQ(*events, std::vector<ClientEvent>{event::LineSent{"PRIVMSG #a :hi"}}) << test::describe(*events);
+    EXPECT_EQ(find_channel(s.session.state, "#a"), nullptr);
+}
+
+TEST(ExecuteCommand, AFailedWriteEchoesNothing) {
+    ScriptedSession s;
+    s.wire->fail_writes = true;
+    auto events = s.session.execute_command(C::ChannelMessage{"#a", "hi"});
+    ASSERT_FALSE(events);
+    EXPECT_EQ(format_client_error(events.error()), "transport error: io error: Broken pipe");
+    EXPECT_EQ(find_channel(s.session.state, "#a"), nullptr);
+}
+
+TEST(Quit, SetsDisconnectingBeforeWriting) {
+    ScriptedSession blank;
+    EXPECT_FALSE(blank.session.quit("  "));
+    EXPECT_EQ(blank.session.status, ConnectionStatus::Connected);
+
+    ScriptedSession s;
+    auto events = s.session.quit("bye");
+    ASSERT_TRUE(events);
+    EXPECT_EQ(s.take_written(), std::vector<std::string>{"QUIT :bye\r\n"});
+    EXPECT_EQ(s.session.status, ConnectionStatus::Disconnecting);
+
+    ScriptedSession broken;
+    broken.wire->fail_writes = true;
+    EXPECT_FALSE(broken.session.quit("bye"));
+    EXPECT_EQ(broken.session.status, ConnectionStatus::Disconnecting);
+}
+
+TEST(SendLine, KeepsPasswordsOutOfRawLineEvents) {
+    ScriptedSession s;
+    auto events = s.session.execute_command(C::Raw{"pass hunter2"});
+    ASSERT_TRUE(events);
+    EXPECT_EQ(*events, std::vector<ClientEvent>{event::LineSent{"PASS"}});
+    EXPECT_EQ(s.take_written(), std::vector<std::string>{"pass hunter2\r\n"});
+}
+
+}  // namespace
+}  // namespace velorin::client
