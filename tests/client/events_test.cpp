@@ -65,6 +65,9 @@ const FormatCase format_cases[] = {
     {"ping", event::Ping{"tok"}, "* ping: tok"},
     {"raw", event::Raw{"372 me - hello"}, "* raw: 372 me - hello"},
     {"line sent of the password line", event::LineSent{"PASS"}, "> PASS"},
+    {"password never shown", event::LineSent{"PASS s3cret"}, "> PASS"},
+    {"password never shown, any case", event::LineSent{"pass s3cret"}, "> PASS"},
+    {"other lines shown whole", event::LineSent{"PRIVMSG #c :PASS word"}, "> PRIVMSG #c :PASS word"},
     {"line received", event::LineReceived{":srv PING :x"}, "< :srv PING :x"},
     {"braces in values are not templates", event::ChannelMessage{"#c", "{}", "a {} b"}, "[#c] <{}> a {} b"},
 };

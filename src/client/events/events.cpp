@@ -2,6 +2,7 @@
 
 #include "client/state/characters.hpp"
 #include "util/overloaded.hpp"
+#include "util/text.hpp"
 
 #include <initializer_list>
 
@@ -41,6 +42,12 @@ std::string_view or_nothing(const std::optional<std::string>& value) {
 
 std::string number_or_nothing(const std::optional<std::uint64_t>& value) {
     return value ? to_string(*value) : std::string();
+}
+
+// The server password must never reach the log, whoever built the event.
+bool is_pass_line(std::string_view line) {
+    const std::string_view command = line.substr(0, line.find(' '));
+    return to_ascii_upper(command) == "PASS";
 }
 
 }  // namespace
@@ -115,7 +122,7 @@ std::string format_client_event(const ClientEvent& event) {
             [](const WhoisEnd& e) { return fill("* fin de WHOIS {}", {e.nick}); },
             [](const Ping& e) { return fill("* ping: {}", {e.token}); },
             [](const Raw& e) { return fill("* raw: {}", {e.text}); },
-            [](const LineSent& e) { return fill("> {}", {e.line}); },
+            [](const LineSent& e) { return fill("> {}", {is_pass_line(e.line) ? "PASS" : e.line}); },
             [](const LineReceived& e) { return fill("< {}", {e.line}); },
         },
         event);

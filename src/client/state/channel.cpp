@@ -3,6 +3,7 @@
 #include "client/state/characters.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace velorin::client {
 
@@ -45,16 +46,24 @@ void ChannelState::rename_user(std::string_view old_nick, std::string new_nick) 
     });
 }
 
-void ChannelState::merge_names_member(const ChannelUser& member) {
-    if (const ChannelUser* known = users.find(member.nick); known && known->prefixes == member.prefixes) return;
+void ChannelState::merge_names_member(const ChannelUser& member) { merge_names_members({member}); }
+
+void ChannelState::merge_names_members(const std::vector<ChannelUser>& reply) {
+    if (reply.empty()) return;
+    // A large channel's names arrive in many replies: one copy and one index
+    // per reply keep each reply linear in the channel's size.
     users.edit([&](std::vector<ChannelUser>& members) {
-        for (ChannelUser& existing : members) {
-            if (existing.nick == member.nick) {
-                existing.prefixes = member.prefixes;
-                return;
+        std::unordered_map<std::string, std::size_t> position;
+        position.reserve(members.size() + reply.size());
+        for (std::size_t i = 0; i < members.size(); ++i) position.try_emplace(members[i].nick, i);
+        for (const ChannelUser& member : reply) {
+            auto [found, added] = position.try_emplace(member.nick, members.size());
+            if (added) {
+                members.push_back(member);
+            } else {
+                members[found->second].prefixes = member.prefixes;
             }
         }
-        members.push_back(member);
     });
 }
 

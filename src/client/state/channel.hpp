@@ -79,6 +79,8 @@ struct ChannelState {
     void rename_user(std::string_view old_nick, std::string new_nick);
     // Takes over the reply's prefixes for a known member, else appends it.
     void merge_names_member(const ChannelUser& member);
+    // merge_names_member for each member in order, copying the list once.
+    void merge_names_members(const std::vector<ChannelUser>& reply);
     // Removes every member with exactly that nickname.
     void remove_user(std::string_view nick);
     [[nodiscard]] bool has_user(std::string_view nick) const { return users.find(nick) != nullptr; }

@@ -224,8 +224,7 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
             },
             [&](const ChannelListEnd&) { state.channel_list_complete = true; },
             [&](const NamesReply& e) {
-                ChannelState& channel = get_or_create_channel(state, e.channel);
-                for (const ChannelUser& member : e.members) channel.merge_names_member(member);
+                get_or_create_channel(state, e.channel).merge_names_members(e.members);
             },
             [&](const NamesEnd& e) { get_or_create_channel(state, e.channel).names_complete = true; },
             [&](const WhoisUser& e) {
