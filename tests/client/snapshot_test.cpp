@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace velorin::client {
 namespace {
 
@@ -85,6 +88,33 @@ TEST(BuildSnapshot, NeverChangesAfterItWasTaken) {
     EXPECT_EQ(later.channels[0].users.find("bob")->prefixes, "@+");
     EXPECT_TRUE(later.channel_list.empty());
     EXPECT_NE(later, taken);
+}
+
+TEST(BuildSnapshot, LongChannelListingStaysSortedAndEarlierSnapshotsKeepTheirEntries) {
+    ClientState state = new_client_state();
+    std::map<std::string, std::uint32_t> expected;
+    StateSnapshot midway;
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        // A scattered order with every fifth name sent twice.
+        const std::uint32_t n = (i * 7919) % 2500;
+        const std::string name = "#c" + std::to_string(n);
+        apply_event(state, event::ChannelListEntry{name, "t", i}, std::nullopt);
+        expected[name] = i;
+        if (i == 1500) midway = build_snapshot(state);
+    }
+    const StateSnapshot snapshot = build_snapshot(state);
+    ASSERT_EQ(snapshot.channel_list.size(), expected.size());
+    auto want = expected.begin();
+    for (const ChannelListEntry& entry : snapshot.channel_list) {
+        EXPECT_EQ(entry.channel, want->first);
+        EXPECT_EQ(entry.users, want->second);
+        ++want;
+    }
+    ASSERT_EQ(midway.channel_list.size(), 1501u);
+    EXPECT_TRUE(std::is_sorted(midway.channel_list.begin(), midway.channel_list.end(),
+                               [](const auto& a, const auto& b) { return a.channel < b.channel; }));
+    for (const ChannelListEntry& entry : midway.channel_list) EXPECT_LE(entry.users, 1500u);
+    EXPECT_EQ(state.channel_list.size(), expected.size());
 }
 
 }  // namespace

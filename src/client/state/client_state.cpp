@@ -73,36 +73,62 @@ void change_nick(ClientState& state, const event::NickChanged& change) {
 }  // namespace
 
 const ChannelListEntry* ChannelListing::find(std::string_view channel) const {
-    auto found = by_name_.find(channel);
-    return found == by_name_.end() ? nullptr : found->second.entry.get();
+    auto found = position_.find(std::string(channel));
+    return found == position_.end() ? nullptr : arrival_[found->second].get();
 }
 
 void ChannelListing::clear() {
     arrival_.clear();
-    by_name_.clear();
+    position_.clear();
+    sorted_blocks_.clear();
     sorted_.reset();
 }
 
 void ChannelListing::upsert(ChannelListEntry entry) {
     auto shared = std::make_shared<const ChannelListEntry>(std::move(entry));
-    auto found = by_name_.find(shared->channel);
-    if (found != by_name_.end()) {
-        arrival_[found->second.position] = shared;
-        found->second.entry = std::move(shared);
+    auto [found, added] = position_.try_emplace(shared->channel, arrival_.size());
+    if (added) {
+        arrival_.push_back(shared);
     } else {
-        by_name_.emplace(shared->channel, Slot{arrival_.size(), shared});
-        arrival_.push_back(std::move(shared));
+        arrival_[found->second] = shared;
     }
+    insert_sorted(shared);
     sorted_.reset();
 }
 
-SharedList<ChannelListEntry> ChannelListing::sorted() const {
-    if (!sorted_) {
-        std::vector<std::shared_ptr<const ChannelListEntry>> items;
-        items.reserve(by_name_.size());
-        for (const auto& [name, slot] : by_name_) items.push_back(slot.entry);
-        sorted_ = SharedList<ChannelListEntry>(std::move(items));
+void ChannelListing::insert_sorted(const Entry& entry) {
+    constexpr std::size_t largest_block = 256;
+    using Block = SharedList<ChannelListEntry>::Block;
+    const auto by_channel = [](const Entry& a, const std::string& name) { return a->channel < name; };
+
+    if (sorted_blocks_.empty()) {
+        sorted_blocks_.push_back(std::make_shared<const Block>(Block{entry}));
+        return;
     }
+    // The first block whose last name is not below the new one, else the last.
+    auto block = std::lower_bound(sorted_blocks_.begin(), sorted_blocks_.end(), entry->channel,
+                                  [](const auto& b, const std::string& name) { return b->back()->channel < name; });
+    if (block == sorted_blocks_.end()) --block;
+
+    Block items = **block;
+    auto at = std::lower_bound(items.begin(), items.end(), entry->channel, by_channel);
+    if (at != items.end() && (*at)->channel == entry->channel) {
+        *at = entry;
+    } else {
+        items.insert(at, entry);
+    }
+    if (items.size() <= largest_block) {
+        *block = std::make_shared<const Block>(std::move(items));
+        return;
+    }
+    const auto half = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
+    auto second = std::make_shared<const Block>(half, items.end());
+    *block = std::make_shared<const Block>(items.begin(), half);
+    sorted_blocks_.insert(block + 1, std::move(second));
+}
+
+SharedList<ChannelListEntry> ChannelListing::sorted() const {
+    if (!sorted_) sorted_ = SharedList<ChannelListEntry>::from_blocks(sorted_blocks_);
     return *sorted_;
 }
 

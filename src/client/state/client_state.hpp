@@ -52,8 +52,9 @@ struct ChannelListEntry {
 };
 
 // The results of the last channel listing: in arrival order, at most one
-// entry per channel name. Keeps its name-sorted view for snapshots, so a
-// snapshot taken while nothing changed shares the previous one.
+// entry per channel name. It also keeps the entries sorted by name in blocks
+// that snapshots share, so an entry that arrives during a long listing costs
+// one block and not a copy of the whole list.
 class ChannelListing {
 public:
     [[nodiscard]] std::size_t size() const { return arrival_.size(); }
@@ -68,12 +69,12 @@ public:
     [[nodiscard]] SharedList<ChannelListEntry> sorted() const;
 
 private:
-    struct Slot {
-        std::size_t position = 0;
-        std::shared_ptr<const ChannelListEntry> entry;
-    };
-    std::vector<std::shared_ptr<const ChannelListEntry>> arrival_;
-    std::map<std::string, Slot, std::less<>> by_name_;
+    using Entry = std::shared_ptr<const ChannelListEntry>;
+    void insert_sorted(const Entry& entry);
+
+    std::vector<Entry> arrival_;
+    std::unordered_map<std::string, std::size_t> position_;
+    SharedList<ChannelListEntry>::Blocks sorted_blocks_;
     mutable std::optional<SharedList<ChannelListEntry>> sorted_;
 };
 

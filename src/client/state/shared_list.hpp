@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -12,10 +13,23 @@ namespace velorin::client {
 // A read-only list whose elements are shared, never copied, between the
 // client state and its snapshots. Iterating gives `const T&`; copying the
 // list copies one pointer. Neither the list nor its elements change once
-// made: `push_back` works on a fresh copy of the list.
+// made: `push_back` works on a fresh copy.
+//
+// The elements sit in blocks that lists may share, so a long list that
+// changes in one place (a channel listing) can be rebuilt from the blocks it
+// had, with only the changed block new.
 template <class T>
 class SharedList {
-    using Items = std::vector<std::shared_ptr<const T>>;
+public:
+    using Block = std::vector<std::shared_ptr<const T>>;
+    using Blocks = std::vector<std::shared_ptr<const Block>>;
+
+private:
+    struct Spine {
+        Blocks blocks;
+        // ends[i]: the number of elements in blocks 0 to i.
+        std::vector<std::size_t> ends;
+    };
 
 public:
     class const_iterator {
@@ -27,26 +41,29 @@ public:
         using reference = const T&;
 
         const_iterator() = default;
-        reference operator*() const { return **it_; }
-        pointer operator->() const { return it_->get(); }
-        reference operator[](difference_type n) const { return *it_[n]; }
-        const_iterator& operator++() { ++it_; return *this; }
-        const_iterator operator++(int) { auto old = *this; ++it_; return old; }
-        const_iterator& operator--() { --it_; return *this; }
-        const_iterator operator--(int) { auto old = *this; --it_; return old; }
-        const_iterator& operator+=(difference_type n) { it_ += n; return *this; }
-        const_iterator& operator-=(difference_type n) { it_ -= n; return *this; }
+        reference operator*() const { return at(*spine_, index_); }
+        pointer operator->() const { return &at(*spine_, index_); }
+        reference operator[](difference_type n) const { return at(*spine_, index_ + n); }
+        const_iterator& operator++() { ++index_; return *this; }
+        const_iterator operator++(int) { auto old = *this; ++index_; return old; }
+        const_iterator& operator--() { --index_; return *this; }
+        const_iterator operator--(int) { auto old = *this; --index_; return old; }
+        const_iterator& operator+=(difference_type n) { index_ += n; return *this; }
+        const_iterator& operator-=(difference_type n) { index_ -= n; return *this; }
         friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
         friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
         friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.it_ - b.it_; }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.it_ == b.it_; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.it_ <=> b.it_; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.index_ <=> b.index_; }
 
     private:
         friend class SharedList;
-        explicit const_iterator(typename Items::const_iterator it) : it_(it) {}
-        typename Items::const_iterator it_;
+        const_iterator(const Spine* spine, std::size_t index) : spine_(spine), index_(index) {}
+        const Spine* spine_ = nullptr;
+        std::size_t index_ = 0;
     };
     using iterator = const_iterator;
     using value_type = T;
@@ -54,26 +71,43 @@ public:
 
     SharedList() = default;
     SharedList(std::initializer_list<T> values) {
-        Items items;
-        items.reserve(values.size());
-        for (const T& value : values) items.push_back(std::make_shared<const T>(value));
-        items_ = std::make_shared<const Items>(std::move(items));
+        Block block;
+        block.reserve(values.size());
+        for (const T& value : values) block.push_back(std::make_shared<const T>(value));
+        *this = SharedList(std::move(block));
     }
-    // Takes the shared elements as they are.
-    explicit SharedList(Items items) : items_(std::make_shared<const Items>(std::move(items))) {}
+    // One block of shared elements, taken as they are.
+    explicit SharedList(Block block) {
+        Blocks blocks;
+        if (!block.empty()) blocks.push_back(std::make_shared<const Block>(std::move(block)));
+        *this = from_blocks(std::move(blocks));
+    }
+    [[nodiscard]] static SharedList from_blocks(Blocks blocks) {
+        auto spine = std::make_shared<Spine>();
+        std::size_t total = 0;
+        for (auto& block : blocks) {
+            if (block->empty()) continue;
+            total += block->size();
+            spine->ends.push_back(total);
+            spine->blocks.push_back(std::move(block));
+        }
+        SharedList list;
+        list.spine_ = std::move(spine);
+        return list;
+    }
 
-    [[nodiscard]] std::size_t size() const { return items_ ? items_->size() : 0; }
+    [[nodiscard]] std::size_t size() const { return spine_ && !spine_->ends.empty() ? spine_->ends.back() : 0; }
     [[nodiscard]] bool empty() const { return size() == 0; }
-    [[nodiscard]] const T& operator[](std::size_t index) const { return *(*items_)[index]; }
-    [[nodiscard]] const T& front() const { return *items_->front(); }
-    [[nodiscard]] const T& back() const { return *items_->back(); }
-    [[nodiscard]] const_iterator begin() const { return const_iterator(items().begin()); }
-    [[nodiscard]] const_iterator end() const { return const_iterator(items().end()); }
+    [[nodiscard]] const T& operator[](std::size_t index) const { return at(*spine_, index); }
+    [[nodiscard]] const T& front() const { return (*this)[0]; }
+    [[nodiscard]] const T& back() const { return (*this)[size() - 1]; }
+    [[nodiscard]] const_iterator begin() const { return {spine_.get(), 0}; }
+    [[nodiscard]] const_iterator end() const { return {spine_.get(), size()}; }
 
     void push_back(T value) {
-        Items copy = items();
-        copy.push_back(std::make_shared<const T>(std::move(value)));
-        items_ = std::make_shared<const Items>(std::move(copy));
+        Blocks blocks = spine_ ? spine_->blocks : Blocks{};
+        blocks.push_back(std::make_shared<const Block>(Block{std::make_shared<const T>(std::move(value))}));
+        *this = from_blocks(std::move(blocks));
     }
 
     friend bool operator==(const SharedList& a, const SharedList& b) {
@@ -85,12 +119,13 @@ public:
     }
 
 private:
-    const Items& items() const {
-        static const Items none;
-        return items_ ? *items_ : none;
+    static const T& at(const Spine& spine, std::size_t index) {
+        const auto block = std::upper_bound(spine.ends.begin(), spine.ends.end(), index) - spine.ends.begin();
+        const std::size_t start = block == 0 ? 0 : spine.ends[block - 1];
+        return *(*spine.blocks[block])[index - start];
     }
 
-    std::shared_ptr<const Items> items_;
+    std::shared_ptr<const Spine> spine_;
 };
 
 }  // namespace velorin::client
