@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace velorin::client {
 namespace {
@@ -115,6 +119,52 @@ TEST(BuildSnapshot, LongChannelListingStaysSortedAndEarlierSnapshotsKeepTheirEnt
                                [](const auto& a, const auto& b) { return a.channel < b.channel; }));
     for (const ChannelListEntry& entry : midway.channel_list) EXPECT_LE(entry.users, 1500u);
     EXPECT_EQ(state.channel_list.size(), expected.size());
+}
+
+// The GUI reads snapshots on its own thread while the worker keeps adding
+// lines to the histories they share.
+TEST(BuildSnapshot, CanBeReadOnAnotherThreadWhileTheStateGrows) {
+    struct Taken {
+        StateSnapshot snapshot;
+        int last;
+    };
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Taken> queue;
+    bool done = false;
+
+    std::thread worker([&] {
+        ClientState state = new_client_state();
+        for (int i = 0; i < 3000; ++i) {
+            apply_event(state, event::ChannelMessage{"#c", "bob", std::to_string(i)}, "t");
+            if (i % 7 == 0) {
+                std::lock_guard lock(mutex);
+                queue.push_back({build_snapshot(state), i});
+                ready.notify_one();
+            }
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        ready.notify_one();
+    });
+
+    int checked = 0;
+    for (;;) {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return done || !queue.empty(); });
+        if (queue.empty()) break;
+        Taken taken = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+
+        const MessageHistory& lines = taken.snapshot.channels[0].messages;
+        ASSERT_EQ(lines.size(), std::min(taken.last + 1, 1000));
+        int expected = taken.last + 1 - static_cast<int>(lines.size());
+        for (const MessageEntry& line : lines) ASSERT_EQ(line.text, std::to_string(expected++));
+        ++checked;
+    }
+    worker.join();
+    EXPECT_EQ(checked, 429);
 }
 
 }  // namespace
