@@ -579,6 +579,7 @@ Node lower(Element<Msg>&& element, std::vector<Handler<Msg>>& handlers) {
                 }
             } else if constexpr (std::is_same_v<W, TextInput<Msg>>) {
                 w.props.enabled = w.input_message != nullptr;
+                w.props.submits = w.submit_message.has_value();
                 node.props = std::move(w.props);
                 node.handler = static_cast<std::uint32_t>(handlers.size());
                 Handler<Msg> h;

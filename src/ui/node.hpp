@@ -54,6 +54,8 @@ struct TextInputProps {
     std::optional<TextInputStyle> style;
     // An input without an input message is read-only and drawn disabled.
     bool enabled = false;
+    // Whether Enter submits; without a submit message Enter is passed on.
+    bool submits = false;
 
     bool operator==(const TextInputProps&) const = default;
 };

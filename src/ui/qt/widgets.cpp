@@ -1,0 +1,423 @@
+#include "ui/qt/widgets.hpp"
+
+#include "ui/defaults.hpp"
+
+#include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace velorin::ui::qt {
+
+void paint_box(QPainter& painter, const QRectF& rect, std::optional<Color> background, const Border& border) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal bw = border.width > 0 && border.color.a > 0 ? border.width : 0;
+    // The pen is centred on the path: inset by half the border so it stays inside.
+    QRectF r = rect.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const qreal radius = std::min<qreal>(border.radius, std::min(r.width(), r.height()) / 2);
+    painter.setPen(bw > 0 ? QPen(to_qcolor(border.color), bw) : QPen(Qt::NoPen));
+    painter.setBrush(background && background->a > 0 ? QBrush(to_qcolor(*background)) : QBrush(Qt::NoBrush));
+    if (bw == 0 && !(background && background->a > 0)) return;
+    if (radius > 0) painter.drawRoundedRect(r, radius, radius);
+    else painter.drawRect(r);
+}
+
+void apply_shadow(QWidget* widget, const Shadow& shadow) {
+    const bool wanted = shadow.color.a > 0;
+    auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(widget->graphicsEffect());
+    if (!wanted) {
+        if (effect) widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsDropShadowEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setColor(to_qcolor(shadow.color));
+    effect->setOffset(shadow.offset.x, shadow.offset.y);
+    effect->setBlurRadius(shadow.blur_radius);
+}
+
+namespace {
+
+QString css(Color c) {
+    QColor q = to_qcolor(c);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(q.alphaF());
+}
+
+}  // namespace
+
+// ---- ButtonView ----
+
+ButtonView::ButtonView(QWidget* parent, const Shared& shared) : QWidget(parent), shared_(shared) {
+    setAttribute(Qt::WA_Hover);
+}
+
+void ButtonView::set_props(const ButtonProps& props, std::uint32_t handler) {
+    const bool restyled = props.style != props_.style || props.enabled != props_.enabled;
+    props_ = props;
+    handler_ = handler;
+    if (!props_.enabled) pressed_ = false;
+    if (restyled) restyle();
+}
+
+Status ButtonView::status() const {
+    if (!props_.enabled) return Status::Disabled;
+    if (pressed_) return Status::Pressed;
+    if (underMouse()) return Status::Hovered;
+    return Status::Active;
+}
+
+ButtonAppearance ButtonView::appearance() const {
+    return props_.style ? (*props_.style)(shared_.theme, status()) : default_button_appearance(shared_.theme, status());
+}
+
+std::optional<QColor> ButtonView::text_color() const { return to_qcolor(appearance().text_color); }
+
+void ButtonView::restyle() {
+    apply_shadow(this, appearance().shadow);
+    update();
+}
+
+void ButtonView::paintEvent(QPaintEvent*) {
+    ButtonAppearance a = appearance();
+    QPainter painter(this);
+    paint_box(painter, QRectF(rect()), a.background, a.border);
+}
+
+void ButtonView::enterEvent(QEnterEvent*) { restyle(); }
+void ButtonView::leaveEvent(QEvent*) {
+    pressed_ = false;
+    restyle();
+}
+
+void ButtonView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !props_.enabled) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true;
+    restyle();
+}
+
+void ButtonView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        event->ignore();
+        return;
+    }
+    pressed_ = false;
+    restyle();
+    if (props_.enabled && rect().contains(event->position().toPoint()) && shared_.events.pressed) {
+        shared_.events.pressed(handler_);
+    }
+}
+
+// ---- ContainerView ----
+
+ContainerView::ContainerView(QWidget* parent, const Shared& shared) : QWidget(parent), shared_(shared) {}
+
+void ContainerView::set_props(const ContainerProps& props) {
+    const bool restyled = props.style != props_.style;
+    props_ = props;
+    if (restyled) restyle();
+}
+
+ContainerAppearance ContainerView::appearance() const {
+    return props_.style ? (*props_.style)(shared_.theme) : default_container_appearance(shared_.theme);
+}
+
+std::optional<QColor> ContainerView::text_color() const {
+    if (auto c = appearance().text_color) return to_qcolor(*c);
+    return std::nullopt;
+}
+
+void ContainerView::restyle() {
+    apply_shadow(this, appearance().shadow);
+    update();
+}
+
+void ContainerView::paintEvent(QPaintEvent*) {
+    ContainerAppearance a = appearance();
+    QPainter painter(this);
+    paint_box(painter, QRectF(rect()), a.background, a.border);
+}
+
+// ---- InputView ----
+
+namespace {
+
+// Keys a focused input hands on to the application's bindings instead of
+// using them: focus never moves by Tab, and Up/Down browse the history.
+bool passes_on(const QKeyEvent& e) {
+    switch (e.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Escape:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: return true;
+        // The channel-list binding works while typing; deleting to the end of
+        // the line is the only edit this shadows.
+        case Qt::Key_K: return (e.modifiers() & Qt::ControlModifier) != 0;
+        default: return e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12;
+    }
+}
+
+}  // namespace
+
+InputView::InputView(QWidget* parent, const Shared& shared)
+    : QWidget(parent), shared_(shared), edit_(new QLineEdit(this)) {
+    setAttribute(Qt::WA_Hover);
+    edit_->setFrame(false);
+    edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit_->installEventFilter(this);
+    QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (props_.enabled && shared_.events.edited) shared_.events.edited(handler_, text);
+    });
+    setFocusProxy(edit_);
+}
+
+void InputView::set_props(const TextInputProps& props, std::uint32_t handler) {
+    handler_ = handler;
+    const QString value = to_qstring(props.value);
+    // Only a value the application changed is written back, so typing keeps
+    // its cursor and selection.
+    if (edit_->text() != value) edit_->setText(value);
+    if (props.placeholder != props_.placeholder || edit_->placeholderText().isEmpty() != props.placeholder.empty()) {
+        edit_->setPlaceholderText(to_qstring(props.placeholder));
+    }
+    if (props.font != props_.font || props.size != props_.size || edit_->font().pixelSize() <= 0) {
+        edit_->setFont(make_font(props.font, props.size));
+    }
+    edit_->setReadOnly(!props.enabled);
+    const bool moved = props.padding != props_.padding;
+    const bool restyled = props.style != props_.style || props.enabled != props_.enabled;
+    props_ = props;
+    if (moved) place_edit();
+    if (restyled) restyle();
+}
+
+Status InputView::status() const {
+    if (!props_.enabled) return Status::Disabled;
+    const bool hovered = underMouse() || edit_->underMouse();
+    if (edit_->hasFocus()) return hovered ? Status::FocusedHovered : Status::Focused;
+    return hovered ? Status::Hovered : Status::Active;
+}
+
+TextInputAppearance InputView::appearance() const {
+    return props_.style ? (*props_.style)(shared_.theme, status())
+                        : default_text_input_appearance(shared_.theme, status());
+}
+
+void InputView::restyle() {
+    TextInputAppearance a = appearance();
+    QPalette pal = edit_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+        pal.setColor(group, QPalette::Window, Qt::transparent);
+        pal.setColor(group, QPalette::Text, to_qcolor(a.value));
+        pal.setColor(group, QPalette::PlaceholderText, to_qcolor(a.placeholder));
+        pal.setColor(group, QPalette::Highlight, to_qcolor(a.selection));
+        pal.setColor(group, QPalette::HighlightedText, to_qcolor(a.value));
+    }
+    if (pal != edit_->palette()) edit_->setPalette(pal);
+    update();
+}
+
+void InputView::place_edit() {
+    const Padding& p = props_.padding;
+    edit_->setGeometry(QRect(QPoint(static_cast<int>(std::lround(p.left)), static_cast<int>(std::lround(p.top))),
+                             QPoint(width() - 1 - static_cast<int>(std::lround(p.right)),
+                                    height() - 1 - static_cast<int>(std::lround(p.bottom)))));
+}
+
+void InputView::resizeEvent(QResizeEvent*) { place_edit(); }
+void InputView::enterEvent(QEnterEvent*) { restyle(); }
+void InputView::leaveEvent(QEvent*) { restyle(); }
+
+bool InputView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_) {
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                // Enter is the input's own action when it submits, and no key event.
+                if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && props_.submits) {
+                    if (shared_.events.submitted) shared_.events.submitted(handler_);
+                    return true;
+                }
+                if (passes_on(*key)) {
+                    if (shared_.events.key) shared_.events.key(key);
+                    return true;
+                }
+                break;
+            }
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+            case QEvent::Enter:
+            case QEvent::Leave: restyle(); break;
+            default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InputView::paintEvent(QPaintEvent*) {
+    TextInputAppearance a = appearance();
+    QPainter painter(this);
+    paint_box(painter, QRectF(rect()), a.background, a.border);
+}
+
+// ---- PickListView ----
+
+PickListView::PickListView(QWidget* parent, const Shared& shared) : QWidget(parent), shared_(shared) {
+    setAttribute(Qt::WA_Hover);
+}
+
+void PickListView::set_props(const PickListProps& props, std::uint32_t handler) {
+    props_ = props;
+    handler_ = handler;
+    update();
+}
+
+Status PickListView::status() const {
+    const bool open = menu_ && menu_->isVisible();
+    if (open) return underMouse() ? Status::OpenHovered : Status::Open;
+    return underMouse() ? Status::Hovered : Status::Active;
+}
+
+PickListAppearance PickListView::appearance() const {
+    return props_.style ? (*props_.style)(shared_.theme, status())
+                        : default_pick_list_appearance(shared_.theme, status());
+}
+
+void PickListView::paintEvent(QPaintEvent*) {
+    PickListAppearance a = appearance();
+    QPainter painter(this);
+    paint_box(painter, QRectF(rect()), a.background, a.border);
+    const float size = drawn_text_size(props_.size);
+    const Padding& p = props_.padding;
+    const bool chosen = props_.selected && *props_.selected < props_.labels.size();
+    const QString label = to_qstring(chosen ? props_.labels[*props_.selected] : props_.placeholder);
+    QFont font = make_font(props_.font, props_.size);
+    painter.setFont(font);
+    painter.setPen(to_qcolor(chosen ? a.text : a.placeholder));
+    const qreal handle = size * kPickListHandleFactor;
+    QRectF text_rect(p.left, p.top, std::max<qreal>(0, width() - p.horizontal() - handle), line_height(size));
+    painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    // The arrow: a small triangle centred in the handle's room.
+    const qreal cx = width() - p.right - handle / 2;
+    const qreal cy = height() / 2.0;
+    const qreal half = size * 0.25;
+    QPainterPath arrow;
+    arrow.moveTo(cx - half, cy - half / 2);
+    arrow.lineTo(cx + half, cy - half / 2);
+    arrow.lineTo(cx, cy + half / 2);
+    arrow.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(to_qcolor(a.handle));
+    painter.drawPath(arrow);
+}
+
+void PickListView::enterEvent(QEnterEvent*) { update(); }
+void PickListView::leaveEvent(QEvent*) { update(); }
+
+void PickListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    open_menu();
+}
+
+void PickListView::open_menu() {
+    if (props_.labels.empty()) return;
+    if (!menu_) {
+        menu_ = new QMenu(this);
+        QObject::connect(menu_, &QMenu::aboutToHide, this, [this] { update(); });
+    }
+    menu_->clear();
+    MenuAppearance m = appearance().menu.value_or(default_menu_appearance(shared_.theme));
+    menu_->setFont(make_font(props_.font, props_.size));
+    menu_->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: %3px solid %4; }"
+                                        "QMenu::item { padding: 4px 10px; }"
+                                        "QMenu::item:selected { background: %5; color: %6; }")
+                             .arg(css(m.background), css(m.text))
+                             .arg(m.border.width)
+                             .arg(css(m.border.color), css(m.selected_background), css(m.selected_text)));
+    menu_->setMinimumWidth(width());
+    for (std::size_t i = 0; i < props_.labels.size(); ++i) {
+        QAction* action = menu_->addAction(to_qstring(props_.labels[i]));
+        action->setCheckable(true);
+        action->setChecked(props_.selected == i);
+        const std::uint32_t handler = handler_;
+        QObject::connect(action, &QAction::triggered, this, [this, handler, i] {
+            if (shared_.events.chosen) shared_.events.chosen(handler, i);
+        });
+    }
+    menu_->popup(mapToGlobal(QPoint(0, height())));
+    update();
+}
+
+// ---- ScrollView ----
+
+ScrollView::ScrollView(QWidget* parent, const Shared& shared, std::function<void()> scrolled)
+    : QWidget(parent),
+      shared_(shared),
+      scrolled_(std::move(scrolled)),
+      viewport_(new QWidget(this)),
+      content_(new QWidget(viewport_)),
+      bar_(new QScrollBar(Qt::Vertical, this)) {
+    bar_->setSingleStep(20);
+    bar_->hide();
+    QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
+        content_->move(0, -value);
+        if (scrolled_) scrolled_();
+    });
+    restyle();
+}
+
+void ScrollView::set_extent(QSize viewport, int content_height, bool overflow) {
+    viewport_->setGeometry(0, 0, viewport.width(), viewport.height());
+    if (content_->size() != QSize(viewport.width(), content_height)) {
+        content_->resize(viewport.width(), content_height);
+    }
+    bar_->setGeometry(viewport.width(), 0, static_cast<int>(kScrollbarWidth), viewport.height());
+    bar_->setPageStep(std::max(1, viewport.height()));
+    // setRange clamps the value, so the offset survives while it stays in range.
+    bar_->setRange(0, std::max(0, content_height - viewport.height()));
+    bar_->setVisible(overflow);
+    content_->move(0, -bar_->value());
+}
+
+int ScrollView::offset() const { return bar_->value(); }
+
+void ScrollView::restyle() {
+    const Palette& p = shared_.theme.palette;
+    bar_->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
+                                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px;"
+                                       " min-height: 24px; margin: 1px 2px; }"
+                                       "QScrollBar::handle:vertical:hover { background: %3; }"
+                                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                                       " background: none; }")
+                            .arg(static_cast<int>(kScrollbarWidth))
+                            .arg(css(mix(p.background, p.text, 0.25f)), css(mix(p.background, p.text, 0.4f))));
+}
+
+void ScrollView::wheelEvent(QWheelEvent* event) {
+    if (!bar_->isVisible()) {
+        event->ignore();
+        return;
+    }
+    const int delta = event->pixelDelta().isNull() ? event->angleDelta().y() / 120 * bar_->singleStep() * 3
+                                                   : event->pixelDelta().y();
+    bar_->setValue(bar_->value() - delta);
+}
+
+}  // namespace velorin::ui::qt

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/application.hpp"
+#include "ui/qt/renderer.hpp"
+#include "ui/qt/text.hpp"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace velorin::ui::qt {
+
+// The application's window: runs the host's frames through the renderer,
+// clears itself with the theme's background, turns key presses no widget
+// consumed into key events, and runs the tick timer while asked.
+class Window final : public QWidget, public TextColorSource {
+    Q_OBJECT
+
+public:
+    Window(Host& host, const WindowSettings& settings);
+    ~Window() override;
+
+    // Boots the application and shows its first frame.
+    void start();
+    [[nodiscard]] Renderer& renderer() { return *renderer_; }
+    [[nodiscard]] const QTimer& tick_timer() const { return tick_; }
+    [[nodiscard]] std::optional<QColor> text_color() const override;
+    // Hands an event to the application, as the widgets and the timer do.
+    void deliver(BackendEvent event);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab is the application's, never focus traversal.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void show_frame(Frame frame);
+    void key(QKeyEvent* event);
+
+    Host& host_;
+    std::optional<Renderer> renderer_;
+    QTimer tick_;
+    Subscription subscription_;
+};
+
+// Makes the QApplication and the window and runs until the window is closed.
+int run_window(Host& host, const WindowSettings& settings);
+
+}  // namespace velorin::ui::qt
