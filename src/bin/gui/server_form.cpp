@@ -31,27 +31,60 @@ struct FormMessages {
 // Indexed by Language.
 constexpr FormMessages form_messages[language_count] = {
     // es-ES
-    {{"nombre de red", "servidor", "nick", "usuario"}, "{} requerido", "{} no puede contener espacios", "puerto inválido: usa un número entre 1 y 65535"},
+    {{"nombre de red", "servidor", "nick", "usuario"},
+     "{} requerido",
+     "{} no puede contener espacios",
+     "puerto inválido: usa un número entre 1 y 65535"},
     // en-US
-    {{"network name", "server", "nick", "user"}, "{} is required", "{} cannot contain spaces", "invalid port: use a number between 1 and 65535"},
+    {{"network name", "server", "nick", "user"},
+     "{} is required",
+     "{} cannot contain spaces",
+     "invalid port: use a number between 1 and 65535"},
     // ru-RU
-    {{"имя сети", "сервер", "ник", "пользователь"}, "{} обязательно", "{} не может содержать пробелы", "недопустимый порт: используйте число от 1 до 65535"},
+    {{"имя сети", "сервер", "ник", "пользователь"},
+     "{} обязательно",
+     "{} не может содержать пробелы",
+     "недопустимый порт: используйте число от 1 до 65535"},
     // de-DE
-    {{"Netzwerkname", "Server", "Nick", "Benutzer"}, "{} ist erforderlich", "{} darf keine Leerzeichen enthalten", "ungültiger Port: verwende eine Zahl zwischen 1 und 65535"},
+    {{"Netzwerkname", "Server", "Nick", "Benutzer"},
+     "{} ist erforderlich",
+     "{} darf keine Leerzeichen enthalten",
+     "ungültiger Port: verwende eine Zahl zwischen 1 und 65535"},
     // ca-ES
-    {{"nom de la xarxa", "servidor", "àlies", "usuari"}, "{} obligatori", "{} no pot contenir espais", "port no vàlid: usa un número entre 1 i 65535"},
+    {{"nom de la xarxa", "servidor", "àlies", "usuari"},
+     "{} obligatori",
+     "{} no pot contenir espais",
+     "port no vàlid: usa un número entre 1 i 65535"},
     // eu-ES
-    {{"sarearen izena", "zerbitzaria", "goitizena", "erabiltzailea"}, "{} beharrezkoa da", "{} ezin du zuriunerik izan", "portu baliogabea: erabili 1 eta 65535 arteko zenbaki bat"},
+    {{"sarearen izena", "zerbitzaria", "goitizena", "erabiltzailea"},
+     "{} beharrezkoa da",
+     "{} ezin du zuriunerik izan",
+     "portu baliogabea: erabili 1 eta 65535 arteko zenbaki bat"},
     // it-IT
-    {{"nome rete", "server", "nick", "utente"}, "{} obbligatorio", "{} non può contenere spazi", "porta non valida: usa un numero tra 1 e 65535"},
+    {{"nome rete", "server", "nick", "utente"},
+     "{} obbligatorio",
+     "{} non può contenere spazi",
+     "porta non valida: usa un numero tra 1 e 65535"},
     // zh-CN
-    {{"网络名称", "服务器", "昵称", "用户"}, "必须填写{}", "{}不能包含空格", "端口无效：请输入 1 到 65535 之间的数字"},
+    {{"网络名称", "服务器", "昵称", "用户"},
+     "必须填写{}",
+     "{}不能包含空格",
+     "端口无效：请输入 1 到 65535 之间的数字"},
     // ja-JP
-    {{"ネットワーク名", "サーバー", "ニック", "ユーザー"}, "{}は必須です", "{}に空白は使えません", "無効なポートです: 1〜65535 の数字を入力してください"},
+    {{"ネットワーク名", "サーバー", "ニック", "ユーザー"},
+     "{}は必須です",
+     "{}に空白は使えません",
+     "無効なポートです: 1〜65535 の数字を入力してください"},
     // fr-FR
-    {{"nom du réseau", "serveur", "pseudo", "utilisateur"}, "{} obligatoire", "{} ne peut pas contenir d’espaces", "port invalide : utilise un nombre entre 1 et 65535"},
+    {{"nom du réseau", "serveur", "pseudo", "utilisateur"},
+     "{} obligatoire",
+     "{} ne peut pas contenir d’espaces",
+     "port invalide : utilise un nombre entre 1 et 65535"},
     // pt-PT
-    {{"nome da rede", "servidor", "nick", "utilizador"}, "{} obrigatório", "{} não pode conter espaços", "porta inválida: usa um número entre 1 e 65535"},
+    {{"nome da rede", "servidor", "nick", "utilizador"},
+     "{} obrigatório",
+     "{} não pode conter espaços",
+     "porta inválida: usa um número entre 1 e 65535"},
 };
 
 const FormMessages& messages_for(Language language) { return form_messages[static_cast<std::size_t>(language)]; }
@@ -77,7 +110,11 @@ std::string no_spaces_message(Language language, Field field) {
 // as a character of its own that is no white space.
 char32_t pop_character(std::string_view& text) {
     const auto lead = static_cast<unsigned char>(text.front());
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80            ? 1
+                               : (lead >> 5) == 0x06  ? 2
+                               : (lead >> 4) == 0x0E  ? 3
+                               : (lead >> 3) == 0x1E  ? 4
+                                                      : 0;
     if (length == 0 || length > text.size()) {
         text.remove_prefix(1);
         return 0xFFFD;
