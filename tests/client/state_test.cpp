@@ -228,7 +228,8 @@ struct ModeCase {
 const ModeCase mode_cases[] = {
     {"op then voice taken away", "PREFIX=(ov)@+", "+ov-v", {"alice", "bob", "bob"}, "",
      {{"alice", "@"}, {"bob", ""}}},
-    {"list and key modes take arguments, limit removal does not", "PREFIX=(ov)@+", "+k-l+b", {"alpha", "beta"}, "kb", {}},
+    {"list and key modes take arguments, limit removal does not", "PREFIX=(ov)@+", "+k-l+b", {"alpha", "beta"}, "kb",
+     {}},
     {"second op finds no argument", "PREFIX=(ov)@+", "+oo", {"alice"}, "", {{"alice", "@"}}},
     {"before PREFIX o and v are channel letters", "NICKLEN=30", "+ov", {"alice", "bob"}, "ov", {}},
     {"mode string without a sign adds", "PREFIX=(ov)@+", "nt", {}, "nt", {}},
@@ -346,7 +347,9 @@ TEST(ClientState, LocalEchoIsFiledAsOwnLines) {
     EXPECT_TRUE(bob->messages[0].action);
 }
 
-MessageEntry line(std::string text) { return new_message_entry("a", std::move(text), false, false, LineKind::Other, "t"); }
+MessageEntry line(std::string text) {
+    return new_message_entry("a", std::move(text), false, false, LineKind::Other, "t");
+}
 
 TEST(MessageHistory, CopiesNeverChangeWhenTheOriginalGrowsOrEitherIsPushedTo) {
     MessageHistory original;

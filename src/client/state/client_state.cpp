@@ -60,7 +60,9 @@ void remove_everywhere(ClientState& state, const std::string& nick) {
 void change_nick(ClientState& state, const event::NickChanged& change) {
     if (state.nick && *state.nick == change.old_nick) state.nick = change.new_nick;
     for (auto& [name, channel] : state.channels) {
-        if (channel->has_user(change.old_nick)) get_or_create_channel(state, name).rename_user(change.old_nick, change.new_nick);
+        if (channel->has_user(change.old_nick)) {
+            get_or_create_channel(state, name).rename_user(change.old_nick, change.new_nick);
+        }
     }
     auto moved = state.private_chats.find(change.old_nick);
     if (moved == state.private_chats.end()) return;
