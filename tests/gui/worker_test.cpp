@@ -1,0 +1,350 @@
+#include "bin/gui/worker.hpp"
+
+#include "support/inspircd.hpp"
+#include "support/test_certificates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velorin::gui {
+namespace {
+
+using namespace std::chrono_literals;
+using client::ConnectionStatus;
+using Clock = std::chrono::steady_clock;
+
+// A loopback port nobody listens on: bound once to learn a free number, then released.
+std::uint16_t refused_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+config::NetworkConfig network_at(std::uint16_t port, std::string nick, std::vector<std::string> auto_join = {}) {
+    config::NetworkConfig network("Prueba", config::IdentityConfig(nick, nick, "Worker Test"));
+    network.servers.emplace_back("127.0.0.1", port, config::TransportKind::TlsTcp);
+    network.auto_join = std::move(auto_join);
+    return network;
+}
+
+std::optional<WorkerEvent> next_event(SessionHandle& handle, std::chrono::milliseconds wait = 20s) {
+    auto event = handle.events.recv_timeout(wait);
+    if (!event) {
+        return std::nullopt;
+    }
+    return std::move(*event);
+}
+
+template <class T>
+const T* as(const std::optional<WorkerEvent>& event) {
+    return event ? std::get_if<T>(&event->value) : nullptr;
+}
+
+std::optional<ConnectionStatus> status_of(const std::optional<WorkerEvent>& event) {
+    const auto* status = as<WorkerEvent::Status>(event);
+    return status ? std::optional(status->status) : std::nullopt;
+}
+
+// The one event of a batch of one, as the worker sends its own reports.
+template <class T>
+const T* single(const std::optional<WorkerEvent>& event) {
+    const auto* batch = as<WorkerEvent::Events>(event);
+    if (!batch || batch->events.size() != 1) {
+        return nullptr;
+    }
+    return std::get_if<T>(&batch->events.front());
+}
+
+bool batch_sent(const WorkerEvent& event, std::string_view line) {
+    const auto* batch = std::get_if<WorkerEvent::Events>(&event.value);
+    return batch && std::any_of(batch->events.begin(), batch->events.end(), [&](const client::ClientEvent& e) {
+               const auto* sent = std::get_if<client::event::LineSent>(&e);
+               return sent && sent->line == line;
+           });
+}
+
+// Takes reports until one satisfies `done`; all of them, that one last.
+std::vector<WorkerEvent> take_until(SessionHandle& handle, const std::function<bool(const WorkerEvent&)>& done,
+                                    std::chrono::milliseconds wait = 30s) {
+    std::vector<WorkerEvent> taken;
+    const auto deadline = Clock::now() + wait;
+    while (Clock::now() < deadline) {
+        auto event = handle.events.recv_timeout(100ms);
+        if (!event) {
+            if (event.error() == RecvError::Disconnected) {
+                break;
+            }
+            continue;
+        }
+        taken.push_back(std::move(*event));
+        if (done(taken.back())) {
+            return taken;
+        }
+    }
+    ADD_FAILURE() << "the awaited report did not arrive; " << taken.size() << " others did";
+    return taken;
+}
+
+bool is_finished(const WorkerEvent& event) {
+    return std::holds_alternative<WorkerEvent::Finished>(event.value);
+}
+
+// The worker has ended and released its end of the report channel.
+void expect_worker_gone(SessionHandle& handle) {
+    while (true) {
+        auto event = handle.events.recv_timeout(20s);
+        if (!event) {
+            EXPECT_EQ(event.error(), RecvError::Disconnected);
+            return;
+        }
+    }
+}
+
+// Checks the four reports of one failed attempt and its wait.
+void expect_failed_attempt(SessionHandle& handle, std::uint64_t attempt, std::uint64_t delay) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
+    const auto failed = next_event(handle);
+    const auto* failure = single<client::event::ConnectionFailed>(failed);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->message.starts_with("transport error: ")) << failure->message;
+    const auto waiting = next_event(handle);
+    const auto* reconnecting = single<client::event::Reconnecting>(waiting);
+    ASSERT_NE(reconnecting, nullptr);
+    EXPECT_EQ(*reconnecting, (client::event::Reconnecting{attempt, delay}));
+    EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Reconnecting);
+}
+
+TEST(WorkerRefused, ReportsTheFailureWaitsTwoSecondsAndRefusesCommandsMeanwhile) {
+    const auto port = refused_port();
+    ASSERT_NE(port, 0);
+    SessionHandle handle = spawn_session(network_at(port, "ana"));
+
+    expect_failed_attempt(handle, 1, 2);
+    const auto waiting_since = Clock::now();
+
+    ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#a", "hola"}));
+    const auto refused = next_event(handle);
+    ASSERT_NE(as<WorkerEvent::CommandFailed>(refused), nullptr);
+    EXPECT_EQ(as<WorkerEvent::CommandFailed>(refused)->text, "esperando reconexión");
+
+    // The next attempt comes after the first delay (and the refused message is not replayed).
+    const auto again = next_event(handle, 10s);
+    EXPECT_EQ(status_of(again), ConnectionStatus::Connected);
+    EXPECT_GE(Clock::now() - waiting_since, 1500ms);
+    const auto failed = next_event(handle);
+    ASSERT_NE(single<client::event::ConnectionFailed>(failed), nullptr);
+    const auto second_wait = next_event(handle);
+    const auto* second = single<client::event::Reconnecting>(second_wait);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(*second, (client::event::Reconnecting{2, 5}));
+    EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Reconnecting);
+
+    // Disconnect ends the five-second wait at once: nothing else comes first.
+    ASSERT_TRUE(handle.disconnect());
+    const auto finished = next_event(handle, 2s);
+    ASSERT_NE(as<WorkerEvent::Finished>(finished), nullptr);
+    EXPECT_EQ(as<WorkerEvent::Finished>(finished)->reason, "disconnect requested");
+    expect_worker_gone(handle);
+
+    auto late = handle.send(client::SessionCommand::List{});
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error(), "sending on a closed channel");
+    EXPECT_EQ(handle.disconnect().error(), "sending on a closed channel");
+}
+
+TEST(WorkerRefused, FollowsTheDelayScheduleAndEndsWhenTheCommandChannelCloses) {
+    const auto port = refused_port();
+    ASSERT_NE(port, 0);
+    // One round per millisecond: the schedule 2, 5, 15, 30, 60 runs in about a second.
+    SessionHandle handle = spawn_session(network_at(port, "ana"), WorkerTiming{1ms});
+    const std::uint64_t delays[] = {2, 5, 15, 30, 60, 60};
+    for (std::uint64_t attempt = 1; attempt <= 6; ++attempt) {
+        expect_failed_attempt(handle, attempt, delays[attempt - 1]);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+
+    { auto gone = std::move(handle.commands); }
+    const auto finished = take_until(handle, is_finished);
+    ASSERT_FALSE(finished.empty());
+    EXPECT_EQ(std::get<WorkerEvent::Finished>(finished.back().value).reason, "disconnect requested");
+    expect_worker_gone(handle);
+}
+
+class WorkerSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::trust_test_ca(); }
+
+    void SetUp() override {
+        if (auto problem = server_.start()) {
+            GTEST_SKIP() << "InspIRCd did not start: " << *problem;
+        }
+        watcher_.emplace(server_.plain_port());
+        ASSERT_TRUE(watcher_->register_as("watcher"));
+        ASSERT_TRUE(watcher_->send_line("JOIN #velorin"));
+        ASSERT_TRUE(watcher_->read_until("366"));
+    }
+
+    void TearDown() override {
+        watcher_.reset();
+        server_.stop();
+    }
+
+    // Waits until the snapshot shows the worker's user in #velorin.
+    static void wait_until_joined(SessionHandle& handle, std::string_view nick) {
+        take_until(handle, [&](const WorkerEvent& event) {
+            const auto* snapshot = std::get_if<WorkerEvent::Snapshot>(&event.value);
+            if (!snapshot) {
+                return false;
+            }
+            for (const auto& channel : snapshot->snapshot.channels) {
+                if (channel.name == "#velorin" && channel.has_user(nick)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    test::InspircdServer server_;
+    std::optional<test::IrcTestClient> watcher_;
+};
+
+TEST_F(WorkerSession, RegistersCarriesOutCommandsAndSendsQuitOnDisconnect) {
+    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velw", {"#velorin"}));
+
+    EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
+    EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
+    const auto registration = next_event(handle);
+    ASSERT_NE(as<WorkerEvent::Events>(registration), nullptr);
+    EXPECT_TRUE(batch_sent(*registration, "NICK velw"));
+    EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Registering);
+    EXPECT_NE(as<WorkerEvent::Snapshot>(next_event(handle)), nullptr);
+
+    wait_until_joined(handle, "velw");
+    ASSERT_TRUE(watcher_->read_until("JOIN"));
+
+    // A command: its batch, the status and a snapshot; the line reaches the channel.
+    ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#velorin", "hola desde el worker"}));
+    auto sent = take_until(handle, [](const WorkerEvent& e) { return batch_sent(e, "PRIVMSG #velorin :hola desde el worker"); });
+    EXPECT_NE(status_of(next_event(handle)), std::nullopt);
+    EXPECT_NE(as<WorkerEvent::Snapshot>(next_event(handle)), nullptr);
+    EXPECT_TRUE(watcher_->read_until("hola desde el worker"));
+
+    // A command the session refuses is reported and the connection goes on.
+    ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#velorin", "   "}));
+    auto refused = take_until(handle, [](const WorkerEvent& e) {
+        return std::holds_alternative<WorkerEvent::CommandFailed>(e.value);
+    });
+    EXPECT_EQ(std::get<WorkerEvent::CommandFailed>(refused.back().value).text,
+              "invalid input: message cannot be empty");
+
+    // What the server sends arrives in a snapshot.
+    ASSERT_TRUE(watcher_->send_line("PRIVMSG #velorin :hola velw"));
+    take_until(handle, [](const WorkerEvent& e) {
+        const auto* snapshot = std::get_if<WorkerEvent::Snapshot>(&e.value);
+        if (!snapshot) {
+            return false;
+        }
+        for (const auto& channel : snapshot->snapshot.channels) {
+            for (const auto& line : channel.messages) {
+                if (line.text == "hola velw" && line.sender == "watcher") {
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+
+    ASSERT_TRUE(handle.disconnect());
+    auto ending = take_until(handle, is_finished);
+    ASSERT_GE(ending.size(), 4u);
+    const auto tail = ending.end() - 4;
+    EXPECT_TRUE(batch_sent(tail[0], "QUIT :VelorinIRC GUI closing"));
+    ASSERT_TRUE(std::holds_alternative<WorkerEvent::Status>(tail[1].value));
+    EXPECT_EQ(std::get<WorkerEvent::Status>(tail[1].value).status, ConnectionStatus::Disconnecting);
+    EXPECT_TRUE(std::holds_alternative<WorkerEvent::Snapshot>(tail[2].value));
+    EXPECT_EQ(std::get<WorkerEvent::Finished>(tail[3].value).reason, "disconnect requested");
+    expect_worker_gone(handle);
+
+    const auto quit = watcher_->read_until("QUIT");
+    ASSERT_TRUE(quit);
+    EXPECT_NE(quit->find("VelorinIRC GUI closing"), std::string::npos) << *quit;
+}
+
+TEST_F(WorkerSession, EndsWithoutQuitWhenTheGuiDropsItsEnd) {
+    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velu", {"#velorin"}));
+    wait_until_joined(handle, "velu");
+    ASSERT_TRUE(watcher_->read_until("JOIN"));
+
+    { auto gone = std::move(handle.commands); }
+    auto ending = take_until(handle, is_finished);
+    ASSERT_FALSE(ending.empty());
+    EXPECT_EQ(std::get<WorkerEvent::Finished>(ending.back().value).reason, "ui closed");
+    for (const auto& event : ending) {
+        EXPECT_FALSE(batch_sent(event, "QUIT :VelorinIRC GUI closing"));
+    }
+    expect_worker_gone(handle);
+
+    const auto quit = watcher_->read_until("QUIT");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->find("VelorinIRC GUI closing"), std::string::npos) << *quit;
+}
+
+TEST_F(WorkerSession, ReconnectsAfterTheServerClosesAndStartsTheScheduleAgain) {
+    // Ten milliseconds a round: the two-second delay takes a fifth of a second.
+    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velr", {"#velorin"}), WorkerTiming{10ms});
+
+    for (int connection = 1; connection <= 2; ++connection) {
+        SCOPED_TRACE("connection " + std::to_string(connection));
+        wait_until_joined(handle, "velr");
+        // QUIT from the input line: the server closes the link and the worker stays.
+        ASSERT_TRUE(handle.send(client::SessionCommand::Quit{"hasta luego"}));
+        auto lost = take_until(handle, [](const WorkerEvent& e) {
+            const auto* batch = std::get_if<WorkerEvent::Events>(&e.value);
+            return batch && batch->events.size() == 1 &&
+                   std::holds_alternative<client::event::Disconnected>(batch->events.front());
+        });
+        ASSERT_FALSE(lost.empty());
+        const auto& disconnected =
+            std::get<client::event::Disconnected>(std::get<WorkerEvent::Events>(lost.back().value).events.front());
+        EXPECT_EQ(disconnected.reason, "server closed connection");
+        // Each registration starts the schedule again: always the first delay.
+        const auto waiting = next_event(handle);
+        const auto* reconnecting = single<client::event::Reconnecting>(waiting);
+        ASSERT_NE(reconnecting, nullptr);
+        EXPECT_EQ(*reconnecting, (client::event::Reconnecting{1, 2}));
+        EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Reconnecting);
+    }
+
+    ASSERT_TRUE(handle.disconnect());
+    auto ending = take_until(handle, is_finished);
+    ASSERT_FALSE(ending.empty());
+    EXPECT_EQ(std::get<WorkerEvent::Finished>(ending.back().value).reason, "disconnect requested");
+    expect_worker_gone(handle);
+}
+
+}  // namespace
+}  // namespace velorin::gui
