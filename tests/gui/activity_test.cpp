@@ -2,8 +2,184 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace velorin::gui {
 namespace {
+
+using client::LineKind;
+using client::MessageEntry;
+using client::MessageHistory;
+
+MessageEntry line(std::string text, LineKind kind = LineKind::Other) {
+    MessageEntry entry;
+    entry.sender = kind == LineKind::Other ? "ana" : "me";
+    entry.text = std::move(text);
+    entry.timestamp = "1700000000";
+    entry.kind = kind;
+    return entry;
+}
+
+// A buffer as the snapshots show it: the kept lines and the running count.
+struct Buffer {
+    MessageHistory lines;
+    std::uint64_t total = 0;
+
+    void add(MessageEntry entry) {
+        lines.push(std::move(entry));
+        ++total;
+    }
+    void add(std::size_t count, const MessageEntry& entry) {
+        for (std::size_t i = 0; i < count; ++i) {
+            add(entry);
+        }
+    }
+};
+
+const BufferKey chan = BufferKey::channel("#chan");
+const BufferKey elsewhere = BufferKey::channel("#other");
+const BufferKey bob = BufferKey::private_chat("bob");
+
+Activity activity_of(const AppState& state, const BufferKey& key) {
+    auto found = state.activity.find(key);
+    return found == state.activity.end() ? Activity{} : found->second;
+}
+
+void track(AppState& state, const BufferKey& key, const Buffer& buffer, const std::optional<BufferKey>& active,
+           std::string_view nick = "Bob") {
+    track_activity(state, key, buffer.lines, buffer.total, active, nick);
+}
+
+TEST(TrackActivity, ChannelHistoryPresentWhenFirstSeenIsNotNew) {
+    AppState state;
+    Buffer buffer;
+    buffer.add(50, line("old, with bob"));
+    track(state, chan, buffer, elsewhere);
+    EXPECT_FALSE(state.activity.contains(chan));
+    EXPECT_EQ(state.seen_counts.at(chan), 50u);
+
+    buffer.add(line("hi bob"));
+    track(state, chan, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
+    EXPECT_EQ(state.seen_counts.at(chan), 51u);
+
+    // Nothing new: nothing counted twice.
+    track(state, chan, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
+}
+
+TEST(TrackActivity, NewConversationCountsAllItsLinesButNeverMentions) {
+    AppState state;
+    Buffer buffer;
+    buffer.add(2, line("bob: are you there?"));
+    track(state, bob, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, bob), (Activity{2, 0}));
+
+    // A conversation that shows up while it is the active buffer starts seen.
+    AppState shown;
+    track(shown, bob, buffer, bob);
+    EXPECT_FALSE(shown.activity.contains(bob));
+    EXPECT_EQ(shown.seen_counts.at(bob), 2u);
+}
+
+TEST(TrackActivity, ActiveBufferAdvancesWithoutCounting) {
+    AppState state;
+    Buffer buffer;
+    buffer.add(line("first"));
+    track(state, chan, buffer, chan);
+    buffer.add(2, line("bob, look"));
+    track(state, chan, buffer, chan);
+    EXPECT_FALSE(state.activity.contains(chan));
+    EXPECT_EQ(state.seen_counts.at(chan), 3u);
+
+    // Once another buffer is active, only later lines count.
+    buffer.add(line("later"));
+    track(state, chan, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, chan), (Activity{1, 0}));
+}
+
+TEST(TrackActivity, OnlyLinesFromOthersCount) {
+    AppState state;
+    Buffer buffer;
+    track(state, chan, buffer, elsewhere);
+    buffer.add(line("bob: my own echo", LineKind::Own));
+    buffer.add(line("bob joined", LineKind::System));
+    buffer.add(line("bob: from ana"));
+    track(state, chan, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
+    EXPECT_EQ(state.seen_counts.at(chan), 3u);
+
+    AppState quiet;
+    Buffer own;
+    track(quiet, chan, own, elsewhere);
+    own.add(line("mine", LineKind::Own));
+    track(quiet, chan, own, elsewhere);
+    EXPECT_FALSE(quiet.activity.contains(chan));
+}
+
+TEST(TrackActivity, CountBelowTheStoredOneStartsAgainFromTheFirstLine) {
+    AppState state;
+    state.seen_counts[chan] = 40;
+    Buffer rebuilt;
+    rebuilt.add(3, line("after reconnecting"));
+    track(state, chan, rebuilt, elsewhere);
+    EXPECT_EQ(activity_of(state, chan), (Activity{3, 0}));
+    EXPECT_EQ(state.seen_counts.at(chan), 3u);
+}
+
+TEST(TrackActivity, KeepsCountingOnceTheHistoryIsFull) {
+    AppState state;
+    Buffer buffer;
+    buffer.add(MessageHistory::limit, line("filler"));
+    track(state, chan, buffer, elsewhere);
+    ASSERT_EQ(buffer.lines.size(), MessageHistory::limit);
+
+    // The history stays at its cap while new lines replace the oldest.
+    buffer.add(line("one"));
+    buffer.add(line("two bob"));
+    buffer.add(line("three", LineKind::Own));
+    ASSERT_EQ(buffer.lines.size(), MessageHistory::limit);
+    track(state, chan, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, chan), (Activity{2, 1}));
+
+    // More new lines than the history keeps: the kept ones count.
+    buffer.add(MessageHistory::limit + 500, line("flood"));
+    track(state, chan, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, chan).unread, 2u + MessageHistory::limit);
+}
+
+TEST(TrackActivity, CountsSaturate) {
+    constexpr auto max = std::numeric_limits<std::uint32_t>::max();
+    AppState state;
+    state.activity[chan] = Activity{max - 1, max - 1};
+    state.seen_counts[chan] = 0;
+    Buffer buffer;
+    buffer.add(3, line("bob!"));
+    track(state, chan, buffer, elsewhere);
+    EXPECT_EQ(activity_of(state, chan), (Activity{max, max}));
+}
+
+TEST(TrackActivity, BlankNicknameNeverMentions) {
+    AppState state;
+    Buffer buffer;
+    track(state, chan, buffer, elsewhere, "  ");
+    buffer.add(line("  "));
+    track(state, chan, buffer, elsewhere, "  ");
+    EXPECT_EQ(activity_of(state, chan), (Activity{1, 0}));
+}
+
+TEST(MentionsMe, UsesTheSnapshotNickElseTheNicknameField) {
+    AppState state;
+    state.nickname_input = "  Bob ";
+    EXPECT_TRUE(mentions_me(state, line("hey bob")));
+    EXPECT_FALSE(mentions_me(state, line("hey bob", LineKind::Own)));
+    EXPECT_FALSE(mentions_me(state, line("hey bob", LineKind::System)));
+
+    state.snapshot.nick = "carol";
+    EXPECT_FALSE(mentions_me(state, line("hey bob")));
+    EXPECT_TRUE(mentions_me(state, line("CAROL: hi")));
+}
 
 struct MentionCase {
     const char* name;
@@ -27,8 +203,8 @@ const MentionCase mention_cases[] = {
     {"a rejected occurrence does not hide a later one", "bobby and bob", "Bob", true},
     {"overlapping occurrences after a rejected one are skipped", "aaa", "aa", false},
     {"non-ASCII letters are not folded", "ÉMILE", "émile", false},
-    {"same non-ASCII letter in the same case", "hola émile", "Émile", false},
-    {"nickname with non-ASCII letter, same case", "hola Émile", "Émile", true},
+    {"same non-ASCII letter in another case", "hola émile", "Émile", false},
+    {"same non-ASCII letter in the same case", "hola Émile", "Émile", true},
     {"nickname is trimmed", "hi bob", "  bob\t", true},
     {"empty nickname", "anything", "", false},
     {"blank nickname", "   ", " \u3000 ", false},

@@ -2,9 +2,61 @@
 
 #include "util/text.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace velorin::gui {
+
+namespace {
+
+// A byte of a multi-byte UTF-8 sequence belongs to a non-ASCII character,
+// which is never a nickname character, so looking at one byte is enough.
+bool is_nick_byte(char byte) {
+    auto value = static_cast<unsigned char>(byte);
+    return value < 0x80 && is_nick_char(static_cast<char32_t>(value));
+}
+
+void saturating_increment(std::uint32_t& count) {
+    if (count < std::numeric_limits<std::uint32_t>::max()) {
+        ++count;
+    }
+}
+
+}  // namespace
+
+void track_activity(AppState& state, const BufferKey& key, const client::MessageHistory& lines,
+                    std::uint64_t total_lines, const std::optional<BufferKey>& active_buffer,
+                    std::string_view own_nick) {
+    const bool is_active = active_buffer == key;
+    std::uint64_t start = 0;
+    if (auto seen = state.seen_counts.find(key); seen != state.seen_counts.end()) {
+        start = seen->second;
+    } else if (key.kind == BufferKind::Channel || is_active) {
+        start = total_lines;
+    }
+    if (start > total_lines) {
+        start = 0;
+    }
+
+    // The history holds only the newest lines; lines it already dropped
+    // cannot be looked at and go uncounted.
+    const std::uint64_t fresh = std::min<std::uint64_t>(total_lines - start, lines.size());
+    if (!is_active) {
+        for (std::size_t i = lines.size() - static_cast<std::size_t>(fresh); i < lines.size(); ++i) {
+            const auto& line = lines[i];
+            if (line.kind != client::LineKind::Other) {
+                continue;
+            }
+            auto& activity = state.activity[key];
+            saturating_increment(activity.unread);
+            if (key.kind == BufferKind::Channel && mentions_nick(line.text, own_nick)) {
+                saturating_increment(activity.mentions);
+            }
+        }
+    }
+    state.seen_counts[key] = total_lines;
+}
 
 bool is_nick_char(char32_t c) {
     if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) {
@@ -17,17 +69,6 @@ bool is_nick_char(char32_t c) {
         return false;
     }
 }
-
-namespace {
-
-// A byte of a multi-byte UTF-8 sequence belongs to a non-ASCII character,
-// which is never a nickname character, so looking at one byte is enough.
-bool is_nick_byte(char byte) {
-    auto value = static_cast<unsigned char>(byte);
-    return value < 0x80 && is_nick_char(static_cast<char32_t>(value));
-}
-
-}  // namespace
 
 bool mentions_nick(std::string_view text, std::string_view nick) {
     const std::string lowered_nick = to_ascii_lower(trim(nick));
@@ -49,6 +90,15 @@ bool mentions_nick(std::string_view text, std::string_view nick) {
         }
         from = end;
     }
+}
+
+bool mentions_me(const AppState& state, const client::MessageEntry& line) {
+    if (line.kind != client::LineKind::Other) {
+        return false;
+    }
+    const std::string_view nick = state.snapshot.nick ? std::string_view(*state.snapshot.nick)
+                                                      : trim(state.nickname_input);
+    return mentions_nick(line.text, nick);
 }
 
 }  // namespace velorin::gui
