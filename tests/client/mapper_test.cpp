@@ -4,7 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <type_traits>
+
 namespace velorin::client {
+namespace event {
+// A failing case shows the event's log text instead of raw bytes.
+template <class Kind>
+    requires std::is_constructible_v<ClientEvent, const Kind&>
+void PrintTo(const Kind& kind, std::ostream* os) {
+    *os << format_client_event(ClientEvent(kind));
+}
+}  // namespace event
+
 namespace {
 
 ClientEvent map_line(std::string_view line) {
