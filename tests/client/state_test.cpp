@@ -373,6 +373,12 @@ TEST(MessageHistory, CopiesNeverChangeWhenTheOriginalGrowsOrEitherIsPushedTo) {
     EXPECT_EQ(original.size(), 1000u);
     EXPECT_EQ(original.front().text, "101");
     EXPECT_EQ(second[998], original[998]);
+
+    MessageHistory moved = std::move(copy);
+    EXPECT_EQ(moved.size(), 71u);
+    EXPECT_TRUE(copy.empty());  // a moved-from history is empty and usable
+    copy.push(line("reused"));
+    EXPECT_EQ(copy.size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velorin::client {
@@ -96,6 +97,17 @@ public:
     using size_type = std::size_t;
 
     MessageHistory() = default;
+    MessageHistory(const MessageHistory&) = default;
+    MessageHistory& operator=(const MessageHistory&) = default;
+    // A moved-from history is empty.
+    MessageHistory(MessageHistory&& other) noexcept
+        : spine_(std::move(other.spine_)), head_(std::exchange(other.head_, 0)), size_(std::exchange(other.size_, 0)) {}
+    MessageHistory& operator=(MessageHistory&& other) noexcept {
+        spine_ = std::move(other.spine_);
+        head_ = std::exchange(other.head_, 0);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
     // Pushes each line in order, so only the newest `limit` stay.
     MessageHistory(std::initializer_list<MessageEntry> lines);
 
