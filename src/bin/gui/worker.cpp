@@ -3,8 +3,11 @@
 #include "client/backoff.hpp"
 #include "util/overloaded.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -52,7 +55,7 @@ struct Worker {
             } else {
                 send_client_event(events, client::event::ConnectionFailed{std::move(failure)});
             }
-            if (wait_before_next_attempt() == Ending::Finished) {
+            if (!wait_before_next_attempt()) {
                 return;
             }
         }
@@ -117,7 +120,8 @@ struct Worker {
         }
     }
 
-    Ending wait_before_next_attempt() {
+    // False when the worker must end instead of trying again.
+    bool wait_before_next_attempt() {
         const auto step = client::next_delay(backoff);
         send_client_event(events, client::event::Reconnecting{step.attempt, step.delay_secs});
         send_status(events, client::ConnectionStatus::Reconnecting);
@@ -126,26 +130,19 @@ struct Worker {
                                          ? std::numeric_limits<std::uint64_t>::max()
                                          : step.delay_secs * rounds_per_second;
         for (std::uint64_t round = 0; round < rounds; ++round) {
-            while (true) {
-                auto command = commands.try_recv();
-                if (!command) {
-                    if (command.error() == RecvError::Disconnected) {
-                        (void)events.send(WorkerEvent::Finished{disconnect_requested});
-                        return Ending::Finished;
-                    }
-                    break;
-                }
-                if (is_disconnect(*command)) {
-                    (void)events.send(WorkerEvent::Finished{disconnect_requested});
-                    return Ending::Finished;
-                }
+            auto command = commands.try_recv();
+            // There is no connection, so ending needs no QUIT.
+            if (command ? is_disconnect(*command) : command.error() == RecvError::Disconnected) {
+                (void)events.send(WorkerEvent::Finished{disconnect_requested});
+                return false;
+            }
+            if (command) {
                 // Refused, not kept for after the reconnection.
                 (void)events.send(WorkerEvent::CommandFailed{waiting_to_reconnect});
-                break;
             }
             std::this_thread::sleep_for(timing.wait_round);
         }
-        return Ending::Lost;
+        return true;
     }
 };
 
@@ -170,10 +167,16 @@ Result<void, std::string> SessionHandle::disconnect() {
 SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing) {
     auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
     auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
-    // Never joined: the window may close while the worker is blocked in a read.
-    std::thread(connection_worker_thread, std::move(network), std::move(command_receiver), std::move(event_sender),
-                timing)
-        .detach();
+    try {
+        // Never joined: the window may close while the worker is blocked in a read.
+        std::thread(connection_worker_thread, std::move(network), std::move(command_receiver),
+                    std::move(event_sender), timing)
+            .detach();
+    } catch (const std::system_error& error) {
+        // Without a worker thread the program cannot work at all.
+        std::fprintf(stderr, "VelorinIRC: cannot start the connection worker: %s\n", error.what());
+        std::abort();
+    }
     return SessionHandle{std::move(command_sender), std::move(event_receiver)};
 }
 
