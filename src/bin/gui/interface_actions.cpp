@@ -6,6 +6,7 @@
 #include "util/text.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace velorin::gui {
 
@@ -17,8 +18,9 @@ std::uint32_t decreased(std::uint32_t size, std::uint32_t minimum) {
     return std::max(size == 0 ? 0u : size - 1, minimum);
 }
 
+// Stays at the largest size rather than wrapping round to 0.
 std::uint32_t increased(std::uint32_t size) {
-    return size + 1;
+    return size == std::numeric_limits<std::uint32_t>::max() ? size : size + 1;
 }
 
 }  // namespace

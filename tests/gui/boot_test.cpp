@@ -1,0 +1,139 @@
+#include "bin/gui/boot.hpp"
+
+#include "app_test_support.hpp"
+#include "bin/gui/settings.hpp"
+#include "config/store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace velorin::gui {
+namespace {
+
+using testing::InTempDir;
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_text(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class Boot : public InTempDir {
+protected:
+    AppState boot_here() { return boot("velorinirc-ui.toml", "velorinirc.toml"); }
+};
+
+TEST_F(Boot, FirstStartCreatesTheDefaultConfigurationAndSelectsItsNetwork) {
+    AppState state = boot_here();
+
+    ASSERT_TRUE(state.config.has_value());
+    EXPECT_EQ(state.config->config, config::default_app_config());
+    EXPECT_TRUE(std::filesystem::exists("velorinirc.toml"));
+    EXPECT_FALSE(std::filesystem::exists("velorinirc-ui.toml"));
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"configuración cargada"});
+    EXPECT_EQ(state.selected_network, "Nimbrel");
+    EXPECT_EQ(state.nickname_input, "VelorinUser");
+    EXPECT_EQ(state.editing_network, "Nimbrel");
+    EXPECT_EQ(state.server_form, server_form_from_network(state.config->config.networks.front()));
+    EXPECT_EQ(state.ui, UiSettings{});
+
+    // The second start loads the file the first one wrote.
+    AppState again = boot_here();
+    ASSERT_TRUE(again.config.has_value());
+    EXPECT_EQ(again.config->config, state.config->config);
+}
+
+TEST_F(Boot, AppliesTheSettingsFileBeforeTheConfiguration) {
+    write_text("velorinirc-ui.toml", "theme_mode = \"light\"\nlog_open = true\nlanguage = \"en-US\"\n");
+
+    AppState state = boot_here();
+
+    EXPECT_EQ(state.theme_mode, ThemeMode::Light);
+    EXPECT_TRUE(state.log_panel_open);
+    EXPECT_EQ(state.ui.language, Language::English);
+    EXPECT_EQ(state.ui.chat_font_size, UiSettings{}.chat_font_size);
+    EXPECT_EQ(state.tech_log, (std::vector<std::string>{"ajustes de interfaz cargados", "configuración cargada"}));
+}
+
+TEST_F(Boot, ReportsABadSettingsFileAndKeepsTheDefaults) {
+    write_text("velorinirc-ui.toml", "theme_mode = \"Dark\"\nlanguage = \"en-US\"\n");
+
+    AppState state = boot_here();
+
+    EXPECT_EQ(state.ui, UiSettings{});
+    EXPECT_EQ(state.theme_mode, ThemeMode::Dark);
+    ASSERT_EQ(state.tech_log.size(), 2u);
+    const std::string expected = "ajustes de interfaz no disponibles: " + load_ui_settings("velorinirc-ui.toml").error();
+    EXPECT_EQ(state.tech_log[0], expected);
+    EXPECT_EQ(state.tech_log[1], "configuración cargada");
+    // A bad file is not rewritten at start.
+    EXPECT_EQ(read_text("velorinirc-ui.toml"), "theme_mode = \"Dark\"\nlanguage = \"en-US\"\n");
+}
+
+TEST_F(Boot, RunsWithoutConfigurationWhenTheFileDoesNotLoad) {
+    write_text("velorinirc.toml", "");
+
+    AppState state = boot_here();
+
+    EXPECT_FALSE(state.config.has_value());
+    EXPECT_FALSE(state.selected_network.has_value());
+    EXPECT_TRUE(state.nickname_input.empty());
+    EXPECT_EQ(state.server_form, default_server_form());
+    EXPECT_FALSE(state.editing_network.has_value());
+    const auto error = config::load_or_create_config("velorinirc.toml").error();
+    EXPECT_EQ(state.tech_log,
+              std::vector<std::string>{"configuración no disponible: " + config::format_config_error(error)});
+    EXPECT_EQ(read_text("velorinirc.toml"), "");
+}
+
+TEST_F(Boot, SelectsNothingWhenTheActiveNameMatchesNoNetwork) {
+    config::AppConfig stored = config::default_app_config();
+    stored.active_network = "nimbrel";
+    ASSERT_TRUE(config::write_config_file("velorinirc.toml", stored).has_value());
+
+    AppState state = boot_here();
+
+    ASSERT_TRUE(state.config.has_value());
+    EXPECT_FALSE(state.selected_network.has_value());
+    EXPECT_TRUE(state.nickname_input.empty());
+    EXPECT_EQ(state.server_form, default_server_form());
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"configuración cargada"});
+}
+
+TEST(Title, NamesTheNetworkAndTheActiveBuffer) {
+    AppState state;
+    state.active_buffer = BufferKey::channel("#ayuda");
+    EXPECT_EQ(title(state), "VelorinIRC");
+
+    state.selected_network = "Nimbrel";
+    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel / #ayuda");
+
+    state.active_buffer = BufferKey::private_chat("ana");
+    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel / ana");
+
+    state.active_buffer.reset();
+    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel");
+}
+
+TEST(Subscription, TicksOnlyWhileAWorkerRuns) {
+    AppState state;
+    EXPECT_EQ(subscription(state), (ui::Subscription{true, std::nullopt}));
+
+    auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
+    auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
+    state.session = SessionHandle{std::move(command_sender), std::move(event_receiver)};
+    EXPECT_EQ(subscription(state), (ui::Subscription{true, std::chrono::milliseconds(200)}));
+
+    state.session.reset();
+    EXPECT_EQ(subscription(state).tick, std::nullopt);
+}
+
+}  // namespace
+}  // namespace velorin::gui

@@ -1,0 +1,240 @@
+#include "bin/gui/tick.hpp"
+
+#include "app_test_support.hpp"
+#include "bin/gui/update.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin::gui {
+namespace {
+
+using namespace testing;
+namespace ev = client::event;
+
+class Tick : public ::testing::Test {
+protected:
+    Tick() : worker(attach_fake_worker(state)) {}
+
+    void deliver(std::vector<WorkerEvent> events) {
+        for (auto& event : events) {
+            worker.send(std::move(event));
+        }
+        update(state, UiMessage::Tick{});
+    }
+
+    AppState state;
+    FakeWorker worker;
+};
+
+TEST_F(Tick, PresenceLinesGoToTheBuffersOfTheEvent) {
+    state.snapshot = snapshot_of({channel("#a", {"ana", "bob"}), channel("#b", {"ana"}), channel("#c", {"cid"})});
+    deliver({WorkerEvent::Events{{
+        ev::UserJoined{"ana", "#a"},
+        ev::UserParted{"bob", "#a", "hasta luego"},
+        ev::UserParted{"bob", "#c", "   "},
+        ev::UserQuit{"ana", "adiós"},
+        ev::UserQuit{"zoe", std::nullopt},
+        ev::NickChanged{"cid", "cid_"},
+        ev::ChannelMessage{"#a", "ana", "hola"},
+    }}});
+
+    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")),
+              (std::vector<std::string>{"ana ha entrado en #a", "bob ha salido de #a: hasta luego",
+                                        "ana se ha desconectado de #a: adiós"}));
+    EXPECT_EQ(local_texts(state, BufferKey::channel("#b")),
+              std::vector<std::string>{"ana se ha desconectado de #b: adiós"});
+    EXPECT_EQ(local_texts(state, BufferKey::channel("#c")),
+              (std::vector<std::string>{"bob ha salido de #c", "cid ahora es cid_"}));
+    EXPECT_EQ(state.local_lines.size(), 3u);
+    const auto& line = state.local_lines.at(BufferKey::channel("#a")).front();
+    EXPECT_EQ(line.sender, "sistema");
+    EXPECT_EQ(line.kind, client::LineKind::System);
+    // One technical-log line per event, presence or not.
+    EXPECT_EQ(state.tech_log.size(), 7u);
+    EXPECT_EQ(state.tech_log.front(), "* ana ha entrado en #a");
+    EXPECT_EQ(state.tech_log.back(), "[#a] <ana> hola");
+}
+
+TEST_F(Tick, PresenceLinesFollowTheLanguageAndTheSwitch) {
+    state.ui.language = Language::English;
+    deliver({WorkerEvent::Events{{ev::UserJoined{"ana", "#a"}}}});
+    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")), std::vector<std::string>{"ana joined #a"});
+    EXPECT_EQ(state.local_lines.at(BufferKey::channel("#a")).front().sender, "system");
+
+    state.ui.show_joins_parts = false;
+    deliver({WorkerEvent::Events{{ev::UserJoined{"bob", "#a"}}}});
+    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")), std::vector<std::string>{"ana joined #a"});
+    EXPECT_EQ(state.tech_log.size(), 2u);
+}
+
+TEST_F(Tick, StatusesMoveTheBadge) {
+    using S = client::ConnectionStatus;
+    const std::pair<S, LinkState> cases[] = {
+        {S::Disconnected, LinkState::Disconnected}, {S::Connected, LinkState::Connecting},
+        {S::Negotiating, LinkState::Connecting},    {S::Registering, LinkState::Connecting},
+        {S::Registered, LinkState::Connected},      {S::Joined, LinkState::Connected},
+        {S::Disconnecting, LinkState::Disconnecting}, {S::Reconnecting, LinkState::Reconnecting},
+    };
+    for (const auto& [status, link] : cases) {
+        deliver({WorkerEvent::Status{status}});
+        EXPECT_EQ(state.link_state, link);
+    }
+}
+
+TEST_F(Tick, ASnapshotSettlesTheChannelSets) {
+    state.joining_channels = {"#new", "#pending"};
+    state.leaving_channels = {"#old", "#gone"};
+    state.closed_channels = {"#old", "#gone"};
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#new"), channel("#old")})}});
+
+    EXPECT_EQ(state.joining_channels, std::unordered_set<std::string>{"#pending"});
+    EXPECT_EQ(state.leaving_channels, std::unordered_set<std::string>{"#old"});
+    EXPECT_EQ(state.closed_channels, std::unordered_set<std::string>{"#old"});
+    EXPECT_EQ(state.snapshot.channels.size(), 2u);
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#new"));
+}
+
+TEST_F(Tick, AClosedActiveChannelStaysHiddenUntilTheServerDropsIt) {
+    state.snapshot = snapshot_of({channel("#a"), channel("#b")});
+    state.active_buffer = BufferKey::channel("#a");
+    update(state, UiMessage::CloseBuffer{BufferKey::channel("#a")});
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
+
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a", {}, 2), channel("#b")})}});
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
+    EXPECT_TRUE(state.closed_channels.contains("#a"));
+    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#a")));
+
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#b")})}});
+    EXPECT_TRUE(state.closed_channels.empty());
+    EXPECT_TRUE(state.leaving_channels.empty());
+}
+
+TEST_F(Tick, AClosedConversationReopensOnlyForNewLines) {
+    state.snapshot = snapshot_of({channel("#a")}, {conversation("bob", 3)});
+    state.active_buffer = BufferKey::channel("#a");
+    update(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
+
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {conversation("bob", 3)})}});
+    EXPECT_TRUE(state.closed_privates.contains("bob"));
+    EXPECT_FALSE(state.activity.contains(BufferKey::private_chat("bob")));
+
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {conversation("bob", 4)})}});
+    EXPECT_FALSE(state.closed_privates.contains("bob"));
+    EXPECT_FALSE(state.closed_private_counts.contains("bob"));
+    EXPECT_EQ(state.activity.at(BufferKey::private_chat("bob")), (Activity{1, 0}));
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
+}
+
+TEST_F(Tick, AFullConversationStillReopensWhenLinesArrive) {
+    // The history holds its last 1000 lines however many arrive; the running
+    // count tells the new ones apart.
+    client::PrivateConversation full = conversation("bob", 1000);
+    state.snapshot = snapshot_of({channel("#a")}, {full});
+    state.active_buffer = BufferKey::channel("#a");
+    update(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
+
+    full.push_message("bob", "one more", false, false, client::LineKind::Other, "0");
+    ASSERT_EQ(full.messages.size(), 1000u);
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {full})}});
+
+    EXPECT_FALSE(state.closed_privates.contains("bob"));
+    EXPECT_EQ(state.activity.at(BufferKey::private_chat("bob")), (Activity{1, 0}));
+}
+
+TEST_F(Tick, BuffersThatAreNoLongerLiveLoseTheirBookkeeping) {
+    state.open_privates = {"zoe"};
+    for (const char* name : {"#gone", "#joining", "#kept"}) {
+        state.local_lines[BufferKey::channel(name)] = {};
+        state.activity[BufferKey::channel(name)] = Activity{1, 0};
+        state.seen_counts[BufferKey::channel(name)] = 1;
+    }
+    state.local_lines[BufferKey::private_chat("zoe")] = {};
+    state.local_lines[BufferKey::private_chat("old")] = {};
+    state.joining_channels = {"#joining"};
+
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#kept")})}});
+
+    EXPECT_EQ(state.local_lines.size(), 3u);
+    EXPECT_FALSE(state.local_lines.contains(BufferKey::channel("#gone")));
+    EXPECT_FALSE(state.local_lines.contains(BufferKey::private_chat("old")));
+    EXPECT_TRUE(state.local_lines.contains(BufferKey::private_chat("zoe")));
+    EXPECT_EQ(state.activity.size(), 2u);
+    EXPECT_FALSE(state.seen_counts.contains(BufferKey::channel("#gone")));
+    EXPECT_TRUE(state.seen_counts.contains(BufferKey::channel("#kept")));
+}
+
+TEST_F(Tick, UnreadCountsUseTheSnapshotNickOrTheTypedOne) {
+    state.nickname_input = "  ana ";
+    state.active_buffer = BufferKey::channel("#b");
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a", {"bob"}), channel("#b")})}});
+
+    client::ChannelState a = channel("#a", {"bob"});
+    a.push_channel_message("bob", "hi ana", false, false, client::LineKind::Other, "0");
+    deliver({WorkerEvent::Snapshot{snapshot_of({a, channel("#b")})}});
+    EXPECT_EQ(state.activity.at(BufferKey::channel("#a")), (Activity{1, 1}));
+
+    a.push_channel_message("bob", "hi ana again", false, false, client::LineKind::Other, "0");
+    deliver({WorkerEvent::Snapshot{snapshot_of({a, channel("#b")}, {}, std::string("ana_"))}});
+    EXPECT_EQ(state.activity.at(BufferKey::channel("#a")), (Activity{2, 1}));
+}
+
+TEST_F(Tick, ACommandFailureEmptiesTheChannelSets) {
+    state.joining_channels = {"#a"};
+    state.leaving_channels = {"#b"};
+    state.closed_channels = {"#b"};
+    state.closed_privates = {"bob"};
+    deliver({WorkerEvent::CommandFailed{"esperando reconexión"}});
+
+    EXPECT_TRUE(state.joining_channels.empty());
+    EXPECT_TRUE(state.leaving_channels.empty());
+    EXPECT_TRUE(state.closed_channels.empty());
+    EXPECT_EQ(state.closed_privates.size(), 1u);
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"esperando reconexión"});
+    EXPECT_TRUE(state.session.has_value());
+}
+
+TEST_F(Tick, TheWorkersEndKeepsTheBuffersAndStopsTheTick) {
+    state.snapshot = snapshot_of({channel("#a")}, {conversation("bob", 1)});
+    state.active_buffer = BufferKey::channel("#a");
+    state.link_state = LinkState::Connected;
+    state.joining_channels = {"#b"};
+    state.closed_privates = {"zoe"};
+    state.closed_private_counts = {{"zoe", 2}};
+    state.open_privates = {"cid"};
+
+    deliver({WorkerEvent::Finished{"disconnect requested"}, WorkerEvent::Status{client::ConnectionStatus::Joined}});
+
+    // A report after the end in the same tick is still applied.
+    EXPECT_EQ(state.link_state, LinkState::Connected);
+    EXPECT_FALSE(state.session.has_value());
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"desconectado: disconnect requested"});
+    EXPECT_TRUE(state.joining_channels.empty());
+    EXPECT_TRUE(state.closed_privates.empty());
+    EXPECT_TRUE(state.closed_private_counts.empty());
+    EXPECT_EQ(state.snapshot.channels.size(), 1u);
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
+    EXPECT_EQ(state.open_privates, std::vector<std::string>{"cid"});
+
+    // The GUI's end is gone, so nothing more reaches it.
+    EXPECT_FALSE(worker.events.send(WorkerEvent::Status{client::ConnectionStatus::Disconnected}).has_value());
+    update(state, UiMessage::Tick{});
+    EXPECT_EQ(state.link_state, LinkState::Connected);
+}
+
+TEST_F(Tick, TheEndReportAloneShowsTheDisconnectedBadge) {
+    state.link_state = LinkState::Disconnecting;
+    deliver({WorkerEvent::Finished{"ui closed"}});
+    EXPECT_EQ(state.link_state, LinkState::Disconnected);
+    EXPECT_FALSE(state.session.has_value());
+}
+
+TEST(CollectChannelsWithMember, MatchesTheExactNickname) {
+    const auto snapshot = snapshot_of({channel("#a", {"Ana"}), channel("#b", {"ana", "bob"}), channel("#c", {"bob"})});
+    EXPECT_EQ(collect_channels_with_member(snapshot.channels, "ana"), std::vector<std::string>{"#b"});
+    EXPECT_EQ(collect_channels_with_member(snapshot.channels, "bob"), (std::vector<std::string>{"#b", "#c"}));
+    EXPECT_TRUE(collect_channels_with_member(snapshot.channels, "zoe").empty());
+}
+
+}  // namespace
+}  // namespace velorin::gui

@@ -1,0 +1,506 @@
+#include "bin/gui/network_actions.hpp"
+
+#include "app_test_support.hpp"
+#include "bin/gui/buffers.hpp"
+#include "bin/gui/update.hpp"
+#include "config/store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace velorin::gui {
+namespace {
+
+using namespace testing;
+using M = UiMessage;
+using Cmd = client::SessionCommand;
+using Commands = std::vector<client::SessionCommand>;
+
+class NetworkActions : public ::testing::Test {
+protected:
+    NetworkActions() : worker(attach_fake_worker(state)) {}
+
+    void submit(std::string line) {
+        update(state, M::InputChanged{std::move(line)});
+        update(state, M::SubmitInput{});
+    }
+
+    AppState state;
+    FakeWorker worker;
+};
+
+TEST_F(NetworkActions, JoinNormalisesTheTypedName) {
+    struct Case {
+        const char* typed;
+        const char* channel;
+    };
+    const Case cases[] = {{"/join ayuda", "#ayuda"}, {"/join &local", "&local"}, {"/JOIN #Ayuda", "#Ayuda"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        submit(c.typed);
+        EXPECT_EQ(worker.received(), Commands{Cmd::Join{c.channel}});
+        EXPECT_TRUE(state.joining_channels.contains(c.channel));
+        EXPECT_EQ(state.active_buffer, BufferKey::channel(c.channel));
+        EXPECT_TRUE(state.input.empty());
+    }
+    EXPECT_EQ(state.input_history, (std::vector<std::string>{"/join ayuda", "/join &local", "/JOIN #Ayuda"}));
+
+    submit("/join    ");
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_EQ(state.input, "/join    ");
+}
+
+TEST_F(NetworkActions, JoiningAListedOrPendingChannelOnlySelectsIt) {
+    state.snapshot = snapshot_of({channel("#linux")});
+    state.activity[BufferKey::channel("#linux")] = Activity{3, 1};
+    state.activity[BufferKey::channel("#wait")] = Activity{2, 0};
+    state.pending_close = BufferKey::channel("#linux");
+    state.closed_channels = {"#Linux"};
+
+    EXPECT_TRUE(join_channel(state, " #Linux "));
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#linux"));
+    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#linux")));
+    EXPECT_FALSE(state.pending_close.has_value());
+    EXPECT_TRUE(state.closed_channels.empty());
+
+    state.joining_channels = {"#wait"};
+    update(state, M::JoinChannel{"wait"});
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#wait"));
+    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#wait")));
+
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_FALSE(join_channel(state, "  "));
+}
+
+TEST_F(NetworkActions, JoinBarTrimsAndEmptiesItself) {
+    update(state, M::JoinInputChanged{"  rust  "});
+    update(state, M::JoinFromInput{});
+    EXPECT_EQ(worker.received(), Commands{Cmd::Join{"#rust"}});
+    EXPECT_TRUE(state.join_input.empty());
+
+    update(state, M::JoinInputChanged{"   "});
+    update(state, M::JoinFromInput{});
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_EQ(state.join_input, "   ");
+
+    // Emptied whatever the result.
+    state.session.reset();
+    update(state, M::JoinInputChanged{"#x"});
+    update(state, M::JoinFromInput{});
+    EXPECT_TRUE(state.join_input.empty());
+    EXPECT_FALSE(state.joining_channels.contains("#x"));
+    EXPECT_EQ(state.tech_log.back(), "no hay sesión activa");
+}
+
+TEST_F(NetworkActions, SubmittedLinesBecomeCommands) {
+    state.active_buffer = BufferKey::channel("#a");
+    struct Case {
+        const char* line;
+        Cmd command;
+    };
+    const Case cases[] = {
+        {"  hola a todos ", Cmd::ChannelMessage{"#a", "hola a todos"}},
+        {"/me saluda", Cmd::Action{"#a", "saluda"}},
+        {"/quit", Cmd::Quit{"VelorinIRC closing"}},
+        {"/whois bob extra", Cmd::Raw{"WHOIS bob"}},
+        {"/raw  PRIVMSG #c :x ", Cmd::Raw{"PRIVMSG #c :x"}},
+        {"/NAMES #a", Cmd::Raw{"NAMES #a"}},
+        {"/part #b bye now", Cmd::Part{"#b", std::string("bye now")}},
+        {"/list", Cmd::List{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        submit(c.line);
+        EXPECT_EQ(worker.received(), Commands{c.command});
+        EXPECT_TRUE(state.input.empty());
+    }
+    EXPECT_TRUE(state.channel_list_open);
+    EXPECT_TRUE(state.closed_channels.contains("#b"));
+    EXPECT_EQ(state.input_history.back(), "/list");
+}
+
+TEST_F(NetworkActions, PrivateBuffersGetPrivateMessages) {
+    submit("/msg bob hi there");
+    EXPECT_EQ(worker.received(), (Commands{Cmd::PrivateMessage{"bob", "hi there"}}));
+    EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
+    EXPECT_EQ(state.open_privates, std::vector<std::string>{"bob"});
+
+    submit("/me waves");
+    submit("again");
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Action{"bob", "waves"}, Cmd::PrivateMessage{"bob", "again"}}));
+}
+
+TEST_F(NetworkActions, LinesThatCannotBeCarriedOutStayTyped) {
+    struct Case {
+        const char* line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"hola", "no hay buffer activo"},
+        {"/me waves", "no hay buffer activo"},
+        {"/part", "no hay canal activo para /part"},
+        {"/raw   ", nullptr},
+        {"/msg bob", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        state.tech_log.clear();
+        submit(c.line);
+        EXPECT_EQ(state.input, c.line);
+        EXPECT_EQ(state.tech_log, (c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{}));
+    }
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_TRUE(state.input_history.empty());
+
+    state.active_buffer = BufferKey::private_chat("bob");
+    submit("/part");
+    EXPECT_EQ(state.tech_log.back(), "no hay canal activo para /part");
+}
+
+TEST_F(NetworkActions, WithoutAWorkerTheLineStaysAndTheReasonIsLogged) {
+    state.active_buffer = BufferKey::channel("#a");
+    state.session.reset();
+    submit("hola");
+    EXPECT_EQ(state.input, "hola");
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"no hay sesión activa"});
+
+    worker = attach_fake_worker(state);
+    worker.commands = make_channel<client::SessionCommand>().second;  // the worker has ended
+    submit("hola");
+    EXPECT_EQ(state.input, "hola");
+    EXPECT_EQ(state.tech_log.back(), "no se pudo enviar acción: sending on a closed channel");
+}
+
+TEST_F(NetworkActions, HelpIsLoggedAndTheHistorySkipsRepeats) {
+    submit("/help");
+    submit("/help");
+    EXPECT_EQ(state.tech_log, (std::vector<std::string>{"/join /part /msg /me /whois /raw /list",
+                                                        "/join /part /msg /me /whois /raw /list"}));
+    EXPECT_EQ(state.input_history, std::vector<std::string>{"/help"});
+
+    state.history_position = 0;
+    state.draft = "draft";
+    submit("/help me");
+    EXPECT_EQ(state.input_history, (std::vector<std::string>{"/help", "/help me"}));
+    EXPECT_FALSE(state.history_position.has_value());
+    EXPECT_TRUE(state.draft.empty());
+}
+
+TEST_F(NetworkActions, TheHistoryKeepsTheNewest200Lines) {
+    for (int i = 0; i < 201; ++i) {
+        submit("/help " + std::to_string(i));
+    }
+    ASSERT_EQ(state.input_history.size(), 200u);
+    EXPECT_EQ(state.input_history.front(), "/help 1");
+    EXPECT_EQ(state.input_history.back(), "/help 200");
+}
+
+TEST_F(NetworkActions, EditingTheInputEndsBrowsingAndCompletion) {
+    state.history_position = 1;
+    state.completion.candidates = {"ana"};
+    update(state, M::InputChanged{"abc"});
+    EXPECT_EQ(state.input, "abc");
+    EXPECT_FALSE(state.history_position.has_value());
+    EXPECT_EQ(state.completion, CompletionState{});
+}
+
+TEST_F(NetworkActions, PartFromTheActiveChannelMovesToTheFallback) {
+    state.snapshot = snapshot_of({channel("#a"), channel("#b")});
+    state.active_buffer = BufferKey::channel("#a");
+    state.pending_close = BufferKey::channel("#a");
+    state.joining_channels = {"#a"};
+    push_system_line(state, BufferKey::channel("#a"), "x");
+
+    submit("/part");
+
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#a", std::nullopt}}));
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
+    EXPECT_FALSE(state.pending_close.has_value());
+    EXPECT_FALSE(state.joining_channels.contains("#a"));
+    EXPECT_TRUE(state.leaving_channels.contains("#a"));
+    EXPECT_TRUE(state.closed_channels.contains("#a"));
+    EXPECT_FALSE(state.local_lines.contains(BufferKey::channel("#a")));
+}
+
+TEST_F(NetworkActions, ClosingAChannelAsksForConfirmationWhenSetTo) {
+    state.ui.confirm_close = true;
+    state.snapshot = snapshot_of({channel("#a"), channel("#b"), channel("#c")});
+    state.active_buffer = BufferKey::channel("#a");
+    const std::string hint = "pulsa la X otra vez para confirmar cierre del canal";
+
+    update(state, M::CloseBuffer{BufferKey::channel("#a")});
+    EXPECT_EQ(state.pending_close, BufferKey::channel("#a"));
+    update(state, M::CloseBuffer{BufferKey::channel("#b")});
+    EXPECT_EQ(state.pending_close, BufferKey::channel("#b"));
+    EXPECT_EQ(state.tech_log, (std::vector<std::string>{hint, hint}));
+    EXPECT_TRUE(worker.received().empty());
+
+    update(state, M::CloseBuffer{BufferKey::channel("#b")});
+    EXPECT_FALSE(state.pending_close.has_value());
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#b", std::nullopt}}));
+    EXPECT_TRUE(state.closed_channels.contains("#b"));
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
+}
+
+TEST_F(NetworkActions, ClosingTheActiveChannelSelectsTheNextOne) {
+    state.snapshot = snapshot_of({channel("#a"), channel("#b")});
+    state.active_buffer = BufferKey::channel("#a");
+    state.activity[BufferKey::channel("#a")] = Activity{1, 0};
+    state.seen_counts[BufferKey::channel("#a")] = 4;
+
+    update(state, M::CloseBuffer{BufferKey::channel("#a")});
+
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#a", std::nullopt}}));
+    EXPECT_TRUE(state.leaving_channels.contains("#a"));
+    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#a")));
+    EXPECT_FALSE(state.seen_counts.contains(BufferKey::channel("#a")));
+}
+
+TEST_F(NetworkActions, AChannelClosedWithoutAWorkerStaysHidden) {
+    state.session.reset();
+    state.snapshot = snapshot_of({channel("#a")});
+    state.active_buffer = BufferKey::channel("#a");
+
+    update(state, M::CloseBuffer{BufferKey::channel("a")});
+
+    EXPECT_FALSE(state.leaving_channels.contains("#a"));
+    EXPECT_TRUE(state.closed_channels.contains("#a"));
+    EXPECT_FALSE(state.active_buffer.has_value());
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"no hay sesión activa"});
+}
+
+TEST_F(NetworkActions, ClosingAConversationRemembersItsLineCount) {
+    state.ui.confirm_close = true;
+    state.snapshot = snapshot_of({}, {conversation("bob", 5)});
+    state.open_privates = {"bob", "zoe"};
+    state.active_buffer = BufferKey::private_chat("bob");
+    state.pending_close = BufferKey::channel("#a");
+
+    update(state, M::CloseBuffer{BufferKey::private_chat("bob")});
+    update(state, M::CloseBuffer{BufferKey::private_chat("nobody")});
+
+    EXPECT_TRUE(state.closed_privates.contains("bob"));
+    EXPECT_EQ(state.closed_private_counts.at("bob"), 5u);
+    EXPECT_EQ(state.closed_private_counts.at("nobody"), 0u);
+    EXPECT_EQ(state.open_privates, std::vector<std::string>{"zoe"});
+    EXPECT_EQ(state.active_buffer, BufferKey::private_chat("zoe"));
+    EXPECT_FALSE(state.pending_close.has_value());
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_TRUE(state.tech_log.empty());
+
+    // Opening it again forgets that it was closed.
+    update(state, M::OpenPrivate{"bob"});
+    EXPECT_FALSE(state.closed_privates.contains("bob"));
+    EXPECT_FALSE(state.closed_private_counts.contains("bob"));
+    EXPECT_EQ(state.open_privates, (std::vector<std::string>{"zoe", "bob"}));
+    EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
+    update(state, M::OpenPrivate{"bob"});
+    update(state, M::OpenPrivate{"  "});
+    EXPECT_EQ(state.open_privates, (std::vector<std::string>{"zoe", "bob"}));
+}
+
+TEST_F(NetworkActions, SelectingABufferNeedsItToExist) {
+    state.snapshot = snapshot_of({channel("#a")});
+    state.activity[BufferKey::channel("#a")] = Activity{2, 1};
+    state.pending_close = BufferKey::channel("#a");
+
+    update(state, M::SelectBuffer{BufferKey::channel("#A")});
+    EXPECT_FALSE(state.active_buffer.has_value());
+    EXPECT_TRUE(state.pending_close.has_value());
+
+    update(state, M::SelectBuffer{BufferKey::channel("#a")});
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
+    EXPECT_FALSE(state.pending_close.has_value());
+    EXPECT_TRUE(state.activity.empty());
+}
+
+TEST_F(NetworkActions, ListingOpensThePanelEvenWithoutAWorker) {
+    update(state, M::ListChannels{});
+    EXPECT_EQ(worker.received(), Commands{Cmd::List{}});
+    state.session.reset();
+    state.channel_list_open = false;
+    update(state, M::ListChannels{});
+    EXPECT_TRUE(state.channel_list_open);
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"no hay sesión activa"});
+}
+
+TEST_F(NetworkActions, DisconnectAsksTheWorkerAndForgetsTheSets) {
+    state.joining_channels = {"#a"};
+    state.closed_privates = {"bob"};
+    state.closed_private_counts = {{"bob", 1}};
+    update(state, M::Disconnect{});
+    EXPECT_EQ(worker.received(), Commands{Cmd::Disconnect{}});
+    EXPECT_EQ(state.link_state, LinkState::Disconnecting);
+    EXPECT_TRUE(state.joining_channels.empty());
+    EXPECT_TRUE(state.closed_privates.empty());
+    EXPECT_TRUE(state.closed_private_counts.empty());
+    EXPECT_TRUE(state.session.has_value());
+
+    worker.commands = make_channel<client::SessionCommand>().second;
+    state.link_state = LinkState::Connected;
+    update(state, M::Disconnect{});
+    EXPECT_EQ(state.link_state, LinkState::Connected);
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"no se pudo desconectar: sending on a closed channel"});
+
+    state.session.reset();
+    update(state, M::Disconnect{});
+    EXPECT_EQ(state.tech_log.size(), 1u);
+}
+
+// A loopback port with nothing listening on it.
+std::uint16_t refused_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class Connect : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        config::AppConfig app = config::default_app_config();
+        config::NetworkConfig local = app.networks.front();
+        local.name = "Local";
+        local.servers = {config::ServerConfig("127.0.0.1", refused_port(), config::TransportKind::TlsTcp)};
+        local.auto_join = {"#a", "#b"};
+        app.networks.push_back(local);
+        state.config = config::ConfigStore{"velorinirc.toml", app};
+        state.selected_network = "Local";
+        state.nickname_input = " ana ";
+    }
+
+    // Ticks until the condition holds or a few seconds have passed.
+    template <class Condition>
+    bool tick_until(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            update(state, M::Tick{});
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    bool logged(std::string_view prefix) const {
+        return std::ranges::any_of(state.tech_log, [&](const std::string& line) { return line.starts_with(prefix); });
+    }
+
+    AppState state;
+};
+
+TEST_F(Connect, DoesNothingWithoutNicknameOrNetworkOrWhileConnected) {
+    state.nickname_input = "   ";
+    update(state, M::Connect{});
+    state.nickname_input = "ana";
+    state.selected_network.reset();
+    update(state, M::Connect{});
+    state.selected_network = "Local";
+    FakeWorker worker = attach_fake_worker(state);
+    update(state, M::Connect{});
+
+    EXPECT_TRUE(state.tech_log.empty());
+    EXPECT_EQ(state.link_state, LinkState::Disconnected);
+    EXPECT_FALSE(std::filesystem::exists("velorinirc.toml"));
+}
+
+TEST_F(Connect, ReportsWhyItCannotStart) {
+    state.selected_network = "Nowhere";
+    update(state, M::Connect{});
+    state.selected_network = "Local";
+    state.config->config.networks[1].servers.clear();
+    update(state, M::Connect{});
+    state.config.reset();
+    update(state, M::Connect{});
+
+    EXPECT_EQ(state.tech_log, (std::vector<std::string>{"red no encontrada: Nowhere",
+                                                        config::format_config_error(config::NoServers{}),
+                                                        "configuración no disponible"}));
+    EXPECT_FALSE(state.session.has_value());
+    EXPECT_EQ(state.link_state, LinkState::Disconnected);
+}
+
+TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
+    state.snapshot = snapshot_of({channel("#old")}, {conversation("bob", 2)});
+    state.active_buffer = BufferKey::channel("#old");
+    state.open_privates = {"zoe"};
+    state.closed_channels = {"#old"};
+    state.closed_private_counts = {{"bob", 2}};
+    state.activity[BufferKey::channel("#old")] = Activity{1, 1};
+    state.seen_counts[BufferKey::channel("#old")] = 1;
+    push_system_line(state, BufferKey::channel("#old"), "x");
+    state.completion.candidates = {"ana"};
+
+    update(state, M::Connect{});
+
+    const config::NetworkConfig& stored = state.config->config.networks[1];
+    EXPECT_EQ(stored.identity.nickname, "ana");
+    EXPECT_EQ(stored.identity.username, "ana");
+    EXPECT_EQ(state.config->config.active_network, "Local");
+    auto written = config::load_config_file("velorinirc.toml");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, state.config->config);
+
+    EXPECT_EQ(state.link_state, LinkState::Connecting);
+    EXPECT_EQ(state.snapshot, client::StateSnapshot{});
+    EXPECT_TRUE(state.open_privates.empty());
+    EXPECT_TRUE(state.closed_channels.empty());
+    EXPECT_TRUE(state.closed_private_counts.empty());
+    EXPECT_TRUE(state.activity.empty());
+    EXPECT_TRUE(state.seen_counts.empty());
+    EXPECT_TRUE(state.local_lines.empty());
+    EXPECT_EQ(state.completion, CompletionState{});
+    EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#a", "#b"}));
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
+    EXPECT_EQ(state.tech_log.back(), "conectando");
+    ASSERT_TRUE(state.session.has_value());
+
+    // Nothing listens on the port: the worker reports the failure and waits.
+    EXPECT_TRUE(tick_until([&] { return state.link_state == LinkState::Reconnecting; }));
+    EXPECT_TRUE(logged("* conexión fallida: "));
+    EXPECT_TRUE(logged("* reconectando intento 1 en 2s"));
+
+    update(state, M::Disconnect{});
+    EXPECT_EQ(state.link_state, LinkState::Disconnecting);
+    EXPECT_TRUE(tick_until([&] { return !state.session.has_value(); }));
+    EXPECT_EQ(state.tech_log.back(), "desconectado: disconnect requested");
+    EXPECT_EQ(state.link_state, LinkState::Disconnected);
+}
+
+TEST_F(Connect, StartsEvenWhenTheConfigurationCannotBeSaved) {
+    state.config->path = dir() / "missing-folder" / "velorinirc.toml";
+    state.config->config.networks[1].auto_join.clear();
+    state.active_buffer = BufferKey::channel("#old");
+
+    update(state, M::Connect{});
+
+    ASSERT_EQ(state.tech_log.size(), 2u);
+    EXPECT_TRUE(state.tech_log[0].starts_with("no se pudo guardar configuración: "));
+    EXPECT_EQ(state.tech_log[1], "conectando");
+    EXPECT_TRUE(state.session.has_value());
+    EXPECT_FALSE(state.active_buffer.has_value());
+    EXPECT_TRUE(state.joining_channels.empty());
+
+    update(state, M::Disconnect{});
+    EXPECT_TRUE(tick_until([&] { return !state.session.has_value(); }));
+}
+
+}  // namespace
+}  // namespace velorin::gui
