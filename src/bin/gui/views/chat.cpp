@@ -1,0 +1,326 @@
+#include "bin/gui/views/chat.hpp"
+
+#include "bin/gui/activity.hpp"
+#include "bin/gui/views/styles.hpp"
+#include "bin/gui/views/theme.hpp"
+#include "util/text.hpp"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace velorin::gui {
+
+namespace {
+
+using client::LineKind;
+using client::MessageEntry;
+using El = ui::Element<UiMessage>;
+
+std::string tr(const AppState& state, TextKey key) { return std::string(translate(state.ui.language, key)); }
+
+float ui_size(const AppState& state) { return static_cast<float>(state.ui.ui_font_size); }
+float chat_size(const AppState& state) { return static_cast<float>(state.ui.chat_font_size); }
+bool normal_density(const AppState& state) { return state.ui.density == UiDensity::Normal; }
+
+// At most `count` characters; a cut never falls inside a multi-byte character.
+std::string_view first_chars(std::string_view text, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80) continue;
+        if (seen == count) return text.substr(0, i);
+        ++seen;
+    }
+    return text;
+}
+
+std::optional<std::uint64_t> parse_unix_seconds(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (max - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string two_digits(std::uint64_t n) {
+    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+bool is_channel_buffer(const AppState& state) {
+    return state.active_buffer && state.active_buffer->kind == BufferKind::Channel;
+}
+
+const client::ChannelState* snapshot_channel(const AppState& state, std::string_view name) {
+    for (const client::ChannelState& channel : state.snapshot.channels) {
+        if (channel.name == name) return &channel;
+    }
+    return nullptr;
+}
+
+const client::MessageHistory* snapshot_history(const AppState& state) {
+    if (!state.active_buffer) return nullptr;
+    const BufferKey& key = *state.active_buffer;
+    if (key.kind == BufferKind::Channel) {
+        const client::ChannelState* channel = snapshot_channel(state, key.name);
+        return channel ? &channel->messages : nullptr;
+    }
+    for (const client::PrivateConversation& chat : state.snapshot.private_chats) {
+        if (chat.nick == key.name) return &chat.messages;
+    }
+    return nullptr;
+}
+
+const std::vector<MessageEntry>* local_history(const AppState& state) {
+    if (!state.active_buffer) return nullptr;
+    auto it = state.local_lines.find(*state.active_buffer);
+    return it == state.local_lines.end() ? nullptr : &it->second;
+}
+
+// Runs `each` over the active buffer's lines in display order without copying them.
+template <class Each>
+void for_each_active_line(const AppState& state, Each&& each) {
+    if (const client::MessageHistory* history = snapshot_history(state)) {
+        for (const MessageEntry& line : *history) each(line);
+    }
+    if (const std::vector<MessageEntry>* local = local_history(state)) {
+        for (const MessageEntry& line : *local) each(line);
+    }
+}
+
+El chat_line(const AppState& state, const MessageEntry& entry) {
+    const ThemeColors& c = colors(state.theme_mode);
+    const std::string nick = entry.kind == LineKind::Own ? tr(state, TextKey::Me) : entry.sender;
+    std::string body;
+    if (entry.action) {
+        body = "* " + nick + " " + entry.text;
+    } else if (entry.notice) {
+        body = "-" + entry.sender + "- " + entry.text;
+    } else {
+        body = entry.text;
+    }
+    const bool mention = mentions_me(state, entry);
+
+    El stamp = state.ui.show_timestamps ? El(ui::text(chat_timestamp_text(entry.timestamp))
+                                                 .font(ui::Font::Monospace)
+                                                 .size(11)
+                                                 .color(c.faint)
+                                                 .width(58)
+                                                 .wrapping(ui::Wrapping::None))
+                                        : El(ui::space().width(0));
+
+    ui::Color nick_color = c.text;
+    if (mention) {
+        nick_color = c.warning;
+    } else if (entry.kind == LineKind::Own) {
+        nick_color = c.primary;
+    } else if (entry.kind == LineKind::System) {
+        nick_color = c.faint;
+    }
+
+    ui::Color body_color = c.text;
+    if (mention || entry.notice) {
+        body_color = c.warning;
+    } else if (entry.action || is_presence_line(entry)) {
+        body_color = c.success;
+    }
+
+    // Nicks and bodies are other people's text: a word longer than its column
+    // breaks inside rather than running under the next column.
+    auto line = ui::row<UiMessage>(std::move(stamp),
+                                   ui::text(nick)
+                                       .font(ui::Font::Monospace)
+                                       .size(chat_size(state))
+                                       .color(nick_color)
+                                       .width(110)
+                                       .wrapping(ui::Wrapping::WordOrGlyph),
+                                   ui::text(std::move(body))
+                                       .font(ui::Font::Monospace)
+                                       .size(chat_size(state))
+                                       .color(body_color)
+                                       .width(ui::Fill)
+                                       .wrapping(ui::Wrapping::WordOrGlyph))
+                    .spacing(7)
+                    .align_y(ui::Alignment::Center)
+                    .width(ui::Fill);
+    if (!mention) return line;
+    return ui::container(std::move(line))
+        .padding(ui::Padding(1, 4))
+        .width(ui::Fill)
+        .style(container_style(state.theme_mode, PanelKind::Highlight));
+}
+
+El welcome_card(const AppState& state) {
+    const ThemeColors& c = colors(state.theme_mode);
+    const bool has_session = state.session.has_value();
+    const bool can_connect = !has_session && state.selected_network.has_value() && !is_blank(state.nickname_input);
+    const float size = ui_size(state);
+
+    auto actions = ui::row<UiMessage>(
+                       view_quick_action(size, state.theme_mode, tr(state, TextKey::Connect), UiMessage::Connect{},
+                                         can_connect),
+                       view_quick_action(size, state.theme_mode, tr(state, TextKey::Server),
+                                         UiMessage::OpenServerEditor{}, true),
+                       view_quick_action(size, state.theme_mode, tr(state, TextKey::Join), UiMessage::JoinFromInput{},
+                                         has_session),
+                       view_quick_action(size, state.theme_mode, tr(state, TextKey::List), UiMessage::ListChannels{},
+                                         has_session))
+                       .spacing(6);
+    if (state.channel_list_open) {
+        actions.push(view_quick_action(size, state.theme_mode, tr(state, TextKey::Channels),
+                                       UiMessage::ToggleChannelList{}, true));
+    }
+
+    return ui::container(ui::column<UiMessage>(ui::space().height(18),
+                                               ui::text(tr(state, TextKey::ReadyToConnect))
+                                                   .font(ui::Font::Monospace)
+                                                   .size(18)
+                                                   .color(c.text),
+                                               ui::text(tr(state, TextKey::WelcomeHint)).size(size).color(c.muted),
+                                               std::move(actions))
+                             .spacing(10))
+        .padding(18)
+        .style(container_style(state.theme_mode, PanelKind::Surface));
+}
+
+El empty_buffer_card(const AppState& state) {
+    const ThemeColors& c = colors(state.theme_mode);
+    std::string topic = channel_topic_label(state);
+    std::string note = topic.empty() ? tr(state, TextKey::EmptyBuffer) : std::move(topic);
+    return ui::container(ui::column<UiMessage>(ui::space().height(10),
+                                               ui::text(buffer_title(state))
+                                                   .font(ui::Font::Monospace)
+                                                   .size(16)
+                                                   .color(c.text)
+                                                   .wrapping(ui::Wrapping::WordOrGlyph),
+                                               ui::text(std::move(note))
+                                                   .size(ui_size(state))
+                                                   .color(c.muted)
+                                                   .wrapping(ui::Wrapping::WordOrGlyph))
+                             .spacing(8))
+        .padding(14)
+        .style(container_style(state.theme_mode, PanelKind::Surface));
+}
+
+std::string kind_tag(const AppState& state) {
+    if (!state.active_buffer) return tr(state, TextKey::Home);
+    if (state.active_buffer->kind == BufferKind::Private) return tr(state, TextKey::PrivateKind);
+    const std::string& name = state.active_buffer->name;
+    if (state.joining_channels.contains(name)) return tr(state, TextKey::Joining);
+    if (state.leaving_channels.contains(name)) return tr(state, TextKey::Leaving);
+    return tr(state, TextKey::ChannelKind);
+}
+
+}  // namespace
+
+std::string chat_timestamp_text(std::string_view timestamp) {
+    if (std::size_t t = timestamp.find('T'); t != std::string_view::npos) {
+        std::string_view rest = timestamp.substr(t + 1);
+        rest = rest.substr(0, rest.find('T'));
+        return std::string(first_chars(rest, 8));
+    }
+    if (std::optional<std::uint64_t> seconds = parse_unix_seconds(timestamp)) {
+        const std::uint64_t of_day = *seconds % 86400;
+        return two_digits(of_day / 3600) + ":" + two_digits(of_day / 60 % 60) + ":" + two_digits(of_day % 60);
+    }
+    return std::string(first_chars(timestamp, 8));
+}
+
+bool is_presence_line(const MessageEntry& entry) {
+    if (entry.kind != LineKind::System) return false;
+    static constexpr std::array<std::string_view, 10> fragments = {
+        "ha entrado", "ha salido", "se ha desconectado", "ahora es", " left ",
+        " disconnected from ", " is now ", "join", "part", "quit",
+    };
+    const std::string lower = to_ascii_lower(entry.text);
+    for (std::string_view fragment : fragments) {
+        if (lower.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::vector<MessageEntry> active_buffer_lines(const AppState& state) {
+    std::vector<MessageEntry> out;
+    for_each_active_line(state, [&](const MessageEntry& line) { out.push_back(line); });
+    return out;
+}
+
+std::string buffer_title(const AppState& state) {
+    if (!state.active_buffer) return tr(state, TextKey::NoConversation);
+    if (state.active_buffer->kind == BufferKind::Channel) return state.active_buffer->name;
+    return tr(state, TextKey::Private) + ": " + state.active_buffer->name;
+}
+
+std::string channel_topic_label(const AppState& state) {
+    if (!is_channel_buffer(state)) return {};
+    const std::string& name = state.active_buffer->name;
+    if (state.joining_channels.contains(name)) return tr(state, TextKey::Joining);
+    if (state.leaving_channels.contains(name)) return tr(state, TextKey::Leaving);
+    const client::ChannelState* channel = snapshot_channel(state, name);
+    if (channel && channel->topic) return *channel->topic;
+    return tr(state, TextKey::NoTopic);
+}
+
+El view_quick_action(float ui_font_size, ThemeMode mode, std::string label, UiMessage message, bool enabled) {
+    const ThemeColors& c = colors(mode);
+    return ui::button(ui::text(std::move(label)).size(ui_font_size).color(enabled ? c.text : c.faint))
+        .style(button_style(mode, ButtonKind::Secondary))
+        .on_press_if(enabled, std::move(message));
+}
+
+El view_chat_line(const AppState& state, MessageEntry entry) { return chat_line(state, entry); }
+
+El view_chat_area(const AppState& state) {
+    const ThemeColors& c = colors(state.theme_mode);
+    const bool normal = normal_density(state);
+
+    std::size_t line_count = 0;
+    auto lines = ui::column<UiMessage>().spacing(normal ? 5 : 3).width(ui::Fill);
+    for_each_active_line(state, [&](const MessageEntry& line) {
+        ++line_count;
+        if (line.notice && !state.ui.show_notices) return;
+        if (!state.ui.show_joins_parts && is_presence_line(line)) return;
+        lines.push(chat_line(state, line));
+    });
+
+    if (!state.active_buffer) {
+        lines.push(welcome_card(state));
+    } else if (line_count == 0) {
+        lines.push(empty_buffer_card(state));
+    }
+
+    auto header = ui::column<UiMessage>(ui::row<UiMessage>(ui::text(buffer_title(state))
+                                                               .font(ui::Font::Monospace)
+                                                               .size(17)
+                                                               .color(c.text)
+                                                               .width(ui::Fill)
+                                                               .wrapping(ui::Wrapping::WordOrGlyph),
+                                                           ui::text(kind_tag(state)).size(11).color(c.muted))
+                                            .width(ui::Fill),
+                                        ui::text(channel_topic_label(state))
+                                            .size(11)
+                                            .color(c.muted)
+                                            .wrapping(ui::Wrapping::WordOrGlyph))
+                      .spacing(3)
+                      .width(ui::Fill);
+
+    return ui::container(ui::column<UiMessage>(std::move(header),
+                                               ui::scrollable(std::move(lines)).width(ui::Fill).height(ui::Fill))
+                             .spacing(8)
+                             .width(ui::Fill)
+                             .height(ui::Fill))
+        .width(ui::Fill)
+        .height(ui::Fill)
+        .padding(normal ? 10 : 7)
+        .style(container_style(state.theme_mode, PanelKind::Bar));
+}
+
+}  // namespace velorin::gui

@@ -1,0 +1,198 @@
+#include "bin/gui/views/sidebar.hpp"
+
+#include "bin/gui/buffers.hpp"
+#include "bin/gui/views/styles.hpp"
+#include "bin/gui/views/theme.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace velorin::gui {
+
+namespace {
+
+using El = ui::Element<UiMessage>;
+
+std::string tr(const AppState& state, TextKey key) { return std::string(translate(state.ui.language, key)); }
+
+float ui_size(const AppState& state) { return static_cast<float>(state.ui.ui_font_size); }
+
+const config::NetworkConfig* first_network_named(const config::AppConfig& config, const std::string& name) {
+    for (const config::NetworkConfig& network : config.networks) {
+        if (network.name == name) return &network;
+    }
+    return nullptr;
+}
+
+El network_entry(const AppState& state, const config::AppConfig& config, const std::string& name) {
+    const ThemeColors& c = colors(state.theme_mode);
+    const bool selected = state.selected_network && *state.selected_network == name;
+    // Entries of one name all describe the first profile of that name.
+    const config::NetworkConfig* network = first_network_named(config, name);
+    std::string server = tr(state, TextKey::NoServer);
+    if (network && !network->servers.empty()) {
+        const config::ServerConfig& first = network->servers.front();
+        server = first.host + ":" + std::to_string(first.port);
+    }
+    return ui::button(ui::column(ui::row(ui::text(name)
+                                             .size(ui_size(state) + 1)
+                                             .color(c.text)
+                                             .width(ui::Fill)
+                                             .wrapping(ui::Wrapping::WordOrGlyph),
+                                         ui::text(selected ? "*" : "-").size(12).color(selected ? c.success : c.faint))
+                                     .width(ui::Fill),
+                                 ui::text(std::move(server))
+                                     .size(10)
+                                     .color(c.muted)
+                                     .wrapping(ui::Wrapping::WordOrGlyph))
+                          .spacing(1)
+                          .width(ui::Fill))
+        .width(ui::Fill)
+        .padding(ui::Padding(4, 6))
+        .style(button_style(state.theme_mode, selected ? ButtonKind::Selected : ButtonKind::Ghost))
+        .on_press(UiMessage(UiMessage::NetworkSelected{name}));
+}
+
+El private_entry(const AppState& state, const std::string& name) {
+    const ThemeColors& c = colors(state.theme_mode);
+    BufferKey key = BufferKey::private_chat(name);
+    const bool selected = state.active_buffer && *state.active_buffer == key;
+    const Activity activity = buffer_activity(state, key);
+    const bool unread = activity.unread > 0;
+    auto entry = ui::button(ui::row<UiMessage>(ui::text("*").size(10).color(unread ? c.warning : c.success),
+                                               ui::text(name)
+                                                   .font(ui::Font::Monospace)
+                                                   .size(ui_size(state))
+                                                   .color(unread ? c.warning : c.text)
+                                                   .width(ui::Fill)
+                                                   .wrapping(ui::Wrapping::WordOrGlyph),
+                                               view_activity_badge(state.theme_mode, activity.unread,
+                                                                   activity.mentions))
+                                .spacing(7)
+                                .width(ui::Fill))
+                     .width(ui::Fill)
+                     .padding(ui::Padding(3, 6))
+                     .style(button_style(state.theme_mode, selected ? ButtonKind::Selected : ButtonKind::Ghost))
+                     .on_press(UiMessage(UiMessage::SelectBuffer{key}));
+    return ui::row<UiMessage>(std::move(entry), view_close_buffer_button(state, key))
+        .spacing(3)
+        .align_y(ui::Alignment::Center)
+        .width(ui::Fill);
+}
+
+}  // namespace
+
+Activity buffer_activity(const AppState& state, const BufferKey& key) {
+    auto it = state.activity.find(key);
+    return it == state.activity.end() ? Activity{} : it->second;
+}
+
+El view_sidebar_section_header(ThemeMode mode, std::string title, std::string mark) {
+    const ThemeColors& c = colors(mode);
+    return ui::row(ui::text(std::move(title)).size(11).color(c.muted).width(ui::Fill),
+                   ui::text(std::move(mark)).size(13).color(c.muted))
+        .spacing(6)
+        .width(ui::Fill);
+}
+
+El view_activity_badge(ThemeMode mode, std::uint32_t unread, std::uint32_t mentions) {
+    const ThemeColors& c = colors(mode);
+    if (mentions > 0) {
+        return ui::text("@" + std::to_string(mentions)).font(ui::Font::Monospace).size(11).color(c.warning);
+    }
+    if (unread > 0) return ui::text(std::to_string(unread)).font(ui::Font::Monospace).size(11).color(c.primary);
+    return ui::text("").size(11);
+}
+
+El view_close_buffer_button(const AppState& state, const BufferKey& key) {
+    const ThemeColors& c = colors(state.theme_mode);
+    const bool pending = state.pending_close && *state.pending_close == key;
+    return ui::button(ui::text(pending ? "!" : "x")
+                          .font(ui::Font::Monospace)
+                          .size(11)
+                          .color(pending ? c.danger : c.muted))
+        .width(24)
+        .padding(ui::Padding(3, 0))
+        .style(button_style(state.theme_mode, pending ? ButtonKind::Danger : ButtonKind::Ghost))
+        .on_press(UiMessage(UiMessage::CloseBuffer{key}));
+}
+
+El view_channel_row(const AppState& state, std::string name, bool joined, std::size_t member_count) {
+    const ThemeColors& c = colors(state.theme_mode);
+    BufferKey key = BufferKey::channel(std::move(name));
+    const bool selected = state.active_buffer && *state.active_buffer == key;
+    const Activity activity = buffer_activity(state, key);
+    const bool mentioned = activity.mentions > 0;
+
+    auto line = ui::row<UiMessage>(ui::text("#").size(13).color(mentioned ? c.warning : c.faint),
+                                   ui::text(key.name)
+                                       .font(ui::Font::Monospace)
+                                       .size(ui_size(state) + 1)
+                                       .color(mentioned ? c.warning : c.text)
+                                       .width(ui::Fill)
+                                       .wrapping(ui::Wrapping::WordOrGlyph),
+                                   view_activity_badge(state.theme_mode, activity.unread, activity.mentions),
+                                   ui::text(joined ? std::to_string(member_count) : std::string("..."))
+                                       .size(11)
+                                       .color(c.muted))
+                    .spacing(7)
+                    .width(ui::Fill);
+    if (!joined) line.push(ui::text(tr(state, TextKey::Joining)).size(10).color(c.primary));
+
+    auto entry = ui::button(std::move(line))
+                     .width(ui::Fill)
+                     .padding(ui::Padding(3, 6))
+                     .style(button_style(state.theme_mode, selected ? ButtonKind::Selected : ButtonKind::Ghost))
+                     .on_press(UiMessage(UiMessage::SelectBuffer{key}));
+    return ui::row<UiMessage>(std::move(entry), view_close_buffer_button(state, key))
+        .spacing(3)
+        .align_y(ui::Alignment::Center)
+        .width(ui::Fill);
+}
+
+El view_sidebar(const AppState& state) {
+    const ThemeColors& c = colors(state.theme_mode);
+    const bool normal = state.ui.density == UiDensity::Normal;
+    auto column = ui::column<UiMessage>().spacing(normal ? 5 : 3).width(ui::Fill);
+
+    column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Networks), "+"));
+    if (state.config) {
+        for (const config::NetworkConfig& network : state.config->config.networks) {
+            column.push(network_entry(state, state.config->config, network.name));
+        }
+    }
+    column.push(ui::button(ui::text(tr(state, TextKey::EditServers)).size(ui_size(state)).color(c.text))
+                    .width(ui::Fill)
+                    .padding(ui::Padding(4, 6))
+                    .style(button_style(state.theme_mode, ButtonKind::Secondary))
+                    .on_press(UiMessage(UiMessage::OpenServerEditor{})));
+
+    column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Buffers)));
+    std::unordered_set<std::string> shown;
+    for (const client::ChannelState& channel : state.snapshot.channels) {
+        if (state.closed_channels.contains(channel.name) || state.leaving_channels.contains(channel.name)) continue;
+        shown.insert(channel.name);
+        column.push(view_channel_row(state, channel.name, true, channel.users.size()));
+    }
+    std::vector<std::string> joining(state.joining_channels.begin(), state.joining_channels.end());
+    std::stable_sort(joining.begin(), joining.end(),
+                     [](const std::string& a, const std::string& b) { return compare_ignore_ascii_case(a, b); });
+    for (std::string& name : joining) {
+        if (shown.contains(name) || state.closed_channels.contains(name)) continue;
+        column.push(view_channel_row(state, std::move(name), false));
+    }
+
+    column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::PrivateChats), "+"));
+    for (const std::string& name : private_chat_names(state)) column.push(private_entry(state, name));
+
+    return ui::container(ui::scrollable(std::move(column)).width(ui::Fill).height(ui::Fill))
+        .width(236)
+        .height(ui::Fill)
+        .padding(normal ? 10 : 7)
+        .style(container_style(state.theme_mode, PanelKind::Bar));
+}
+
+}  // namespace velorin::gui

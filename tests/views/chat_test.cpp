@@ -1,0 +1,459 @@
+#include "bin/gui/views/chat.hpp"
+
+#include "bin/gui/views/styles.hpp"
+#include "bin/gui/views/theme.hpp"
+#include "ui/fake_measurer.hpp"
+#include "util/channel.hpp"
+#include "views/tree_query.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velorin::gui {
+namespace {
+
+using client::LineKind;
+using client::MessageEntry;
+using namespace velorin::gui::testing;
+using El = ui::Element<UiMessage>;
+
+std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
+
+AppState english_state() {
+    AppState state;
+    state.ui.language = Language::English;
+    return state;
+}
+
+void attach_session(AppState& state) {
+    auto commands = make_channel<client::SessionCommand>();
+    auto events = make_channel<WorkerEvent>();
+    state.session = SessionHandle{std::move(commands.first), std::move(events.second)};
+}
+
+MessageEntry line(std::string sender, std::string text, LineKind kind = LineKind::Other, bool notice = false,
+                  bool action = false, std::string timestamp = "0") {
+    return MessageEntry{std::move(sender), std::move(text), std::move(timestamp), notice, action, kind};
+}
+
+void add_channel(AppState& state, std::string name, std::vector<MessageEntry> lines = {},
+                 std::optional<std::string> topic = std::nullopt) {
+    client::ChannelState channel(std::move(name));
+    for (MessageEntry& l : lines) channel.messages.push(std::move(l));
+    channel.topic = std::move(topic);
+    state.snapshot.channels.push_back(std::move(channel));
+}
+
+// The column of chat rows inside the area's scrollable.
+const ui::Column<UiMessage>& lines_column(const El& area) {
+    auto scrollables = all_of<ui::Scrollable<UiMessage>>(area);
+    EXPECT_EQ(scrollables.size(), 1u);
+    const auto* column = scrollables.front()->content->as<ui::Column<UiMessage>>();
+    EXPECT_NE(column, nullptr);
+    return *column;
+}
+
+TEST(ChatTimestamp, ShowsTheClockOfTimeTagsAndUnixSeconds) {
+    struct Case {
+        std::string_view timestamp;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"2024-05-01T09:08:07.123Z", "09:08:07"},
+        {"2024T1", "1"},
+        {"2024T", ""},
+        {"aTbcTd", "bc"},
+        {"1700000000", "22:13:20"},
+        {"+42", "00:00:42"},
+        {"0", "00:00:00"},
+        {"18446744073709551615", "07:00:15"},
+        {"18446744073709551616", "18446744"},
+        {"-5", "-5"},
+        {"+", "+"},
+        {"abcdefghij", "abcdefgh"},
+        {"", ""},
+        // Eight characters of two bytes each, then more: never cut inside one.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"x\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5",
+         "x\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5"},
+        {"xyT\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.timestamp));
+        EXPECT_EQ(chat_timestamp_text(c.timestamp), c.shown);
+    }
+}
+
+TEST(PresenceLine, RecognisesSpanishAndEnglishPhrasesOfSystemLinesOnly) {
+    struct Case {
+        std::string_view name;
+        MessageEntry entry;
+        bool presence;
+    };
+    const Case cases[] = {
+        {"spanish join", line("sistema", "alice ha entrado en #rust", LineKind::System), true},
+        {"spanish nick", line("sistema", "bob AHORA ES robert", LineKind::System), true},
+        {"english quit", line("system", "carol has quit (bye)", LineKind::System), true},
+        {"english left", line("system", "dave left #rust", LineKind::System), true},
+        {"upper case ascii", line("system", "Erin JOINED", LineKind::System), true},
+        {"german join", line("System", "alice hat #rust betreten", LineKind::System), false},
+        {"german, channel named part", line("System", "alice hat #party betreten", LineKind::System), true},
+        {"a user line is never one", line("alice", "I will join later"), false},
+        {"an own line is never one", line("me", "quit", LineKind::Own), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(is_presence_line(c.entry), c.presence);
+    }
+}
+
+TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
+    AppState state = english_state();
+    add_channel(state, "#topic", {}, "Rust talk");
+    add_channel(state, "#bare");
+    state.joining_channels = {"#joining"};
+    state.leaving_channels = {"#leaving", "#both"};
+    state.joining_channels.insert("#both");
+
+    struct Case {
+        std::optional<BufferKey> buffer;
+        std::string title;
+        std::string topic;
+    };
+    const Case cases[] = {
+        {std::nullopt, en(TextKey::NoConversation), ""},
+        {BufferKey::private_chat("alice"), en(TextKey::Private) + ": alice", ""},
+        {BufferKey::channel("#topic"), "#topic", "Rust talk"},
+        {BufferKey::channel("#bare"), "#bare", en(TextKey::NoTopic)},
+        {BufferKey::channel("#unknown"), "#unknown", en(TextKey::NoTopic)},
+        {BufferKey::channel("#joining"), "#joining", en(TextKey::Joining)},
+        {BufferKey::channel("#leaving"), "#leaving", en(TextKey::Leaving)},
+        {BufferKey::channel("#both"), "#both", en(TextKey::Joining)},
+        // Names are exact: another case is another buffer.
+        {BufferKey::channel("#TOPIC"), "#TOPIC", en(TextKey::NoTopic)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        state.active_buffer = c.buffer;
+        EXPECT_EQ(buffer_title(state), c.title);
+        EXPECT_EQ(channel_topic_label(state), c.topic);
+    }
+
+    state.ui.language = Language::Spanish;
+    state.active_buffer = BufferKey::private_chat("alice");
+    EXPECT_EQ(buffer_title(state), "privado: alice");
+}
+
+TEST(ActiveBufferLines, SnapshotHistoryThenLocalLinesByExactName) {
+    AppState state;
+    add_channel(state, "#rust", {line("alice", "new", LineKind::Other, false, false, "200")});
+    state.snapshot.private_chats.push_back([] {
+        client::PrivateConversation chat("bob");
+        chat.messages.push(line("bob", "hello"));
+        return chat;
+    }());
+    // Older than the snapshot line, and still shown after it.
+    state.local_lines[BufferKey::channel("#rust")] = {line("system", "alice joined", LineKind::System, false, false, "100")};
+    state.local_lines[BufferKey::channel("#RUST")] = {line("system", "only local", LineKind::System)};
+
+    EXPECT_TRUE(active_buffer_lines(state).empty());
+
+    state.active_buffer = BufferKey::channel("#rust");
+    auto lines = active_buffer_lines(state);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "new");
+    EXPECT_EQ(lines[1].text, "alice joined");
+
+    state.active_buffer = BufferKey::channel("#RUST");
+    lines = active_buffer_lines(state);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "only local");
+
+    state.active_buffer = BufferKey::private_chat("bob");
+    lines = active_buffer_lines(state);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "hello");
+    // A channel of that name is not the conversation.
+    state.active_buffer = BufferKey::channel("bob");
+    EXPECT_TRUE(active_buffer_lines(state).empty());
+}
+
+TEST(ChatLine, ColumnsTextsAndColoursByKind) {
+    for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
+        AppState state = english_state();
+        state.theme_mode = mode;
+        state.ui.chat_font_size = 15;
+        state.snapshot.nick = "me";
+        const ThemeColors& c = colors(mode);
+
+        struct Case {
+            std::string_view name;
+            MessageEntry entry;
+            std::string nick;
+            std::string body;
+            ui::Color nick_color;
+            ui::Color body_color;
+            bool highlighted;
+        };
+        const Case cases[] = {
+            {"other", line("alice", "hello"), "alice", "hello", c.text, c.text, false},
+            {"own", line("me", "hi all", LineKind::Own), en(TextKey::Me), "hi all", c.primary, c.text, false},
+            {"own action", line("me", "waves", LineKind::Own, false, true), en(TextKey::Me), "* me waves", c.primary,
+             c.success, false},
+            {"notice", line("bob", "hi", LineKind::Other, true), "bob", "-bob- hi", c.text, c.warning, false},
+            {"system", line("system", "note", LineKind::System), "system", "note", c.faint, c.text, false},
+            {"presence", line("system", "carol joined", LineKind::System), "system", "carol joined", c.faint,
+             c.success, false},
+            {"mention", line("alice", "ping me"), "alice", "ping me", c.warning, c.warning, true},
+            {"mentioning action", line("alice", "pokes me", LineKind::Other, false, true), "alice",
+             "* alice pokes me", c.warning, c.warning, true},
+            // Own lines never mention, even when they name the nick.
+            {"own naming me", line("me", "me again", LineKind::Own), en(TextKey::Me), "me again", c.primary, c.text,
+             false},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (mode == ThemeMode::Dark ? " dark" : " light"));
+            El row = view_chat_line(state, k.entry);
+            const ui::Text* nick = find_text(row, k.nick);
+            const ui::Text* body = find_text(row, k.body);
+            ASSERT_NE(nick, nullptr);
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(nick->props.color, k.nick_color);
+            EXPECT_EQ(body->props.color, k.body_color);
+            EXPECT_EQ(nick->props.font, ui::Font::Monospace);
+            EXPECT_EQ(body->props.font, ui::Font::Monospace);
+            EXPECT_EQ(nick->props.size, 15);
+            EXPECT_EQ(body->props.size, 15);
+            EXPECT_EQ(nick->props.width, ui::Length(110));
+            EXPECT_EQ(body->props.width, ui::Fill);
+
+            const auto* highlight = row.as<ui::Container<UiMessage>>();
+            EXPECT_EQ(highlight != nullptr, k.highlighted);
+            if (highlight) {
+                EXPECT_EQ(highlight->props.style, container_style(mode, PanelKind::Highlight));
+                EXPECT_EQ(highlight->props.padding, ui::Padding(1, 4));
+            }
+            const auto& columns = highlight ? *highlight->content->as<ui::Row<UiMessage>>()
+                                            : *row.as<ui::Row<UiMessage>>();
+            EXPECT_EQ(columns.props.spacing, 7);
+            EXPECT_EQ(columns.props.align_y, ui::Alignment::Center);
+            ASSERT_EQ(columns.children.size(), 3u);
+            const ui::Text* stamp = columns.children[0].as<ui::Text>();
+            ASSERT_NE(stamp, nullptr);
+            EXPECT_EQ(stamp->props.content, "00:00:00");
+            EXPECT_EQ(stamp->props.size, 11);
+            EXPECT_EQ(stamp->props.color, c.faint);
+            EXPECT_EQ(stamp->props.font, ui::Font::Monospace);
+            EXPECT_EQ(stamp->props.width, ui::Length(58));
+        }
+    }
+}
+
+TEST(ChatLine, WithoutTimestampsAZeroWidthSpacerKeepsTheColumns) {
+    AppState state;
+    state.ui.show_timestamps = false;
+    El row = view_chat_line(state, line("alice", "hello", LineKind::Other, false, false, "1700000000"));
+    const auto* columns = row.as<ui::Row<UiMessage>>();
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->children.size(), 3u);
+    const ui::Space* spacer = columns->children[0].as<ui::Space>();
+    ASSERT_NE(spacer, nullptr);
+    EXPECT_EQ(spacer->props.width, ui::Length(0));
+    EXPECT_FALSE(contains_text(row, "22:13:20"));
+}
+
+TEST(ChatArea, WelcomeCardWithQuickActionsWithoutABuffer) {
+    struct Case {
+        std::string_view name;
+        bool network;
+        std::string nickname;
+        bool session;
+        bool list_open;
+        bool connect;
+    };
+    const Case cases[] = {
+        {"ready", true, "alice", false, false, true},
+        {"blank nickname", true, " \t ", false, false, false},
+        {"no network", false, "alice", false, true, false},
+        {"session running", true, "alice", true, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.name));
+        AppState state = english_state();
+        if (k.network) state.selected_network = "Nimbrel";
+        state.nickname_input = k.nickname;
+        if (k.session) attach_session(state);
+        state.channel_list_open = k.list_open;
+        const ThemeColors& c = colors(state.theme_mode);
+
+        El area = view_chat_area(state);
+        EXPECT_TRUE(contains_text(area, en(TextKey::NoConversation)));
+        const ui::Text* tag = find_text(area, en(TextKey::Home));
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->props.size, 11);
+        EXPECT_TRUE(contains_text(area, en(TextKey::ReadyToConnect)));
+        EXPECT_TRUE(contains_text(area, en(TextKey::WelcomeHint)));
+
+        struct Action {
+            TextKey label;
+            UiMessage message;
+            bool enabled;
+        };
+        std::vector<Action> actions = {
+            {TextKey::Connect, UiMessage::Connect{}, k.connect},
+            {TextKey::Server, UiMessage::OpenServerEditor{}, true},
+            {TextKey::Join, UiMessage::JoinFromInput{}, k.session},
+            {TextKey::List, UiMessage::ListChannels{}, k.session},
+        };
+        if (k.list_open) actions.push_back({TextKey::Channels, UiMessage::ToggleChannelList{}, true});
+        EXPECT_EQ(all_of<ui::Button<UiMessage>>(area).size(), actions.size());
+        for (const Action& a : actions) {
+            const auto* button = find_button(area, en(a.label));
+            ASSERT_NE(button, nullptr) << en(a.label);
+            EXPECT_EQ(button->props.style, button_style(state.theme_mode, ButtonKind::Secondary));
+            EXPECT_EQ(button->props.padding, ui::kButtonPadding);
+            EXPECT_EQ(button->message, a.enabled ? std::optional<UiMessage>(a.message) : std::nullopt);
+            EXPECT_EQ(find_text(area, en(a.label))->props.color, a.enabled ? c.text : c.faint);
+            EXPECT_EQ(find_text(area, en(a.label))->props.size, 12);
+        }
+    }
+}
+
+TEST(ChatArea, EmptyBufferCardOnlyWhenTheBufferHasNoLineAtAll) {
+    AppState state = english_state();
+    add_channel(state, "#quiet", {}, "Quiet topic");
+    add_channel(state, "#notices", {line("server", "motd", LineKind::Other, true)});
+
+    state.active_buffer = BufferKey::private_chat("alice");
+    El area = view_chat_area(state);
+    EXPECT_TRUE(contains_text(area, en(TextKey::EmptyBuffer)));
+    EXPECT_EQ(find_text(area, en(TextKey::PrivateKind))->props.color, colors(state.theme_mode).muted);
+
+    // A channel's card shows its topic line, which also stands under the header.
+    state.active_buffer = BufferKey::channel("#quiet");
+    area = view_chat_area(state);
+    EXPECT_FALSE(contains_text(area, en(TextKey::EmptyBuffer)));
+    const auto& quiet = lines_column(area);
+    ASSERT_EQ(quiet.children.size(), 1u);
+    const auto* card = quiet.children[0].as<ui::Container<UiMessage>>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->props.style, container_style(state.theme_mode, PanelKind::Surface));
+    EXPECT_EQ(card->props.padding, ui::Padding(14));
+    EXPECT_EQ(texts(quiet.children[0]), (std::vector<std::string>{"#quiet", "Quiet topic"}));
+    EXPECT_EQ(find_all_if(area, [](const El& e) {
+                  auto* t = e.as<ui::Text>();
+                  return t && t->props.content == "Quiet topic";
+              }).size(),
+              2u);
+
+    // Every line hidden: the header and an empty list, no card.
+    state.ui.show_notices = false;
+    state.active_buffer = BufferKey::channel("#notices");
+    area = view_chat_area(state);
+    EXPECT_TRUE(lines_column(area).children.empty());
+    EXPECT_TRUE(contains_text(area, "#notices"));
+    EXPECT_TRUE(contains_text(area, en(TextKey::ChannelKind)));
+}
+
+TEST(ChatArea, FiltersNoticesAndPresenceLines) {
+    AppState state = english_state();
+    add_channel(state, "#rust",
+                {line("alice", "hello"), line("server", "a notice", LineKind::Other, true),
+                 line("system", "my own notice", LineKind::Own, true)});
+    state.local_lines[BufferKey::channel("#rust")] = {
+        line("system", "bob joined", LineKind::System),
+        line("sistema", "bob ha salido de #rust", LineKind::System),
+        line("System", "bob hat #rust betreten", LineKind::System),
+        line("System", "bob hat #party betreten", LineKind::System),
+    };
+    state.active_buffer = BufferKey::channel("#rust");
+
+    auto bodies = [](const El& area) {
+        std::vector<std::string> out;
+        for (const El& row : lines_column(area).children) {
+            auto all = texts(row);
+            out.push_back(all.back());
+        }
+        return out;
+    };
+
+    EXPECT_EQ(bodies(view_chat_area(state)).size(), 7u);
+
+    state.ui.show_notices = false;
+    state.ui.show_joins_parts = false;
+    El area = view_chat_area(state);
+    EXPECT_EQ(bodies(area), (std::vector<std::string>{"hello", "bob hat #rust betreten"}));
+    EXPECT_EQ(find_text(area, "bob hat #rust betreten")->props.color, colors(state.theme_mode).text);
+}
+
+TEST(ChatArea, DensityAndPanelLook) {
+    for (UiDensity density : {UiDensity::Compact, UiDensity::Normal}) {
+        AppState state;
+        state.ui.density = density;
+        state.theme_mode = ThemeMode::Light;
+        const bool normal = density == UiDensity::Normal;
+        El area = view_chat_area(state);
+        const auto* panel = area.as<ui::Container<UiMessage>>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->props.style, container_style(ThemeMode::Light, PanelKind::Bar));
+        EXPECT_EQ(panel->props.padding, ui::Padding(normal ? 10 : 7));
+        EXPECT_EQ(panel->props.width, ui::Fill);
+        EXPECT_EQ(panel->props.height, ui::Fill);
+        EXPECT_EQ(panel->content->as<ui::Column<UiMessage>>()->props.spacing, 8);
+        EXPECT_EQ(lines_column(area).props.spacing, normal ? 5 : 3);
+        EXPECT_EQ(all_of<ui::Scrollable<UiMessage>>(area).front()->props.height, ui::Fill);
+        const ui::Text* title = find_text(area, buffer_title(state));
+        EXPECT_EQ(title->props.size, 17);
+        EXPECT_EQ(title->props.font, ui::Font::Monospace);
+    }
+}
+
+TEST(ChatArea, UnchangedLinesBuildEqualRows) {
+    // The backend skips rows that compare equal; a new line must not disturb the others.
+    AppState state;
+    std::vector<MessageEntry> lines;
+    for (int i = 0; i < 20; ++i) lines.push_back(line("alice", "line " + std::to_string(i)));
+    add_channel(state, "#rust", lines);
+    state.active_buffer = BufferKey::channel("#rust");
+    El before = view_chat_area(state);
+    state.snapshot.channels = {};
+    lines.push_back(line("bob", "one more"));
+    add_channel(state, "#rust", lines);
+    state.input = "typing";
+    El after = view_chat_area(state);
+
+    const auto& old_rows = lines_column(before).children;
+    const auto& new_rows = lines_column(after).children;
+    ASSERT_EQ(new_rows.size(), old_rows.size() + 1);
+    for (std::size_t i = 0; i < old_rows.size(); ++i) EXPECT_EQ(new_rows[i], old_rows[i]);
+}
+
+TEST(ChatArea, LongTextsStayInsideThePanel) {
+    AppState state;
+    const std::string long_word(400, 'w');
+    std::string long_words;
+    for (int i = 0; i < 80; ++i) long_words += "word ";
+    add_channel(state, "#" + std::string(120, 'c'),
+                {line(std::string(60, 'n'), long_word), line("alice", long_words),
+                 line("bob", "x", LineKind::Other, true)},
+                long_word);
+    state.active_buffer = BufferKey::channel(state.snapshot.channels.front().name);
+
+    const ui::Size size{420, 500};
+    ui::Node tree = ui::lower_copy(view_chat_area(state));
+    ui::testing::FakeMeasurer measurer;
+    ui::LayoutNode laid = ui::layout(tree, size, measurer);
+    const ui::Rect window{0, 0, size.width, size.height};
+    // Scrolled content may run below the panel, never beside it.
+    for (const ui::Rect& r : all_rects(laid)) {
+        EXPECT_GE(r.x, -0.01f);
+        EXPECT_LE(r.right(), window.right() + 0.01f);
+    }
+}
+
+}  // namespace
+}  // namespace velorin::gui
