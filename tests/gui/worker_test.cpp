@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velorin::gui {
@@ -191,6 +192,30 @@ TEST(WorkerRefused, FollowsTheDelayScheduleAndEndsWhenTheCommandChannelCloses) {
     ASSERT_FALSE(finished.empty());
     EXPECT_EQ(std::get<WorkerEvent::Finished>(finished.back().value).reason, "disconnect requested");
     expect_worker_gone(handle);
+}
+
+TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
+    // A listener that never answers: the worker sits in the TLS handshake.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const auto port = ntohs(address.sin_port);
+
+    EXPECT_EXIT(
+        {
+            SessionHandle handle = spawn_session(network_at(port, "ana"));
+            (void)handle.events.recv_timeout(5s);
+            std::this_thread::sleep_for(200ms);
+            // What closing the window does: the program ends with the worker still busy.
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::close(listener);
 }
 
 class WorkerSession : public ::testing::Test {
