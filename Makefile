@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/debug
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
 CMAKE_FLAGS := -G Ninja -Wno-dev
 
 # LeakSanitizer reports allocations inside fontconfig and Qt's platform plugins.
@@ -11,6 +12,13 @@ export ASAN_OPTIONS := detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
 .PHONY: deps build test run bench demo fuzz clean
+
+# The fuzz targets are a clang build of their own; $(1) is the seconds per target.
+define run_fuzz
+	cmake -S fuzz -B $(FUZZ_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(FUZZ_DIR) $(1)
+endef
 
 deps:
 	@scripts/install-deps
@@ -23,6 +31,7 @@ test: deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVELORIN_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600
+	$(call run_fuzz,10)
 
 run: build
 	@test -x $(RELEASE_DIR)/velorinirc || { echo "make run: the program is not built yet"; exit 1; }
@@ -37,6 +46,9 @@ demo: deps
 	@echo "make demo: will start a local InspIRCd server over TLS and WebSocket Secure"
 	@echo "and the client connected to it; it is not built yet."
 	@exit 1
+
+fuzz: deps
+	$(call run_fuzz,60)
 
 clean:
 	rm -rf build

@@ -163,6 +163,8 @@ private:
     std::optional<std::string> error_;
 };
 
+}  // namespace
+
 Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text, const std::string& source) {
     toml::table table;
     try {
@@ -190,6 +192,8 @@ Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text, c
     if (reader.error()) return fail(*reader.error());
     return settings;
 }
+
+namespace {
 
 std::string serialize_ui_settings(const StoredUiSettings& settings) {
     const auto quoted = [](std::string_view name) { return "\"" + std::string(name) + "\""; };

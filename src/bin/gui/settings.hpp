@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velorin::gui {
 
@@ -56,6 +57,11 @@ inline constexpr const char* ui_settings_path = "velorinirc-ui.toml";
 // is a ready text for the technical log. Never writes or creates the file.
 [[nodiscard]] Result<std::optional<StoredUiSettings>, std::string> load_ui_settings(
     const std::filesystem::path& path);
+
+// The text of a settings file read into the record; the error is the TOML
+// reader's text, which load_ui_settings puts after the path.
+[[nodiscard]] Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text,
+                                                                      const std::string& source);
 
 // Writes all twelve keys, replacing the file as a whole through a temporary file,
 // so a failed write leaves the previous file intact.

@@ -1,0 +1,195 @@
+// Whole incoming lines, one per "\n" of the input, through the parser, the
+// event mapper and one client state that grows across the lines as it does
+// in a session.
+
+#include "client/events/events.hpp"
+#include "client/events/mapper.hpp"
+#include "client/state/characters.hpp"
+#include "client/state/client_state.hpp"
+#include "client/state/snapshot.hpp"
+#include "protocol/parser.hpp"
+
+#include "fuzz_check.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using namespace velorin;
+using client::ClientEvent;
+
+constexpr std::size_t snapshot_every = 8;
+
+void check_message(const protocol::IrcMessage& message) {
+    FUZZ_CHECK(!message.command.empty());
+    FUZZ_CHECK(!fuzz::has_ascii_lower(message.command));
+    FUZZ_CHECK(message.command.find(' ') == std::string::npos);
+    for (const std::string& param : message.params) {
+        FUZZ_CHECK(!param.empty());
+        FUZZ_CHECK(param.find(' ') == std::string::npos);
+        FUZZ_CHECK(param.front() != ':');
+    }
+    for (const protocol::MessageTag& tag : message.tags) {
+        FUZZ_CHECK(!tag.key.empty());
+        FUZZ_CHECK(tag.key.find_first_of(";= ") == std::string::npos);
+        if (tag.value) FUZZ_CHECK(tag.value->find_first_of("; ") == std::string::npos);
+    }
+    if (message.prefix) {
+        const protocol::MessagePrefix& prefix = *message.prefix;
+        FUZZ_CHECK(prefix.raw.find(' ') == std::string::npos);
+        for (const auto* part : {&prefix.nick, &prefix.user, &prefix.host}) {
+            if (*part) FUZZ_CHECK(!(*part)->empty());
+        }
+    }
+}
+
+bool is_channel(std::string_view target) { return !target.empty() && target.front() == '#'; }
+
+void check_event(const protocol::IrcMessage& message, const ClientEvent& event) {
+    if (const auto* e = std::get_if<client::event::ChannelMessage>(&event)) FUZZ_CHECK(is_channel(e->channel));
+    if (const auto* e = std::get_if<client::event::ChannelNotice>(&event)) FUZZ_CHECK(is_channel(e->channel));
+    if (const auto* e = std::get_if<client::event::ChannelAction>(&event)) FUZZ_CHECK(is_channel(e->channel));
+    if (const auto* e = std::get_if<client::event::ChannelModeChanged>(&event)) FUZZ_CHECK(is_channel(e->channel));
+    if (const auto* e = std::get_if<client::event::UserModeChanged>(&event)) FUZZ_CHECK(!is_channel(e->target));
+    if (std::holds_alternative<client::event::PrivateMessage>(event) ||
+        std::holds_alternative<client::event::PrivateNotice>(event)) {
+        FUZZ_CHECK(message.params.empty() || !is_channel(message.params.front()));
+    }
+    if (const auto* e = std::get_if<client::event::Raw>(&event)) {
+        // The text starts with the command as parsed.
+        FUZZ_CHECK(std::string_view(e->text).starts_with(message.command));
+    }
+    // Every event has a log text; building it must not fail on any field.
+    (void)client::format_client_event(event);
+}
+
+void check_state(const client::ClientState& state) {
+    for (const auto& [name, channel] : state.channels) {
+        FUZZ_CHECK(channel->name == name);
+        FUZZ_CHECK(channel->messages.size() <= client::MessageHistory::limit);
+        FUZZ_CHECK(channel->total_lines >= channel->messages.size());
+        std::set<std::string_view> modes;
+        for (const std::string_view mode : client::split_characters(channel->modes)) {
+            FUZZ_CHECK(modes.insert(mode).second);
+        }
+    }
+    for (const auto& [nick, conversation] : state.private_chats) {
+        FUZZ_CHECK(conversation->nick == nick);
+        FUZZ_CHECK(conversation->messages.size() <= client::MessageHistory::limit);
+        FUZZ_CHECK(conversation->total_lines >= conversation->messages.size());
+    }
+    for (const auto& [nick, info] : state.whois) FUZZ_CHECK(info->nick == nick);
+    std::set<std::string_view> listed;
+    for (std::size_t i = 0; i < state.channel_list.size(); ++i) {
+        FUZZ_CHECK(listed.insert(state.channel_list[i].channel).second);
+    }
+    FUZZ_CHECK(state.channel_list.sorted().size() == state.channel_list.size());
+}
+
+// A deep copy of what a snapshot shows, sharing nothing with it.
+struct FrozenBuffer {
+    std::string name;
+    std::vector<client::ChannelUser> users;
+    std::vector<client::MessageEntry> lines;
+    std::optional<std::string> topic;
+
+    bool operator==(const FrozenBuffer&) const = default;
+};
+
+struct FrozenSnapshot {
+    std::vector<FrozenBuffer> channels;
+    std::vector<FrozenBuffer> private_chats;
+    std::vector<client::ChannelListEntry> channel_list;
+    std::optional<std::string> nick;
+
+    bool operator==(const FrozenSnapshot&) const = default;
+};
+
+FrozenSnapshot freeze(const client::StateSnapshot& snapshot) {
+    FrozenSnapshot frozen;
+    for (const client::ChannelState& channel : snapshot.channels) {
+        frozen.channels.push_back({channel.name,
+                                   {channel.users.begin(), channel.users.end()},
+                                   {channel.messages.begin(), channel.messages.end()},
+                                   channel.topic});
+    }
+    for (const client::PrivateConversation& conversation : snapshot.private_chats) {
+        frozen.private_chats.push_back(
+            {conversation.nick, {}, {conversation.messages.begin(), conversation.messages.end()}, std::nullopt});
+    }
+    frozen.channel_list.assign(snapshot.channel_list.begin(), snapshot.channel_list.end());
+    frozen.nick = snapshot.nick;
+    return frozen;
+}
+
+void check_sorted(const client::StateSnapshot& snapshot) {
+    for (std::size_t i = 1; i < snapshot.channels.size(); ++i) {
+        FUZZ_CHECK(snapshot.channels[i - 1].name < snapshot.channels[i].name);
+    }
+    for (std::size_t i = 1; i < snapshot.private_chats.size(); ++i) {
+        FUZZ_CHECK(snapshot.private_chats[i - 1].nick < snapshot.private_chats[i].nick);
+    }
+    for (std::size_t i = 1; i < snapshot.channel_list.size(); ++i) {
+        FUZZ_CHECK(snapshot.channel_list[i - 1].channel < snapshot.channel_list[i].channel);
+    }
+}
+
+std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
+    for (const protocol::MessageTag& tag : message.tags) {
+        if (tag.key == "time") return tag.value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input = fuzz::as_text(data, size);
+    client::ClientState state = client::new_client_state();
+
+    // The first snapshot taken, and what it showed then: later lines must not
+    // change it, although it shares its storage with the state.
+    std::optional<client::StateSnapshot> early;
+    FrozenSnapshot early_frozen;
+
+    std::size_t lines = 0;
+    while (!input.empty()) {
+        const std::size_t end = input.find('\n');
+        // The transports hand lines on with their line feed.
+        const std::string line =
+            std::string(input.substr(0, end)) + (end == std::string_view::npos ? "" : "\n");
+        input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+
+        const auto parsed = protocol::parse_line(line);
+        if (!parsed) continue;
+        check_message(*parsed);
+
+        const ClientEvent event = client::map_message(*parsed);
+        check_event(*parsed, event);
+        // The session hands unknown commands to nothing but the log.
+        if (!std::holds_alternative<client::event::Raw>(event)) {
+            client::apply_event(state, event, time_tag(*parsed));
+        }
+
+        if (++lines % snapshot_every == 0) {
+            client::StateSnapshot snapshot = client::build_snapshot(state);
+            check_sorted(snapshot);
+            if (!early) {
+                early_frozen = freeze(snapshot);
+                early = std::move(snapshot);
+            }
+        }
+    }
+
+    check_state(state);
+    check_sorted(client::build_snapshot(state));
+    if (early) FUZZ_CHECK(freeze(*early) == early_frozen);
+    return 0;
+}
