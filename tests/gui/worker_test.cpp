@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -206,6 +207,13 @@ TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const auto port = ntohs(address.sin_port);
 
+    // The child process runs this test alone. A thread still running at exit
+    // cannot be stopped by LeakSanitizer here, which would then take the
+    // worker's memory for leaks; the child only has to end, so it skips that check.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* previous = std::getenv("ASAN_OPTIONS");
+    const std::string restore = previous ? previous : "";
+    ::setenv("ASAN_OPTIONS", (restore + ":detect_leaks=0").c_str(), 1);
     EXPECT_EXIT(
         {
             SessionHandle handle = spawn_session(network_at(port, "ana"));
@@ -215,6 +223,11 @@ TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    if (previous) {
+        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
     ::close(listener);
 }
 
