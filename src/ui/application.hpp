@@ -124,7 +124,7 @@ private:
         const State& s = *state_;
         Frame f;
         handlers_.clear();
-        f.root = lower(app_.view(s), handlers_);
+        f.root = app_.view(s).release(handlers_);
         f.title = app_.title(s);
         f.theme = app_.theme(s);
         f.subscription = app_.subscription(s);

@@ -3,12 +3,12 @@
 #include "ui/node.hpp"
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 // The element tree views build: values that compare with ==.
@@ -22,8 +22,10 @@
 //           .padding(10);
 //   }
 //
-// Widgets that carry no message yet (a text, a button without on_press) have the
-// message type NoMessage and fit into a tree of any message type.
+// An element is its message-free node tree (node.hpp: what layout and the
+// backend read) plus the table of the messages its widgets send, which the
+// nodes index. Widgets that send nothing yet (a text, a button without
+// on_press) have the message type NoMessage and fit into a tree of any type.
 namespace velorin::ui {
 
 // The message type of a subtree that sends nothing; it has no values.
@@ -32,85 +34,49 @@ struct NoMessage {
     bool operator==(const NoMessage&) const = default;
 };
 
+// What one interactive widget sends.
+template <class Msg>
+struct Handler {
+    // Buttons: sent on press.
+    std::optional<Msg> press;
+    // Text inputs: the message for the whole new text after an edit, and the one sent on Enter.
+    Msg (*input)(std::string) = nullptr;
+    std::optional<Msg> submit;
+    // Pick lists: the message of each option.
+    std::vector<Msg> options;
+
+    bool operator==(const Handler& other) const {
+        return press == other.press && input == other.input && submit == other.submit && options == other.options;
+    }
+};
+
+namespace detail {
+
+inline void shift_handlers(Node& node, std::uint32_t offset) {
+    if (node.handler != kNoHandler) node.handler += offset;
+    for (Node& c : node.children) shift_handlers(c, offset);
+}
+
+// Equal nodes, handler indices included.
+inline bool same_tree(const Node& a, const Node& b) {
+    if (a.handler != b.handler || a.props != b.props || a.children.size() != b.children.size()) return false;
+    for (std::size_t i = 0; i < a.children.size(); ++i) {
+        if (!same_tree(a.children[i], b.children[i])) return false;
+    }
+    return true;
+}
+
+// The node tree and handler table of any widget value.
+template <class Msg, class W>
+void take(W&& widget, Node& node, std::vector<Handler<Msg>>& handlers);
+
+}  // namespace detail
+
 template <class Msg>
 class Element;
 
-// Owns one element; copies deeply and compares by value.
-template <class T>
-class Box {
-public:
-    Box() = default;
-    explicit Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
-    Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
-    Box(Box&&) noexcept = default;
-    Box& operator=(const Box& other) {
-        if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
-        return *this;
-    }
-    Box& operator=(Box&&) noexcept = default;
-    ~Box() = default;
-
-    [[nodiscard]] T& operator*() { return *ptr_; }
-    [[nodiscard]] const T& operator*() const { return *ptr_; }
-    [[nodiscard]] T* operator->() { return ptr_.get(); }
-    [[nodiscard]] const T* operator->() const { return ptr_.get(); }
-    [[nodiscard]] explicit operator bool() const { return ptr_ != nullptr; }
-
-    friend bool operator==(const Box& a, const Box& b) {
-        if (!a.ptr_ || !b.ptr_) return a.ptr_ == b.ptr_;
-        return a.ptr_ == b.ptr_ || *a.ptr_ == *b.ptr_;
-    }
-
-private:
-    std::unique_ptr<T> ptr_;
-};
-
-// Fluent setters for both temporaries (`ui::text("a").size(12)`) and named values.
-#define VELORIN_UI_SETTER(Self, name, Type, field)      \
-    Self&& name(Type v)&& {                               \
-        field = std::move(v);                             \
-        return std::move(*this);                          \
-    }                                                     \
-    Self& name(Type v)& {                                 \
-        field = std::move(v);                             \
-        return *this;                                     \
-    }
-
-struct Text {
-    TextProps props;
-
-    VELORIN_UI_SETTER(Text, size, float, props.size)
-    VELORIN_UI_SETTER(Text, color, std::optional<Color>, props.color)
-    VELORIN_UI_SETTER(Text, font, Font, props.font)
-    VELORIN_UI_SETTER(Text, width, Length, props.width)
-    VELORIN_UI_SETTER(Text, wrapping, Wrapping, props.wrapping)
-    bool operator==(const Text&) const = default;
-};
-
-struct Space {
-    SpaceProps props;
-
-    VELORIN_UI_SETTER(Space, width, Length, props.width)
-    VELORIN_UI_SETTER(Space, height, Length, props.height)
-    bool operator==(const Space&) const = default;
-};
-
-template <class Msg>
-struct Button;
-template <class Msg>
-struct TextInput;
-template <class Msg>
-struct PickList;
-template <class Msg>
-struct Scrollable;
-template <class Msg>
-struct Row;
-template <class Msg>
-struct Column;
-template <class Msg>
-struct Container;
-template <class Msg>
-struct Stack;
+template <class P, class Msg>
+class Widget;
 
 namespace detail {
 
@@ -118,9 +84,10 @@ template <class T>
 struct MessageOf {
     using type = NoMessage;
 };
-template <template <class> class W, class M>
-struct MessageOf<W<M>> {
-    using type = M;
+template <class T>
+    requires requires { typename T::message_type; }
+struct MessageOf<T> {
+    using type = typename T::message_type;
 };
 
 template <class A, class B>
@@ -150,73 +117,176 @@ struct CommonOf<M, Ms...> {
     using type = typename Common<M, typename CommonOf<Ms...>::type>::type;
 };
 
-template <class To, class From>
-Element<To> rebind(Element<From>&& element);
-
 }  // namespace detail
 
 // The message type a widget value sends (NoMessage for texts and spaces).
 template <class W>
 using message_of_t = typename detail::MessageOf<std::remove_cvref_t<W>>::type;
 
+template <class W, class Msg>
+concept FitsInto = std::is_same_v<message_of_t<W>, Msg> || std::is_same_v<message_of_t<W>, NoMessage>;
+
 template <class Msg>
 class Element {
 public:
-    using Variant = std::variant<Text, Button<Msg>, TextInput<Msg>, PickList<Msg>, Scrollable<Msg>, Row<Msg>,
-                                 Column<Msg>, Container<Msg>, Space, Stack<Msg>>;
+    using message_type = Msg;
 
     // An empty space.
-    Element() : node_(Space{}) {}
+    Element() : node_{.props = SpaceProps{}, .children = {}, .handler = kNoHandler} {}
 
     // Any widget whose messages are Msg, or that sends none.
     template <class W>
-        requires(!std::is_same_v<std::remove_cvref_t<W>, Element> &&
-                 (std::is_same_v<message_of_t<W>, Msg> || std::is_same_v<message_of_t<W>, NoMessage>))
-    Element(W&& widget)  // NOLINT(google-explicit-constructor)
-        : node_(from(std::forward<W>(widget))) {}
-
-    [[nodiscard]] const Variant& variant() const { return node_; }
-    [[nodiscard]] Variant& variant() { return node_; }
-    [[nodiscard]] NodeKind kind() const { return static_cast<NodeKind>(node_.index()); }
-    // The widget of kind W, or null.
-    template <class W>
-    [[nodiscard]] const W* as() const {
-        return std::get_if<W>(&node_);
+        requires(!std::is_same_v<std::remove_cvref_t<W>, Element> && FitsInto<W, Msg>)
+    Element(W&& widget) {  // NOLINT(google-explicit-constructor)
+        detail::take<Msg>(std::forward<W>(widget), node_, handlers_);
     }
 
-    bool operator==(const Element&) const = default;
+    [[nodiscard]] const Node& node() const { return node_; }
+    [[nodiscard]] NodeKind kind() const { return node_.kind(); }
+    [[nodiscard]] const std::vector<Handler<Msg>>& handlers() const { return handlers_; }
+    // What a node of this tree sends, or null.
+    [[nodiscard]] const Handler<Msg>* handler(const Node& node) const {
+        return node.handler < handlers_.size() ? &handlers_[node.handler] : nullptr;
+    }
+
+    // Moves the tree out: the backend keeps the node, the runtime the table.
+    Node release(std::vector<Handler<Msg>>& handlers) && {
+        handlers = std::move(handlers_);
+        return std::move(node_);
+    }
+
+    friend bool operator==(const Element& a, const Element& b) {
+        return a.handlers_ == b.handlers_ && detail::same_tree(a.node_, b.node_);
+    }
 
 private:
-    template <class W>
-    static Variant from(W&& widget) {
-        using Plain = std::remove_cvref_t<W>;
-        if constexpr (std::is_same_v<Plain, Element<NoMessage>>) {
-            return detail::rebind<Msg>(Element<NoMessage>(std::forward<W>(widget))).node_;
-        } else if constexpr (std::is_same_v<message_of_t<W>, Msg> || std::is_same_v<Plain, Text> ||
-                             std::is_same_v<Plain, Space>) {
-            return Variant(std::forward<W>(widget));
+    template <class M, class W>
+    friend void detail::take(W&& widget, Node& node, std::vector<Handler<M>>& handlers);
+
+    Node node_;
+    std::vector<Handler<Msg>> handlers_;
+};
+
+// A widget under construction: its node (with props P) and handler table.
+template <class P, class Msg>
+class Widget {
+public:
+    using message_type = Msg;
+
+    Widget() : node{.props = P{}, .children = {}, .handler = kNoHandler} {}
+
+    [[nodiscard]] P& props() { return *std::get_if<P>(&node.props); }
+    [[nodiscard]] const P& props() const { return *std::get_if<P>(&node.props); }
+
+    Node node;
+    std::vector<Handler<Msg>> handlers;
+
+protected:
+    // Appends a child subtree, renumbering its handlers after ours.
+    template <class C>
+    void adopt(C&& child) {
+        using Plain = std::remove_cvref_t<C>;
+        if constexpr (requires { child.node; }) {
+            // A widget value: its node moves straight in.
+            node.children.push_back(std::forward<C>(child).node);
+            if constexpr (std::is_same_v<message_of_t<Plain>, Msg>) {
+                if (!child.handlers.empty()) {
+                    detail::shift_handlers(node.children.back(), static_cast<std::uint32_t>(handlers.size()));
+                    if constexpr (std::is_rvalue_reference_v<C&&>) {
+                        for (auto& x : child.handlers) handlers.push_back(std::move(x));
+                    } else {
+                        for (const auto& x : child.handlers) handlers.push_back(x);
+                    }
+                }
+            }
         } else {
-            return detail::rebind<Msg>(Element<NoMessage>(std::forward<W>(widget))).node_;
+            Node n;
+            std::vector<Handler<Msg>> h;
+            detail::take<Msg>(std::forward<C>(child), n, h);
+            if (!h.empty()) {
+                detail::shift_handlers(n, static_cast<std::uint32_t>(handlers.size()));
+                for (auto& x : h) handlers.push_back(std::move(x));
+            }
+            node.children.push_back(std::move(n));
         }
     }
 
-    template <class To, class From>
-    friend Element<To> detail::rebind(Element<From>&& element);
+    // The same widget with another message type; only a message-free one can change.
+    template <class To, class Self>
+    static Self rebound(Widget&& from) {
+        Self out;
+        out.node = std::move(from.node);
+        if constexpr (std::is_same_v<To, Msg>) {
+            out.handlers = std::move(from.handlers);
+        } else {
+            static_assert(std::is_same_v<Msg, NoMessage>, "one element tree holds one message type");
+        }
+        return out;
+    }
 
-    Variant node_;
+    std::uint32_t own_handler() {
+        if (node.handler == kNoHandler) {
+            node.handler = static_cast<std::uint32_t>(handlers.size());
+            handlers.emplace_back();
+        }
+        return node.handler;
+    }
+
+    template <class P2, class M2>
+    friend class Widget;
+};
+
+namespace detail {
+
+template <class Msg, class W>
+void take(W&& widget, Node& node, std::vector<Handler<Msg>>& handlers) {
+    using Plain = std::remove_cvref_t<W>;
+    static_assert(FitsInto<Plain, Msg>, "one element tree holds one message type");
+    if constexpr (std::is_same_v<Plain, Element<Msg>>) {
+        node = std::forward<W>(widget).node_;
+        handlers = std::forward<W>(widget).handlers_;
+    } else if constexpr (std::is_same_v<message_of_t<Plain>, Msg>) {
+        node = std::forward<W>(widget).node;
+        handlers = std::forward<W>(widget).handlers;
+    } else if constexpr (requires { widget.node_; }) {
+        node = std::forward<W>(widget).node_;  // a message-free Element: its table is empty
+    } else {
+        node = std::forward<W>(widget).node;  // a message-free widget: its table is empty
+    }
+}
+
+}  // namespace detail
+
+// Fluent setters for both temporaries (`ui::text("a").size(12)`) and named values.
+#define VELORIN_UI_SETTER(Self, name, Type, field) \
+    Self&& name(Type v)&& {                          \
+        this->props().field = std::move(v);          \
+        return std::move(*this);                     \
+    }                                                \
+    Self& name(Type v)& {                            \
+        this->props().field = std::move(v);          \
+        return *this;                                \
+    }
+
+struct Text : Widget<TextProps, NoMessage> {
+    VELORIN_UI_SETTER(Text, size, float, size)
+    VELORIN_UI_SETTER(Text, color, std::optional<Color>, color)
+    VELORIN_UI_SETTER(Text, font, Font, font)
+    VELORIN_UI_SETTER(Text, width, Length, width)
+    VELORIN_UI_SETTER(Text, wrapping, Wrapping, wrapping)
+};
+
+struct Space : Widget<SpaceProps, NoMessage> {
+    VELORIN_UI_SETTER(Space, width, Length, width)
+    VELORIN_UI_SETTER(Space, height, Length, height)
 };
 
 template <class Msg>
-struct Button {
-    ButtonProps props;
-    Box<Element<Msg>> content;
-    // Sent on press; none: the button is disabled.
-    std::optional<Msg> message;
-
-    VELORIN_UI_SETTER(Button, padding, Padding, props.padding)
-    VELORIN_UI_SETTER(Button, width, Length, props.width)
-    VELORIN_UI_SETTER(Button, height, Length, props.height)
-    VELORIN_UI_SETTER(Button, style, std::optional<ButtonStyle>, props.style)
+struct Button : Widget<ButtonProps, Msg> {
+    VELORIN_UI_SETTER(Button, padding, Padding, padding)
+    VELORIN_UI_SETTER(Button, width, Length, width)
+    VELORIN_UI_SETTER(Button, height, Length, height)
+    VELORIN_UI_SETTER(Button, style, std::optional<ButtonStyle>, style)
 
     template <class M>
     Button<M> on_press(M message) && {
@@ -230,58 +300,55 @@ struct Button {
     }
     template <class M>
     Button<M> on_press_maybe(std::optional<M> message) && {
-        Button<M> out{std::move(props), Box<Element<M>>(detail::rebind<M>(std::move(*content))), std::move(message)};
+        Button<M> out = Widget<ButtonProps, Msg>::template rebound<M, Button<M>>(std::move(*this));
+        if (message) {
+            out.handlers[out.own_handler()].press = std::move(message);
+            out.props().enabled = true;
+        }
         return out;
     }
 
-    bool operator==(const Button&) const = default;
+    template <class P2, class M2>
+    friend class Widget;
+    template <class M2>
+    friend struct Button;
 };
 
 template <class Msg>
-struct TextInput {
-    TextInputProps props;
-    // Makes the message for the whole new text after every edit; none: read-only.
-    Msg (*input_message)(std::string) = nullptr;
-    // Sent on Enter.
-    std::optional<Msg> submit_message;
+struct TextInput : Widget<TextInputProps, Msg> {
+    VELORIN_UI_SETTER(TextInput, size, float, size)
+    VELORIN_UI_SETTER(TextInput, font, Font, font)
+    VELORIN_UI_SETTER(TextInput, width, Length, width)
+    VELORIN_UI_SETTER(TextInput, padding, Padding, padding)
+    VELORIN_UI_SETTER(TextInput, style, std::optional<TextInputStyle>, style)
 
-    VELORIN_UI_SETTER(TextInput, size, float, props.size)
-    VELORIN_UI_SETTER(TextInput, font, Font, props.font)
-    VELORIN_UI_SETTER(TextInput, width, Length, props.width)
-    VELORIN_UI_SETTER(TextInput, padding, Padding, props.padding)
-    VELORIN_UI_SETTER(TextInput, style, std::optional<TextInputStyle>, props.style)
-
-    // Every edit sends the function's message for the whole new text.
+    // Every edit sends fn's message for the whole new text; without it the input is read-only.
     template <class M>
     TextInput<M> on_input(M (*fn)(std::string)) && {
-        TextInput<M> out = std::move(*this).template rebound<M>();
-        out.input_message = fn;
+        TextInput<M> out = Widget<TextInputProps, Msg>::template rebound<M, TextInput<M>>(std::move(*this));
+        if (fn) {
+            out.handlers[out.own_handler()].input = fn;
+            out.props().enabled = true;
+        }
         return out;
     }
+    // Sent on Enter.
     template <class M>
     TextInput<M> on_submit(M message) && {
-        TextInput<M> out = std::move(*this).template rebound<M>();
-        out.submit_message = std::move(message);
-        return out;
+        return std::move(*this).template on_submit_maybe<M>(std::optional<M>(std::move(message)));
     }
     template <class M>
     TextInput<M> on_submit_maybe(std::optional<M> message) && {
-        TextInput<M> out = std::move(*this).template rebound<M>();
-        out.submit_message = std::move(message);
+        TextInput<M> out = Widget<TextInputProps, Msg>::template rebound<M, TextInput<M>>(std::move(*this));
+        if (message) {
+            out.handlers[out.own_handler()].submit = std::move(message);
+            out.props().submits = true;
+        }
         return out;
     }
 
-    template <class M>
-    TextInput<M> rebound() && {
-        if constexpr (std::is_same_v<M, Msg>) {
-            return std::move(*this);
-        } else {
-            static_assert(std::is_same_v<Msg, NoMessage>, "one element tree holds one message type");
-            return TextInput<M>{std::move(props), nullptr, std::nullopt};
-        }
-    }
-
-    bool operator==(const TextInput&) const = default;
+    template <class M2>
+    friend struct TextInput;
 };
 
 template <class Msg>
@@ -293,131 +360,88 @@ struct PickOption {
 };
 
 template <class Msg>
-struct PickList {
-    PickListProps props;  // props.labels is filled from options when lowered
-    std::vector<PickOption<Msg>> options;
-
-    VELORIN_UI_SETTER(PickList, placeholder, std::string, props.placeholder)
-    VELORIN_UI_SETTER(PickList, size, float, props.size)
-    VELORIN_UI_SETTER(PickList, font, Font, props.font)
-    VELORIN_UI_SETTER(PickList, width, Length, props.width)
-    VELORIN_UI_SETTER(PickList, padding, Padding, props.padding)
-    VELORIN_UI_SETTER(PickList, style, std::optional<PickListStyle>, props.style)
-
-    bool operator==(const PickList&) const = default;
+struct PickList : Widget<PickListProps, Msg> {
+    VELORIN_UI_SETTER(PickList, placeholder, std::string, placeholder)
+    VELORIN_UI_SETTER(PickList, size, float, size)
+    VELORIN_UI_SETTER(PickList, font, Font, font)
+    VELORIN_UI_SETTER(PickList, width, Length, width)
+    VELORIN_UI_SETTER(PickList, padding, Padding, padding)
+    VELORIN_UI_SETTER(PickList, style, std::optional<PickListStyle>, style)
 };
 
 template <class Msg>
-struct Scrollable {
-    ScrollableProps props;
-    Box<Element<Msg>> content;
-
-    VELORIN_UI_SETTER(Scrollable, width, Length, props.width)
-    VELORIN_UI_SETTER(Scrollable, height, Length, props.height)
-    bool operator==(const Scrollable&) const = default;
+struct Scrollable : Widget<ScrollableProps, Msg> {
+    VELORIN_UI_SETTER(Scrollable, width, Length, width)
+    VELORIN_UI_SETTER(Scrollable, height, Length, height)
 };
 
 template <class Msg>
-struct Row {
-    RowProps props;
-    std::vector<Element<Msg>> children;
-
-    VELORIN_UI_SETTER(Row, spacing, float, props.spacing)
-    VELORIN_UI_SETTER(Row, padding, Padding, props.padding)
-    VELORIN_UI_SETTER(Row, width, Length, props.width)
-    VELORIN_UI_SETTER(Row, height, Length, props.height)
-    VELORIN_UI_SETTER(Row, align_y, Alignment, props.align_y)
-
-    template <class C>
-        requires std::is_constructible_v<Element<Msg>, C>
-    Row&& push(C&& child) && {
-        children.emplace_back(std::forward<C>(child));
-        return std::move(*this);
-    }
-    template <class C>
-        requires std::is_constructible_v<Element<Msg>, C>
-    Row& push(C&& child) & {
-        children.emplace_back(std::forward<C>(child));
-        return *this;
-    }
-    bool operator==(const Row&) const = default;
-};
-
-template <class Msg>
-struct Column {
-    ColumnProps props;
-    std::vector<Element<Msg>> children;
-
-    VELORIN_UI_SETTER(Column, spacing, float, props.spacing)
-    VELORIN_UI_SETTER(Column, padding, Padding, props.padding)
-    VELORIN_UI_SETTER(Column, width, Length, props.width)
-    VELORIN_UI_SETTER(Column, height, Length, props.height)
-    VELORIN_UI_SETTER(Column, align_x, Alignment, props.align_x)
-
-    template <class C>
-        requires std::is_constructible_v<Element<Msg>, C>
-    Column&& push(C&& child) && {
-        children.emplace_back(std::forward<C>(child));
-        return std::move(*this);
-    }
-    template <class C>
-        requires std::is_constructible_v<Element<Msg>, C>
-    Column& push(C&& child) & {
-        children.emplace_back(std::forward<C>(child));
-        return *this;
-    }
-    bool operator==(const Column&) const = default;
-};
-
-template <class Msg>
-struct Container {
-    ContainerProps props;
-    Box<Element<Msg>> content;
-
-    VELORIN_UI_SETTER(Container, width, Length, props.width)
-    VELORIN_UI_SETTER(Container, height, Length, props.height)
-    VELORIN_UI_SETTER(Container, padding, Padding, props.padding)
-    VELORIN_UI_SETTER(Container, align_x, Alignment, props.align_x)
-    VELORIN_UI_SETTER(Container, align_y, Alignment, props.align_y)
-    VELORIN_UI_SETTER(Container, style, std::optional<ContainerStyle>, props.style)
+struct Container : Widget<ContainerProps, Msg> {
+    VELORIN_UI_SETTER(Container, width, Length, width)
+    VELORIN_UI_SETTER(Container, height, Length, height)
+    VELORIN_UI_SETTER(Container, padding, Padding, padding)
+    VELORIN_UI_SETTER(Container, align_x, Alignment, align_x)
+    VELORIN_UI_SETTER(Container, align_y, Alignment, align_y)
+    VELORIN_UI_SETTER(Container, style, std::optional<ContainerStyle>, style)
 
     Container&& center_x() && { return std::move(*this).align_x(Alignment::Center); }
     Container&& center_y() && { return std::move(*this).align_y(Alignment::Center); }
     // Both axes.
     Container&& center() && { return std::move(*this).align_x(Alignment::Center).align_y(Alignment::Center); }
-    bool operator==(const Container&) const = default;
+};
+
+// Rows, columns and stacks take children with push(); a child's messages must
+// be the row's (or none).
+#define VELORIN_UI_PUSH(Self)                     \
+    template <class C>                            \
+        requires FitsInto<C, Msg>                 \
+    Self&& push(C&& child)&& {                    \
+        this->adopt(std::forward<C>(child));      \
+        return std::move(*this);                  \
+    }                                             \
+    template <class C>                            \
+        requires FitsInto<C, Msg>                 \
+    Self& push(C&& child)& {                      \
+        this->adopt(std::forward<C>(child));      \
+        return *this;                             \
+    }                                             \
+    void reserve(std::size_t n) { this->node.children.reserve(n); }
+
+template <class Msg>
+struct Row : Widget<RowProps, Msg> {
+    VELORIN_UI_SETTER(Row, spacing, float, spacing)
+    VELORIN_UI_SETTER(Row, padding, Padding, padding)
+    VELORIN_UI_SETTER(Row, width, Length, width)
+    VELORIN_UI_SETTER(Row, height, Length, height)
+    VELORIN_UI_SETTER(Row, align_y, Alignment, align_y)
+    VELORIN_UI_PUSH(Row)
 };
 
 template <class Msg>
-struct Stack {
-    StackProps props;
-    std::vector<Element<Msg>> layers;
+struct Column : Widget<ColumnProps, Msg> {
+    VELORIN_UI_SETTER(Column, spacing, float, spacing)
+    VELORIN_UI_SETTER(Column, padding, Padding, padding)
+    VELORIN_UI_SETTER(Column, width, Length, width)
+    VELORIN_UI_SETTER(Column, height, Length, height)
+    VELORIN_UI_SETTER(Column, align_x, Alignment, align_x)
+    VELORIN_UI_PUSH(Column)
+};
 
-    VELORIN_UI_SETTER(Stack, width, Length, props.width)
-    VELORIN_UI_SETTER(Stack, height, Length, props.height)
-
-    template <class C>
-        requires std::is_constructible_v<Element<Msg>, C>
-    Stack&& push(C&& layer) && {
-        layers.emplace_back(std::forward<C>(layer));
-        return std::move(*this);
-    }
-    template <class C>
-        requires std::is_constructible_v<Element<Msg>, C>
-    Stack& push(C&& layer) & {
-        layers.emplace_back(std::forward<C>(layer));
-        return *this;
-    }
-    bool operator==(const Stack&) const = default;
+template <class Msg>
+struct Stack : Widget<StackProps, Msg> {
+    VELORIN_UI_SETTER(Stack, width, Length, width)
+    VELORIN_UI_SETTER(Stack, height, Length, height)
+    VELORIN_UI_PUSH(Stack)
 };
 
 #undef VELORIN_UI_SETTER
+#undef VELORIN_UI_PUSH
 
 // ---- builders -------------------------------------------------------------
 
 inline Text text(std::string content) {
     Text t;
-    t.props.content = std::move(content);
+    t.props().content = std::move(content);
     return t;
 }
 
@@ -425,34 +449,55 @@ inline Space space() { return Space{}; }
 inline Space horizontal_space() { return Space{}.width(Fill); }
 inline Space vertical_space() { return Space{}.height(Fill); }
 
+namespace detail {
+template <class W, class C>
+W with_child(C&& content) {
+    W w;
+    w.node.children.reserve(1);
+    Node n;
+    detail::take<message_of_t<W>>(std::forward<C>(content), n, w.handlers);
+    w.node.children.push_back(std::move(n));
+    return w;
+}
+}  // namespace detail
+
 template <class C, class M = message_of_t<C>>
 Button<M> button(C&& content) {
-    return Button<M>{ButtonProps{}, Box<Element<M>>(Element<M>(std::forward<C>(content))), std::nullopt};
+    return detail::with_child<Button<M>>(std::forward<C>(content));
 }
 
 inline TextInput<NoMessage> text_input(std::string placeholder, std::string value) {
-    TextInputProps props;
-    props.placeholder = std::move(placeholder);
-    props.value = std::move(value);
-    return TextInput<NoMessage>{std::move(props), nullptr, std::nullopt};
+    TextInput<NoMessage> t;
+    t.props().placeholder = std::move(placeholder);
+    t.props().value = std::move(value);
+    return t;
 }
 
-// Choosing option i sends options[i].message.
+// Shows the option labels; choosing option i sends options[i].message.
 template <class M>
 PickList<M> pick_list(std::vector<PickOption<M>> options, std::optional<std::size_t> selected) {
-    PickListProps props;
-    props.selected = selected;
-    return PickList<M>{std::move(props), std::move(options)};
+    PickList<M> p;
+    p.props().selected = selected;
+    p.props().labels.reserve(options.size());
+    Handler<M> h;
+    h.options.reserve(options.size());
+    for (auto& o : options) {
+        p.props().labels.push_back(std::move(o.label));
+        h.options.push_back(std::move(o.message));
+    }
+    p.node.handler = 0;
+    p.handlers.push_back(std::move(h));
+    return p;
 }
 
 template <class C, class M = message_of_t<C>>
 Scrollable<M> scrollable(C&& content) {
-    return Scrollable<M>{ScrollableProps{}, Box<Element<M>>(Element<M>(std::forward<C>(content)))};
+    return detail::with_child<Scrollable<M>>(std::forward<C>(content));
 }
 
 template <class C, class M = message_of_t<C>>
 Container<M> container(C&& content) {
-    return Container<M>{ContainerProps{}, Box<Element<M>>(Element<M>(std::forward<C>(content)))};
+    return detail::with_child<Container<M>>(std::forward<C>(content));
 }
 
 // row(a, b, c) takes the message type of its children; row<Msg>() starts empty.
@@ -460,167 +505,95 @@ template <class M = void, class... Cs>
 auto row(Cs&&... children) {
     using R = std::conditional_t<std::is_void_v<M>, typename detail::CommonOf<message_of_t<Cs>...>::type, M>;
     Row<R> out;
-    out.children.reserve(sizeof...(Cs));
-    (out.children.emplace_back(std::forward<Cs>(children)), ...);
+    out.reserve(sizeof...(Cs));
+    (out.push(std::forward<Cs>(children)), ...);
     return out;
-}
-template <class M>
-Row<M> row(std::vector<Element<M>> children) {
-    return Row<M>{RowProps{}, std::move(children)};
 }
 
 template <class M = void, class... Cs>
 auto column(Cs&&... children) {
     using R = std::conditional_t<std::is_void_v<M>, typename detail::CommonOf<message_of_t<Cs>...>::type, M>;
     Column<R> out;
-    out.children.reserve(sizeof...(Cs));
-    (out.children.emplace_back(std::forward<Cs>(children)), ...);
+    out.reserve(sizeof...(Cs));
+    (out.push(std::forward<Cs>(children)), ...);
     return out;
-}
-template <class M>
-Column<M> column(std::vector<Element<M>> children) {
-    return Column<M>{ColumnProps{}, std::move(children)};
 }
 
 template <class M = void, class... Cs>
 auto stack(Cs&&... layers) {
     using R = std::conditional_t<std::is_void_v<M>, typename detail::CommonOf<message_of_t<Cs>...>::type, M>;
     Stack<R> out;
-    out.layers.reserve(sizeof...(Cs));
-    (out.layers.emplace_back(std::forward<Cs>(layers)), ...);
+    out.reserve(sizeof...(Cs));
+    (out.push(std::forward<Cs>(layers)), ...);
+    return out;
+}
+
+// Rows, columns and stacks of a list built elsewhere.
+template <class M>
+Row<M> row(std::vector<Element<M>> children) {
+    Row<M> out;
+    out.reserve(children.size());
+    for (auto& c : children) out.push(std::move(c));
+    return out;
+}
+template <class M>
+Column<M> column(std::vector<Element<M>> children) {
+    Column<M> out;
+    out.reserve(children.size());
+    for (auto& c : children) out.push(std::move(c));
     return out;
 }
 template <class M>
 Stack<M> stack(std::vector<Element<M>> layers) {
-    return Stack<M>{StackProps{}, std::move(layers)};
-}
-
-// ---- rebinding a message-free subtree ----------------------------------------
-
-namespace detail {
-
-template <class To, class From>
-std::vector<Element<To>> rebind_all(std::vector<Element<From>>&& from) {
-    std::vector<Element<To>> out;
-    out.reserve(from.size());
-    for (auto& e : from) out.push_back(rebind<To>(std::move(e)));
+    Stack<M> out;
+    out.reserve(layers.size());
+    for (auto& c : layers) out.push(std::move(c));
     return out;
 }
 
-template <class To, class From>
-Element<To> rebind(Element<From>&& element) {
-    if constexpr (std::is_same_v<To, From>) {
-        return std::move(element);
-    } else {
-        static_assert(std::is_same_v<From, NoMessage>, "one element tree holds one message type");
-        return std::visit(
-            [](auto&& w) -> Element<To> {
-                using W = std::remove_cvref_t<decltype(w)>;
-                if constexpr (std::is_same_v<W, Text> || std::is_same_v<W, Space>) {
-                    return Element<To>(std::move(w));
-                } else if constexpr (std::is_same_v<W, Button<From>>) {
-                    return Element<To>(Button<To>{std::move(w.props), Box<Element<To>>(rebind<To>(std::move(*w.content))),
-                                                  std::nullopt});
-                } else if constexpr (std::is_same_v<W, TextInput<From>>) {
-                    return Element<To>(TextInput<To>{std::move(w.props), nullptr, std::nullopt});
-                } else if constexpr (std::is_same_v<W, PickList<From>>) {
-                    return Element<To>(PickList<To>{std::move(w.props), {}});
-                } else if constexpr (std::is_same_v<W, Scrollable<From>>) {
-                    return Element<To>(
-                        Scrollable<To>{std::move(w.props), Box<Element<To>>(rebind<To>(std::move(*w.content)))});
-                } else if constexpr (std::is_same_v<W, Row<From>>) {
-                    return Element<To>(Row<To>{std::move(w.props), rebind_all<To>(std::move(w.children))});
-                } else if constexpr (std::is_same_v<W, Column<From>>) {
-                    return Element<To>(Column<To>{std::move(w.props), rebind_all<To>(std::move(w.children))});
-                } else if constexpr (std::is_same_v<W, Container<From>>) {
-                    return Element<To>(
-                        Container<To>{std::move(w.props), Box<Element<To>>(rebind<To>(std::move(*w.content)))});
-                } else {
-                    static_assert(std::is_same_v<W, Stack<From>>);
-                    return Element<To>(Stack<To>{std::move(w.props), rebind_all<To>(std::move(w.layers))});
-                }
-            },
-            std::move(element.node_));
-    }
-}
+// ---- reading trees (tests, the runtime) --------------------------------------
 
-}  // namespace detail
-
-// ---- lowering to the message-free tree ----------------------------------------
-
-// What one interactive widget of a frame sends.
-template <class Msg>
-struct Handler {
-    std::optional<Msg> press;
-    Msg (*input)(std::string) = nullptr;
-    std::optional<Msg> submit;
-    std::vector<Msg> options;
-};
-
-// Moves the tree into its message-free form; messages go to `handlers`, which
-// the nodes index.
+// The message-free tree and the handler table of an element.
 template <class Msg>
 Node lower(Element<Msg>&& element, std::vector<Handler<Msg>>& handlers) {
-    return std::visit(
-        [&](auto&& w) -> Node {
-            using W = std::remove_cvref_t<decltype(w)>;
-            Node node;
-            if constexpr (std::is_same_v<W, Text> || std::is_same_v<W, Space>) {
-                node.props = std::move(w.props);
-            } else if constexpr (std::is_same_v<W, Button<Msg>>) {
-                w.props.enabled = w.message.has_value();
-                node.props = std::move(w.props);
-                node.children.push_back(lower(std::move(*w.content), handlers));
-                if (w.message) {
-                    node.handler = static_cast<std::uint32_t>(handlers.size());
-                    Handler<Msg> h;
-                    h.press = std::move(w.message);
-                    handlers.push_back(std::move(h));
-                }
-            } else if constexpr (std::is_same_v<W, TextInput<Msg>>) {
-                w.props.enabled = w.input_message != nullptr;
-                w.props.submits = w.submit_message.has_value();
-                node.props = std::move(w.props);
-                node.handler = static_cast<std::uint32_t>(handlers.size());
-                Handler<Msg> h;
-                h.input = w.input_message;
-                h.submit = std::move(w.submit_message);
-                handlers.push_back(std::move(h));
-            } else if constexpr (std::is_same_v<W, PickList<Msg>>) {
-                Handler<Msg> h;
-                w.props.labels.clear();
-                w.props.labels.reserve(w.options.size());
-                h.options.reserve(w.options.size());
-                for (auto& o : w.options) {
-                    w.props.labels.push_back(std::move(o.label));
-                    h.options.push_back(std::move(o.message));
-                }
-                node.props = std::move(w.props);
-                node.handler = static_cast<std::uint32_t>(handlers.size());
-                handlers.push_back(std::move(h));
-            } else if constexpr (std::is_same_v<W, Scrollable<Msg>> || std::is_same_v<W, Container<Msg>>) {
-                node.props = std::move(w.props);
-                node.children.push_back(lower(std::move(*w.content), handlers));
-            } else if constexpr (std::is_same_v<W, Row<Msg>> || std::is_same_v<W, Column<Msg>>) {
-                node.props = std::move(w.props);
-                node.children.reserve(w.children.size());
-                for (auto& c : w.children) node.children.push_back(lower(std::move(c), handlers));
-            } else {
-                static_assert(std::is_same_v<W, Stack<Msg>>);
-                node.props = std::move(w.props);
-                node.children.reserve(w.layers.size());
-                for (auto& c : w.layers) node.children.push_back(lower(std::move(c), handlers));
-            }
-            return node;
-        },
-        std::move(element.variant()));
+    return std::move(element).release(handlers);
 }
 
-// The message-free form of a copy, for layout and inspection.
 template <class Msg>
 Node lower_copy(const Element<Msg>& element) {
-    std::vector<Handler<Msg>> handlers;
-    return lower(Element<Msg>(element), handlers);
+    return element.node();
+}
+
+// Every text content under a node, in order (a button's label, say).
+inline void collect_texts(const Node& node, std::vector<std::string>& out) {
+    if (const auto* t = std::get_if<TextProps>(&node.props)) out.push_back(t->content);
+    for (const Node& c : node.children) collect_texts(c, out);
+}
+inline std::string label_of(const Node& node) {
+    std::vector<std::string> texts;
+    collect_texts(node, texts);
+    std::string out;
+    for (const auto& t : texts) out += t;
+    return out;
+}
+
+// Nodes of a kind, in pre-order.
+inline void find_all(const Node& node, NodeKind kind, std::vector<const Node*>& out) {
+    if (node.kind() == kind) out.push_back(&node);
+    for (const Node& c : node.children) find_all(c, kind, out);
+}
+inline std::vector<const Node*> find_all(const Node& node, NodeKind kind) {
+    std::vector<const Node*> out;
+    find_all(node, kind, out);
+    return out;
+}
+
+// The first button whose texts read `label`, or null.
+inline const Node* find_button(const Node& root, std::string_view label) {
+    for (const Node* b : find_all(root, NodeKind::Button)) {
+        if (label_of(*b) == label) return b;
+    }
+    return nullptr;
 }
 
 }  // namespace velorin::ui

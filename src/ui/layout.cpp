@@ -53,16 +53,22 @@ public:
 
     // The lengths a node effectively asks for once its children are enclosed.
     // Computed once per node, bottom-up, stored in pre-order.
-    std::size_t compute_fluid(const Node& node) {
+    // Also notes, per node, whether its subtree equals the previous frame's.
+    std::size_t compute_fluid(const Node& node, const Node* previous) {
         std::size_t index = fluid_.size();
         fluid_.push_back({});
         subtree_.push_back(0);
+        same_.push_back(false);
+        bool same = previous && previous->props == node.props && previous->children.size() == node.children.size();
         Fluid own = own_lengths(node);
         bool encloses = node.kind() == NodeKind::Button || node.kind() == NodeKind::Container ||
                         node.kind() == NodeKind::Row || node.kind() == NodeKind::Column ||
                         node.kind() == NodeKind::Stack || node.kind() == NodeKind::Scrollable;
-        for (const Node& child : node.children) {
-            std::size_t c = compute_fluid(child);
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            const Node& child = node.children[i];
+            const Node* prev_child = previous && i < previous->children.size() ? &previous->children[i] : nullptr;
+            std::size_t c = compute_fluid(child, prev_child);
+            same = same && same_[c];
             if (encloses) {
                 own.width = enclose(own.width, fluid_[c].width);
                 // The content of a scrollable has unbounded height: it cannot fill it.
@@ -71,11 +77,17 @@ public:
         }
         fluid_[index] = own;
         subtree_[index] = fluid_.size() - index;
+        same_[index] = same;
         return index;
     }
 
-    LayoutNode run(const Node& node, std::size_t index, Limits limits) {
+    // `previous`: this node's layout of the last frame (relative coordinates), or null.
+    LayoutNode run(const Node& node, std::size_t index, Limits limits, LayoutNode* previous) {
+        if (previous && same_[index] && previous->offered == Size{limits.width, limits.height}) {
+            return std::move(*previous);
+        }
         LayoutNode out;
+        out.offered = Size{limits.width, limits.height};
         switch (node.kind()) {
             case NodeKind::Text: layout_text(node.as<TextProps>(), limits, out); break;
             case NodeKind::Space: {
@@ -89,26 +101,26 @@ public:
             case NodeKind::Button: {
                 const auto& p = node.as<ButtonProps>();
                 layout_single(node, index, limits, p.width, p.height, p.padding, Alignment::Start, Alignment::Start,
-                              out);
+                              out, previous);
                 break;
             }
             case NodeKind::Container: {
                 const auto& p = node.as<ContainerProps>();
-                layout_single(node, index, limits, p.width, p.height, p.padding, p.align_x, p.align_y, out);
+                layout_single(node, index, limits, p.width, p.height, p.padding, p.align_x, p.align_y, out, previous);
                 break;
             }
             case NodeKind::Row: {
                 const auto& p = node.as<RowProps>();
-                layout_flex(node, index, limits, true, p.spacing, p.padding, p.width, p.height, p.align_y, out);
+                layout_flex(node, index, limits, true, p.spacing, p.padding, p.width, p.height, p.align_y, out, previous);
                 break;
             }
             case NodeKind::Column: {
                 const auto& p = node.as<ColumnProps>();
-                layout_flex(node, index, limits, false, p.spacing, p.padding, p.width, p.height, p.align_x, out);
+                layout_flex(node, index, limits, false, p.spacing, p.padding, p.width, p.height, p.align_x, out, previous);
                 break;
             }
-            case NodeKind::Scrollable: layout_scrollable(node, index, limits, out); break;
-            case NodeKind::Stack: layout_stack(node, index, limits, out); break;
+            case NodeKind::Scrollable: layout_scrollable(node, index, limits, out, previous); break;
+            case NodeKind::Stack: layout_stack(node, index, limits, out, previous); break;
         }
         return out;
     }
@@ -178,12 +190,13 @@ private:
     }
 
     void layout_single(const Node& node, std::size_t index, Limits limits, Length width, Length height,
-                       const Padding& padding, Alignment align_x, Alignment align_y, LayoutNode& out) {
+                       const Padding& padding, Alignment align_x, Alignment align_y, LayoutNode& out,
+                       LayoutNode* previous) {
         const Fluid& fluid = fluid_[index];
         float outer_w = width.kind == Length::Kind::Fixed ? width.value : limits.width;
         float outer_h = height.kind == Length::Kind::Fixed ? height.value : limits.height;
         Limits inner{positive(outer_w - padding.horizontal()), positive(outer_h - padding.vertical())};
-        LayoutNode child = run(node.children.front(), index + 1, inner);
+        LayoutNode child = run(node.children.front(), index + 1, inner, child_of(previous, 0));
         out.bounds.width = resolve(fluid.width, limits.width, child.bounds.width + padding.horizontal());
         out.bounds.height = resolve(fluid.height, limits.height, child.bounds.height + padding.vertical());
         float free_w = out.bounds.width - padding.horizontal() - child.bounds.width;
@@ -196,7 +209,8 @@ private:
     // Rows (horizontal) and columns: fixed and shrinking children first, then
     // the filling ones share what is left by weight.
     void layout_flex(const Node& node, std::size_t index, Limits limits, bool horizontal, float spacing,
-                     const Padding& padding, Length width, Length height, Alignment cross_align, LayoutNode& out) {
+                     const Padding& padding, Length width, Length height, Alignment cross_align, LayoutNode& out,
+                     LayoutNode* previous) {
         const Fluid& fluid = fluid_[index];
         auto main_of = [&](const auto& s) { return horizontal ? s.width : s.height; };
         auto cross_of = [&](const auto& s) { return horizontal ? s.height : s.width; };
@@ -233,7 +247,8 @@ private:
                 continue;
             }
             main_limit[i] = bounded ? positive(available) : kUnbounded;
-            out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max));
+            out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max),
+                                 child_of(previous, i));
             if (bounded) available -= main_of(out.children[i].bounds);
         }
         if (fill_weights > 0) {
@@ -243,7 +258,8 @@ private:
                 float weight = (horizontal ? f.width : f.height).fill_weight();
                 if (weight <= 0) continue;
                 main_limit[i] = remaining * weight / fill_weights;
-                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max));
+                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max),
+                                 child_of(previous, i));
             }
         }
 
@@ -262,7 +278,7 @@ private:
             const Fluid& f = fluid_[indices[i]];
             Length child_cross = horizontal ? f.height : f.width;
             if (child_cross.is_fill() && cross_of(out.children[i].bounds) != inner_cross) {
-                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross));
+                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross), nullptr);
             }
         }
 
@@ -285,12 +301,13 @@ private:
 
     // The scrollbar's gutter is always kept, so the content's width never
     // depends on its own height (one pass, and no jump when it starts to overflow).
-    void layout_scrollable(const Node& node, std::size_t index, Limits limits, LayoutNode& out) {
+    void layout_scrollable(const Node& node, std::size_t index, Limits limits, LayoutNode& out, LayoutNode* previous) {
         const auto& p = node.as<ScrollableProps>();
         const Fluid& fluid = fluid_[index];
         float outer_w = p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width;
         LayoutNode content =
-            run(node.children.front(), index + 1, Limits{positive(outer_w - kScrollbarWidth), kUnbounded});
+            run(node.children.front(), index + 1, Limits{positive(outer_w - kScrollbarWidth), kUnbounded},
+                child_of(previous, 0));
         out.bounds.width = resolve(fluid.width, limits.width, content.bounds.width + kScrollbarWidth);
         out.bounds.height = resolve(p.height, limits.height, content.bounds.height);
         out.scrollbar = content.bounds.height > out.bounds.height;
@@ -298,7 +315,7 @@ private:
         out.children.push_back(std::move(content));
     }
 
-    void layout_stack(const Node& node, std::size_t index, Limits limits, LayoutNode& out) {
+    void layout_stack(const Node& node, std::size_t index, Limits limits, LayoutNode& out, LayoutNode* previous) {
         const auto& p = node.as<StackProps>();
         const Fluid& fluid = fluid_[index];
         Limits outer{p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width,
@@ -307,7 +324,7 @@ private:
         float w = 0;
         float h = 0;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
-            out.children.push_back(run(node.children[i], indices[i], outer));
+            out.children.push_back(run(node.children[i], indices[i], outer, child_of(previous, i)));
             w = std::max(w, out.children.back().bounds.width);
             h = std::max(h, out.children.back().bounds.height);
         }
@@ -315,9 +332,14 @@ private:
         out.bounds.height = resolve(fluid.height, limits.height, h);
     }
 
+    static LayoutNode* child_of(LayoutNode* previous, std::size_t i) {
+        return previous && i < previous->children.size() ? &previous->children[i] : nullptr;
+    }
+
     const TextMeasurer& measurer_;
     std::vector<Fluid> fluid_;
     std::vector<std::size_t> subtree_;
+    std::vector<bool> same_;
 };
 
 void to_window(LayoutNode& node, float x, float y) {
@@ -326,12 +348,27 @@ void to_window(LayoutNode& node, float x, float y) {
     for (LayoutNode& c : node.children) to_window(c, node.bounds.x, node.bounds.y);
 }
 
+// Back to coordinates relative to the parent, the form the engine works in.
+void to_relative(LayoutNode& node, float parent_x, float parent_y) {
+    const float x = node.bounds.x;
+    const float y = node.bounds.y;
+    for (LayoutNode& c : node.children) to_relative(c, x, y);
+    node.bounds.x -= parent_x;
+    node.bounds.y -= parent_y;
+}
+
 }  // namespace
 
-LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer) {
+LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer, const Node* previous,
+                  LayoutNode* previous_layout) {
+    if (!previous || !previous_layout) {
+        previous = nullptr;
+        previous_layout = nullptr;
+    }
+    if (previous_layout) to_relative(*previous_layout, 0, 0);
     Engine engine(measurer);
-    engine.compute_fluid(root);
-    LayoutNode out = engine.run(root, 0, Limits{window.width, window.height});
+    engine.compute_fluid(root, previous);
+    LayoutNode out = engine.run(root, 0, Limits{window.width, window.height}, previous_layout);
     to_window(out, 0, 0);
     return out;
 }

@@ -29,10 +29,18 @@ struct LayoutNode {
     // scrollable: the bar's gutter at the right.
     Size content;
     bool scrollbar = false;
+    // The space the node was offered; a subtree equal to last frame's that is
+    // offered the same space keeps its layout.
+    Size offered;
 
     bool operator==(const LayoutNode&) const = default;
 };
 
-[[nodiscard]] LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer);
+// Lays the tree out in a window of the given size. With the previous frame's
+// tree and layout, subtrees that did not change and are offered the same
+// space are taken over from it instead of being measured again (the previous
+// layout is consumed).
+[[nodiscard]] LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer,
+                                const Node* previous = nullptr, LayoutNode* previous_layout = nullptr);
 
 }  // namespace velorin::ui

@@ -68,12 +68,12 @@ TEST(ElementTree, EqualTreesCompareEqualAndAnyDifferenceShows) {
         SCOPED_TRACE(c.name);
         EXPECT_NE(build(c.view), build(base));
     }
-    // Copies are deep: changing one leaves the other.
-    Element<Msg> a = build(base);
-    Element<Msg> b = a;
-    std::get<Column<Msg>>(b.variant()).children.pop_back();
-    EXPECT_NE(a, b);
-    EXPECT_EQ(a, build(base));
+    // The same messages on other buttons make another tree.
+    auto two = [](Msg first, Msg second) -> Element<Msg> {
+        return row(button(text("a")).on_press(first), button(text("b")).on_press(second));
+    };
+    EXPECT_EQ(two(Send{}, Picked{1}), two(Send{}, Picked{1}));
+    EXPECT_NE(two(Send{}, Picked{1}), two(Picked{1}, Send{}));
 }
 
 TEST(ElementTree, LoweringCollectsTheMessagesInOrder) {
@@ -95,6 +95,26 @@ TEST(ElementTree, LoweringCollectsTheMessagesInOrder) {
     EXPECT_FALSE(off.children[0].as<ButtonProps>().enabled);
     EXPECT_EQ(off.children[0].handler, kNoHandler);
     EXPECT_FALSE(off.children[1].as<TextInputProps>().enabled);
+}
+
+TEST(ElementTree, NestedWidgetsKeepTheirOwnMessages) {
+    // Subtrees built apart and joined: each node still finds its own message.
+    auto entry = [](int i) -> Element<Msg> {
+        return row(button(text("open " + std::to_string(i))).on_press(Msg{Picked{i}}),
+                   button(text("close " + std::to_string(i))).on_press(Msg{Picked{100 + i}}));
+    };
+    Column<Msg> list;
+    for (int i = 0; i < 4; ++i) list.push(entry(i));
+    Element<Msg> tree(container(column(text_input("filter", "").on_input(&typed), std::move(list))));
+    for (int i = 0; i < 4; ++i) {
+        const Node* open = find_button(tree.node(), "open " + std::to_string(i));
+        const Node* close = find_button(tree.node(), "close " + std::to_string(i));
+        ASSERT_TRUE(open && close);
+        EXPECT_EQ(tree.handler(*open)->press, Msg{Picked{i}});
+        EXPECT_EQ(tree.handler(*close)->press, Msg{Picked{100 + i}});
+    }
+    const Node* input = find_all(tree.node(), NodeKind::TextInput).front();
+    EXPECT_EQ(tree.handler(*input)->input("x"), Msg{Typed{"x"}});
 }
 
 TEST(ElementTree, MessageFreeWidgetsFitAnyTree) {

@@ -174,7 +174,7 @@ TEST(Layout, DrawnTextSizeIsClamped) {
         EXPECT_FLOAT_EQ(out.bounds.width, 2 * FakeMeasurer::advance(c.drawn));
     }
     // The value in the tree stays as given.
-    EXPECT_EQ(text("a").size(0).props.size, 0);
+    EXPECT_EQ(text("a").size(0).props().size, 0);
 }
 
 TEST(Layout, WidgetDefaults) {
@@ -221,6 +221,33 @@ TEST(Layout, WindowFrameLikeTheApplicationsHolds) {
     EXPECT_EQ(middle.bounds, (Rect{8, 64, 1264, 820 - 16 - 48 - 28 - 16}));
     EXPECT_EQ(middle.children[1].bounds, (Rect{8 + 220 + 8, 64, 1264 - 220 - 284 - 16, middle.bounds.height}));
     EXPECT_EQ(middle.children[2].bounds.x, 1272 - 284);
+}
+
+TEST(Layout, UnchangedSubtreesAreTakenFromThePreviousFrame) {
+    auto tree = [](const std::string& input, float window_width) {
+        Column<Msg> lines;
+        for (int i = 0; i < 50; ++i) lines.push(row(text("12:00").width(58), text("line " + std::to_string(i)).width(Fill)));
+        Node n = lower_copy(Element<Msg>(column(scrollable(std::move(lines)).height(Fill),
+                                                text_input("msg", input).on_input(+[](std::string) { return Msg{}; }),
+                                                text(input).width(Fill))));
+        return std::pair(n, window_width);
+    };
+    FakeMeasurer m;
+    auto [first, w1] = tree("a", 400);
+    LayoutNode previous = layout(first, {w1, 300}, m);
+    auto [second, w2] = tree("ab", 400);
+    m.calls = 0;
+    LayoutNode reused = layout(second, {w2, 300}, m, &first, &previous);
+    // Only what changed was measured again (the input and the text below it).
+    EXPECT_LE(m.calls, 2);
+    FakeMeasurer fresh;
+    EXPECT_EQ(reused, layout(second, {w2, 300}, fresh));
+
+    // Offered another width, the same tree is laid out anew.
+    LayoutNode again = reused;
+    LayoutNode wider = layout(second, {500, 300}, m, &second, &again);
+    EXPECT_EQ(wider, layout(second, {500, 300}, fresh));
+    EXPECT_EQ(wider.children[0].bounds.width, 500);
 }
 
 }  // namespace

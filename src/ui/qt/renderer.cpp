@@ -28,7 +28,9 @@ void Renderer::render(Node tree, const Theme& theme) {
     shared_.theme = theme;
     std::optional<Node> old = std::move(tree_);
     tree_ = std::move(tree);
-    layout_ = ui::layout(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())}, measurer_);
+    LayoutNode previous = std::move(layout_);
+    layout_ = ui::layout(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())},
+                         measurer_, old ? &*old : nullptr, &previous);
     std::vector<QWidget*> order;
     bool created = false;
     Context ctx{.parent = root_, .order = &order, .created = &created};
@@ -46,7 +48,9 @@ void Renderer::render(Node tree, const Theme& theme) {
 
 void Renderer::relayout() {
     if (!tree_) return;
-    layout_ = ui::layout(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())}, measurer_);
+    LayoutNode previous = std::move(layout_);
+    layout_ = ui::layout(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())},
+                         measurer_, &*tree_, &previous);
     refresh();
 }
 

@@ -71,19 +71,21 @@ TextLines lay_out_lines(QTextLayout& layout, std::optional<float> max_width, Wra
     return out;
 }
 
-std::size_t QtTextMeasurer::KeyHash::operator()(const Key& k) const noexcept {
-    std::size_t h = std::hash<std::string>{}(k.text);
-    h ^= std::hash<float>{}(k.size) + 0x9e3779b9 + (h << 6) + (h >> 2);
-    h ^= std::hash<float>{}(k.max_width) + 0x9e3779b9 + (h << 6) + (h >> 2);
-    h ^= static_cast<std::size_t>(k.font) * 31 + static_cast<std::size_t>(k.wrapping);
+std::size_t QtTextMeasurer::KeyHash::hash(std::string_view text, Font font, float size, float max_width,
+                                          Wrapping wrapping) noexcept {
+    std::size_t h = std::hash<std::string_view>{}(text);
+    h ^= std::hash<float>{}(size) + 0x9e3779b9 + (h << 6) + (h >> 2);
+    h ^= std::hash<float>{}(max_width) + 0x9e3779b9 + (h << 6) + (h >> 2);
+    h ^= static_cast<std::size_t>(font) * 31 + static_cast<std::size_t>(wrapping);
     return h;
 }
 
 Size QtTextMeasurer::measure(std::string_view text, Font font, float size, std::optional<float> max_width,
                              Wrapping wrapping) const {
     if (wrapping == Wrapping::None) max_width.reset();
-    Key key{std::string(text), font, size, max_width.value_or(-1), wrapping};
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    const KeyView view{text, font, size, max_width.value_or(-1), wrapping};
+    if (auto it = cache_.find(view); it != cache_.end()) return it->second;
+    Key key{std::string(text), font, size, view.max_width, wrapping};
     // Texts of old frames are dropped wholesale once the cache grows large.
     if (cache_.size() > 50000) cache_.clear();
     QTextLayout layout(prepared(to_qstring(key.text)), make_font(font, size));

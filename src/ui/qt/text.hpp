@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace velorin::ui::qt {
@@ -35,18 +36,34 @@ public:
                  Wrapping wrapping) const override;
 
 private:
-    struct Key {
-        std::string text;
+    template <class S>
+    struct BasicKey {
+        S text;
         Font font;
         float size;
         float max_width;  // negative: none
         Wrapping wrapping;
-        bool operator==(const Key&) const = default;
     };
+    using Key = BasicKey<std::string>;
+    using KeyView = BasicKey<std::string_view>;
+    // Looks up by view, so a hit copies no text.
     struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept;
+        using is_transparent = void;
+        std::size_t operator()(const Key& k) const noexcept { return hash(k.text, k.font, k.size, k.max_width, k.wrapping); }
+        std::size_t operator()(const KeyView& k) const noexcept {
+            return hash(k.text, k.font, k.size, k.max_width, k.wrapping);
+        }
+        static std::size_t hash(std::string_view text, Font font, float size, float max_width, Wrapping wrapping) noexcept;
     };
-    mutable std::unordered_map<Key, Size, KeyHash> cache_;
+    struct KeyEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept {
+            return std::string_view(a.text) == std::string_view(b.text) && a.font == b.font && a.size == b.size &&
+                   a.max_width == b.max_width && a.wrapping == b.wrapping;
+        }
+    };
+    mutable std::unordered_map<Key, Size, KeyHash, KeyEqual> cache_;
 };
 
 // Widgets that give the texts inside them a colour (buttons, styled
