@@ -1,7 +1,6 @@
 #include "bin/gui/worker.hpp"
 
 #include "client/backoff.hpp"
-#include "util/overloaded.hpp"
 
 #include <cstdio>
 #include <cstdlib>
