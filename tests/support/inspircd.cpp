@@ -90,7 +90,8 @@ std::optional<std::string> InspircdServer::start() {
                << (dir / "ircd.log").string() << "\">\n";
         // The WebSocket handshake needs the SHA-1 provider.
         for (const char* module : {"ssl_gnutls", "sha1", "websocket", "cap", "ircv3", "ircv3_servertime", "ircv3_ctctags",
-                                   "ircv3_echomessage", "ircv3_msgid", "ircv3_batch", "namesx", "uhnames"}) {
+                                   "ircv3_echomessage", "ircv3_msgid", "ircv3_batch", "namesx", "uhnames",
+                                   "conn_waitpong"}) {
             config << "<module name=\"" << module << "\">\n";
         }
         config << "<sslprofile name=\"trusted\" provider=\"gnutls\" certfile=\"" << certs.server.certificate.string()
@@ -109,6 +110,8 @@ std::optional<std::string> InspircdServer::start() {
                << "<connect allow=\"*\" timeout=\"60\" pingfreq=\"120\" localmax=\"1000\" globalmax=\"1000\""
                   " fakelag=\"no\" commandrate=\"100000\" resolvehostnames=\"no\" useident=\"no\""
                   " recvq=\"65536\" softsendq=\"65536\" hardsendq=\"1048576\">\n"
+               // A PING before registration that must be answered, as many networks send.
+               << "<waitpong sendsnotice=\"no\" killonbadreply=\"yes\">\n"
                << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
                << "<options syntaxhints=\"no\">\n";
         config.close();

@@ -2,7 +2,8 @@
 
 // A real InspIRCd server on 127.0.0.1 for integration tests, configured from
 // scratch in a temporary folder, plus a plain-socket client to act as a second
-// user. Every wait is bounded.
+// user. Every wait is bounded. The server sends each new client a PING that
+// must be answered before registration completes.
 
 #include "support/test_certificates.hpp"
 

@@ -18,12 +18,16 @@ protected:
         ASSERT_FALSE(failure) << *failure;
     }
 
-    // Reads lines until one contains `pattern`, within a bounded number of polls.
+    // Reads lines until one contains `pattern`, within a bounded number of
+    // polls, answering the server's PINGs.
     static std::optional<std::string> read_until(Transport& transport, std::string_view pattern) {
         for (int i = 0; i < 40; ++i) {
             auto outcome = transport.read_line();
             if (!outcome || outcome->kind == ReadOutcome::Kind::Closed) {
                 return std::nullopt;
+            }
+            if (outcome->line.starts_with("PING ")) {
+                (void)transport.write_line("PONG " + outcome->line.substr(5));
             }
             if (outcome->line.find(pattern) != std::string::npos) {
                 return outcome->line;

@@ -1,0 +1,197 @@
+#include "client/session.hpp"
+#include "support/inspircd.hpp"
+#include "support/test_certificates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velorin::client {
+namespace {
+
+using config::TransportKind;
+using velorin::test::InspircdServer;
+using velorin::test::IrcTestClient;
+
+constexpr const char* channel_name = "#velorin";
+
+config::NetworkConfig network_for(TransportKind kind, std::uint16_t port, std::string nick = "user") {
+    config::NetworkConfig network("Local", config::IdentityConfig(nick, nick, "Velorin Tester"));
+    network.servers.emplace_back("127.0.0.1", port, kind);
+    network.auto_join = {channel_name};
+    network.preferred_capabilities = {"server-time", "message-tags", "multi-prefix", "echo-message"};
+    return network;
+}
+
+class SessionInspircdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        velorin::test::trust_test_ca();
+        auto failure = server.start();
+        ASSERT_FALSE(failure) << *failure;
+    }
+
+    // Polls until an event satisfies `wanted` (bounded by the number of polls);
+    // every event seen is kept in `seen`.
+    static const ClientEvent* poll_until(ClientSession& session, std::vector<ClientEvent>& seen,
+                                         const std::function<bool(const ClientEvent&)>& wanted, int polls = 60) {
+        for (int i = 0; i < polls; ++i) {
+            auto outcome = session.poll();
+            if (!outcome || outcome->closed) {
+                ADD_FAILURE() << (outcome ? "closed" : format_client_error(outcome.error()));
+                return nullptr;
+            }
+            std::size_t first_new = seen.size();
+            seen.insert(seen.end(), outcome->events.begin(), outcome->events.end());
+            for (std::size_t j = first_new; j < seen.size(); ++j) {
+                if (wanted(seen[j])) {
+                    return &seen[j];
+                }
+            }
+        }
+        std::string lines;
+        for (const auto& e : seen) {
+            lines += "\n  " + format_client_event(e);
+        }
+        ADD_FAILURE() << "no such event among:" << lines;
+        return nullptr;
+    }
+
+    template <class Event>
+    static std::function<bool(const ClientEvent&)> is(std::function<bool(const Event&)> also = nullptr) {
+        return [also](const ClientEvent& e) {
+            const auto* found = std::get_if<Event>(&e);
+            return found != nullptr && (!also || also(*found));
+        };
+    }
+
+    // Connects, registers and waits for the automatic join to be confirmed.
+    ClientSession join(config::NetworkConfig network, std::vector<ClientEvent>& seen) {
+        auto session = ClientSession::connect(std::move(network));
+        EXPECT_TRUE(session) << format_client_error(session.error());
+        auto registration = session->register_connection();
+        EXPECT_TRUE(registration);
+        std::string nick;
+        EXPECT_TRUE(poll_until(*session, seen, is<event::Registered>([&](const auto& e) {
+                                   nick = e.nick;
+                                   return true;
+                               })))
+            << server.log();
+        EXPECT_TRUE(poll_until(*session, seen, is<event::NamesEnd>()));
+        return std::move(*session);
+    }
+
+    InspircdServer server;
+};
+
+TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
+    std::vector<ClientEvent> seen;
+    ClientSession session = join(network_for(TransportKind::TlsTcp, server.tls_port()), seen);
+    EXPECT_EQ(session.status, ConnectionStatus::Joined);
+
+    // The server's PING before the welcome was answered, or there would be no welcome.
+    auto ping = std::find_if(seen.begin(), seen.end(), is<event::Ping>());
+    ASSERT_NE(ping, seen.end());
+    EXPECT_EQ(*(ping + 1), ClientEvent(event::LineSent{"PONG :" + std::get<event::Ping>(*ping).token}));
+
+    EXPECT_EQ(session.cap.acknowledged,
+              (std::set<std::string, std::less<>>{"echo-message", "message-tags", "multi-prefix", "server-time"}));
+    EXPECT_TRUE(session.cap.finished);
+
+    // The channel's founder holds operator status, shown by its prefix.
+    const ChannelState* channel = find_channel(session.state, channel_name);
+    ASSERT_NE(channel, nullptr);
+    const ChannelUser* own = channel->users.find("user");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->prefixes, "@");
+
+    // A topic change is only reported as a line; asking for the topic gives the reply that sets it.
+    ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"TOPIC #velorin :Tests under way"}));
+    ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"TOPIC #velorin"}));
+    ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
+    EXPECT_EQ(find_channel(session.state, channel_name)->topic, "Tests under way");
+
+    IrcTestClient bob(server.plain_port());
+    ASSERT_TRUE(bob.register_as("bob"));
+    bob.send_line("JOIN #velorin");
+    ASSERT_TRUE(poll_until(session, seen, is<event::UserJoined>([](const auto& e) { return e.nick == "bob"; })));
+    bob.send_line("PRIVMSG #velorin :hello from bob");
+    ASSERT_TRUE(poll_until(session, seen, is<event::ChannelMessage>([](const auto& e) { return e.nick == "bob"; })));
+    const MessageEntry& line = find_channel(session.state, channel_name)->messages.back();
+    EXPECT_EQ(line.text, "hello from bob");
+    // server-time: an ISO 8601 time tag, stored as received.
+    EXPECT_EQ(line.timestamp.size(), 24u) << line.timestamp;
+    EXPECT_EQ(line.timestamp.back(), 'Z');
+
+    bob.send_line("PRIVMSG user :\x01VERSION\x01");
+    ASSERT_TRUE(poll_until(session, seen, is<event::CtcpRequest>()));
+    EXPECT_TRUE(bob.read_until("NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
+
+    // With echo-message the server returns the user's own line.
+    auto sent = session.execute_command(SessionCommand::ChannelMessage{channel_name, "hello from user"});
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->size(), 1u);
+    EXPECT_TRUE(bob.read_until("PRIVMSG #velorin :hello from user"));
+    ASSERT_TRUE(poll_until(session, seen, is<event::ChannelMessage>([](const auto& e) { return e.nick == "user"; })));
+
+    auto quit = session.quit("bye");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(session.status, ConnectionStatus::Disconnecting);
+    bool closed = false;
+    for (int i = 0; i < 20 && !closed; ++i) {
+        auto outcome = session.poll();
+        ASSERT_TRUE(outcome) << format_client_error(outcome.error());
+        closed = outcome->closed;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(session.status, ConnectionStatus::Disconnected);
+    auto seen_quit = bob.read_until(":user!");
+    ASSERT_TRUE(seen_quit);
+    EXPECT_NE(seen_quit->find("QUIT :"), std::string::npos) << *seen_quit;
+    EXPECT_NE(seen_quit->find("bye"), std::string::npos) << *seen_quit;
+}
+
+TEST_F(SessionInspircdTest, FallsBackToAnotherNicknameWhenItsOwnIsTaken) {
+    IrcTestClient holder(server.plain_port());
+    ASSERT_TRUE(holder.register_as("user"));
+    std::vector<ClientEvent> seen;
+    ClientSession session = join(network_for(TransportKind::TlsTcp, server.tls_port()), seen);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), ClientEvent(event::LineSent{"NICK user2"})), seen.end());
+    EXPECT_EQ(session.state.nick, "user2");
+    EXPECT_EQ(session.current_nick(), "user2");
+}
+
+TEST_F(SessionInspircdTest, WritesACommandOverWssWhileTheServerIsSilent) {
+    IrcTestClient bob(server.plain_port());
+    ASSERT_TRUE(bob.register_as("bob"));
+    ASSERT_TRUE(bob.send_line("JOIN #velorin"));
+    ASSERT_TRUE(bob.read_until("366 bob #velorin"));
+
+    std::vector<ClientEvent> seen;
+    ClientSession session = join(network_for(TransportKind::SecureWebSocket, server.wss_port()), seen);
+    EXPECT_EQ(session.status, ConnectionStatus::Joined);
+    // Nothing more is coming: the poll must give the caller its turn.
+    auto quiet = session.poll();
+    ASSERT_TRUE(quiet);
+    auto sent = session.execute_command(SessionCommand::ChannelMessage{channel_name, "over websocket"});
+    ASSERT_TRUE(sent) << format_client_error(sent.error());
+    EXPECT_TRUE(bob.read_until("PRIVMSG #velorin :over websocket", std::chrono::seconds(5)));
+}
+
+TEST_F(SessionInspircdTest, RefusesAnUntrustedCertificateUnlessVerificationIsOff) {
+    config::NetworkConfig network = network_for(TransportKind::TlsTcp, server.untrusted_tls_port());
+    auto refused = ClientSession::connect(network);
+    ASSERT_FALSE(refused);
+    const auto* error = std::get_if<ClientError::Transport>(&refused.error().value);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->error.kind, transport::TransportError::Kind::TlsHandshake);
+    EXPECT_TRUE(format_client_error(refused.error()).starts_with("transport error: tls handshake error: "));
+
+    network.servers[0].tls.verify_certificates = false;
+    std::vector<ClientEvent> seen;
+    ClientSession session = join(network, seen);
+    EXPECT_EQ(session.status, ConnectionStatus::Joined);
+}
+
+}  // namespace
+}  // namespace velorin::client
