@@ -1,0 +1,43 @@
+#pragma once
+
+// States for the frame views: configured networks, an English interface, a
+// session held by a fake worker.
+
+#include "bin/gui/app_state.hpp"
+#include "bin/gui/translations.hpp"
+#include "config/records.hpp"
+#include "config/store.hpp"
+#include "gui/app_test_support.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velorin::gui::testing {
+
+inline config::NetworkConfig network(std::string name, std::vector<config::ServerConfig> servers = {}) {
+    config::NetworkConfig n(std::move(name), config::IdentityConfig("nick", "user", "Real"));
+    n.servers = std::move(servers);
+    return n;
+}
+
+inline config::ServerConfig server(std::string host, std::uint16_t port,
+                                   config::TransportKind transport = config::TransportKind::TlsTcp) {
+    return config::ServerConfig(std::move(host), port, transport);
+}
+
+inline AppState english_state() {
+    AppState state;
+    state.ui.language = Language::English;
+    return state;
+}
+
+inline AppState state_with_networks(std::vector<config::NetworkConfig> networks) {
+    AppState state = english_state();
+    state.config = config::ConfigStore{"velorinirc.toml", config::AppConfig{"", std::move(networks)}};
+    return state;
+}
+
+inline std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
+
+}  // namespace velorin::gui::testing
