@@ -196,7 +196,7 @@ TEST_F(TransportTest, TlsVerifiesCertificatesUnlessTurnedOff) {
 TEST_F(TransportTest, TlsKeepsALineCutByTheReadTimeout) {
     ScriptedTlsServer server(certs.server, [](TlsPeer& peer) {
         peer.send("PING :x\r");
-        std::this_thread::sleep_for(800ms);
+        std::this_thread::sleep_for(1500ms);
         peer.send("\nNEXT\r\n");
         peer.read_until("DONE", 5s);
     });
@@ -313,7 +313,7 @@ TEST_F(TransportTest, WssHandsOutTheLinesOfEachMessage) {
 TEST_F(TransportTest, WssKeepsAMessageThatArrivesInParts) {
     ScriptedWssServer server(certs.server, [](WsPeer& peer) {
         peer.send_text_part("PRIVMSG #a :first ", false);
-        std::this_thread::sleep_for(800ms);
+        std::this_thread::sleep_for(1500ms);
         peer.send_text_part("second\r\n", true);
         peer.next(5s);
     });
