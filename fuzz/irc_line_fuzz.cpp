@@ -8,6 +8,7 @@
 #include "client/state/client_state.hpp"
 #include "client/state/snapshot.hpp"
 #include "protocol/parser.hpp"
+#include "util/text.hpp"
 
 #include "fuzz_check.hpp"
 
@@ -167,7 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string(input.substr(0, end)) + (end == std::string_view::npos ? "" : "\n");
         input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
 
-        const auto parsed = protocol::parse_line(line);
+        // The parser takes any bytes; what reaches the state is valid UTF-8, as
+        // the transports refuse (TLS) or replace (WebSocket) invalid bytes.
+        const auto raw = protocol::parse_line(line);
+        if (raw) check_message(*raw);
+        const auto parsed = is_valid_utf8(line) ? raw : protocol::parse_line(to_valid_utf8(line));
         if (!parsed) continue;
         check_message(*parsed);
 
