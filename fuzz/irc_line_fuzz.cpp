@@ -149,11 +149,28 @@ std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
     return std::nullopt;
 }
 
+// Inputs are too short to fill a history, so every run starts from a state
+// whose channel "#full" and conversation with "full" already hold the most
+// lines a history keeps: lines for them go through the dropping of the oldest.
+const client::ClientState& full_state() {
+    static const client::ClientState state = [] {
+        client::ClientState built = client::new_client_state();
+        for (std::size_t i = 0; i < client::MessageHistory::limit; ++i) {
+            const std::string text = "line " + std::to_string(i);
+            client::apply_event(built, client::event::ChannelMessage{"#full", "full", text}, "0");
+            client::apply_event(built, client::event::PrivateMessage{"full", text, "velo"}, "0");
+        }
+        return built;
+    }();
+    return state;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input = fuzz::as_text(data, size);
-    client::ClientState state = client::new_client_state();
+    // A copy shares the stored lines with the original, as a snapshot does.
+    client::ClientState state = full_state();
 
     // The first snapshot taken, and what it showed then: later lines must not
     // change it, although it shares its storage with the state.
