@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ using client::LineKind;
 using client::MessageEntry;
 using namespace velorin::gui::testing;
 using El = ui::Element<UiMessage>;
+using ui::Node;
+using ui::NodeKind;
 
 std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
 
@@ -47,12 +50,23 @@ void add_channel(AppState& state, std::string name, std::vector<MessageEntry> li
 }
 
 // The column of chat rows inside the area's scrollable.
-const ui::Column<UiMessage>& lines_column(const El& area) {
-    auto scrollables = all_of<ui::Scrollable<UiMessage>>(area);
+// Every rectangle of a laid-out tree.
+std::vector<ui::Rect> all_rects(const ui::LayoutNode& laid) {
+    std::vector<ui::Rect> out;
+    std::function<void(const ui::LayoutNode&)> go = [&](const ui::LayoutNode& l) {
+        out.push_back(l.bounds);
+        for (const auto& c : l.children) go(c);
+    };
+    go(laid);
+    return out;
+}
+
+const Node& lines_column(const El& area) {
+    auto scrollables = all_of(area.node(), NodeKind::Scrollable);
     EXPECT_EQ(scrollables.size(), 1u);
-    const auto* column = scrollables.front()->content->as<ui::Column<UiMessage>>();
-    EXPECT_NE(column, nullptr);
-    return *column;
+    const Node& column = scrollables.front()->children.at(0);
+    EXPECT_EQ(column.kind(), NodeKind::Column);
+    return column;
 }
 
 TEST(ChatTimestamp, ShowsTheClockOfTimeTagsAndUnixSeconds) {
@@ -217,38 +231,40 @@ TEST(ChatLine, ColumnsTextsAndColoursByKind) {
         };
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string(k.name) + (mode == ThemeMode::Dark ? " dark" : " light"));
-            El row = view_chat_line(state, k.entry);
-            const ui::Text* nick = find_text(row, k.nick);
-            const ui::Text* body = find_text(row, k.body);
+            El element = view_chat_line(state, k.entry);
+            const Node& row = element.node();
+            const ui::TextProps* nick = text_props(row, k.nick);
+            const ui::TextProps* body = text_props(row, k.body);
             ASSERT_NE(nick, nullptr);
             ASSERT_NE(body, nullptr);
-            EXPECT_EQ(nick->props.color, k.nick_color);
-            EXPECT_EQ(body->props.color, k.body_color);
-            EXPECT_EQ(nick->props.font, ui::Font::Monospace);
-            EXPECT_EQ(body->props.font, ui::Font::Monospace);
-            EXPECT_EQ(nick->props.size, 15);
-            EXPECT_EQ(body->props.size, 15);
-            EXPECT_EQ(nick->props.width, ui::Length(110));
-            EXPECT_EQ(body->props.width, ui::Fill);
+            EXPECT_EQ(nick->color, k.nick_color);
+            EXPECT_EQ(body->color, k.body_color);
+            EXPECT_EQ(nick->font, ui::Font::Monospace);
+            EXPECT_EQ(body->font, ui::Font::Monospace);
+            EXPECT_EQ(nick->size, 15);
+            EXPECT_EQ(body->size, 15);
+            EXPECT_EQ(nick->width, ui::Length(110));
+            EXPECT_EQ(body->width, ui::Fill);
 
-            const auto* highlight = row.as<ui::Container<UiMessage>>();
-            EXPECT_EQ(highlight != nullptr, k.highlighted);
-            if (highlight) {
-                EXPECT_EQ(highlight->props.style, container_style(mode, PanelKind::Highlight));
-                EXPECT_EQ(highlight->props.padding, ui::Padding(1, 4));
+            const bool highlighted = row.kind() == NodeKind::Container;
+            EXPECT_EQ(highlighted, k.highlighted);
+            if (highlighted) {
+                const auto& frame = row.as<ui::ContainerProps>();
+                EXPECT_EQ(frame.style, container_style(mode, PanelKind::Highlight));
+                EXPECT_EQ(frame.padding, ui::Padding(1, 4));
             }
-            const auto& columns = highlight ? *highlight->content->as<ui::Row<UiMessage>>()
-                                            : *row.as<ui::Row<UiMessage>>();
-            EXPECT_EQ(columns.props.spacing, 7);
-            EXPECT_EQ(columns.props.align_y, ui::Alignment::Center);
+            const Node& columns = highlighted ? row.children.at(0) : row;
+            ASSERT_EQ(columns.kind(), NodeKind::Row);
+            EXPECT_EQ(columns.as<ui::RowProps>().spacing, 7);
+            EXPECT_EQ(columns.as<ui::RowProps>().align_y, ui::Alignment::Center);
             ASSERT_EQ(columns.children.size(), 3u);
-            const ui::Text* stamp = columns.children[0].as<ui::Text>();
-            ASSERT_NE(stamp, nullptr);
-            EXPECT_EQ(stamp->props.content, "00:00:00");
-            EXPECT_EQ(stamp->props.size, 11);
-            EXPECT_EQ(stamp->props.color, c.faint);
-            EXPECT_EQ(stamp->props.font, ui::Font::Monospace);
-            EXPECT_EQ(stamp->props.width, ui::Length(58));
+            ASSERT_EQ(columns.children[0].kind(), NodeKind::Text);
+            const auto& stamp = columns.children[0].as<ui::TextProps>();
+            EXPECT_EQ(stamp.content, "00:00:00");
+            EXPECT_EQ(stamp.size, 11);
+            EXPECT_EQ(stamp.color, c.faint);
+            EXPECT_EQ(stamp.font, ui::Font::Monospace);
+            EXPECT_EQ(stamp.width, ui::Length(58));
         }
     }
 }
@@ -256,13 +272,12 @@ TEST(ChatLine, ColumnsTextsAndColoursByKind) {
 TEST(ChatLine, WithoutTimestampsAZeroWidthSpacerKeepsTheColumns) {
     AppState state;
     state.ui.show_timestamps = false;
-    El row = view_chat_line(state, line("alice", "hello", LineKind::Other, false, false, "1700000000"));
-    const auto* columns = row.as<ui::Row<UiMessage>>();
-    ASSERT_NE(columns, nullptr);
-    ASSERT_EQ(columns->children.size(), 3u);
-    const ui::Space* spacer = columns->children[0].as<ui::Space>();
-    ASSERT_NE(spacer, nullptr);
-    EXPECT_EQ(spacer->props.width, ui::Length(0));
+    El element = view_chat_line(state, line("alice", "hello", LineKind::Other, false, false, "1700000000"));
+    const Node& row = element.node();
+    ASSERT_EQ(row.kind(), NodeKind::Row);
+    ASSERT_EQ(row.children.size(), 3u);
+    ASSERT_EQ(row.children[0].kind(), NodeKind::Space);
+    EXPECT_EQ(row.children[0].as<ui::SpaceProps>().width, ui::Length(0));
     EXPECT_FALSE(contains_text(row, "22:13:20"));
 }
 
@@ -291,12 +306,12 @@ TEST(ChatArea, WelcomeCardWithQuickActionsWithoutABuffer) {
         const ThemeColors& c = colors(state.theme_mode);
 
         El area = view_chat_area(state);
-        EXPECT_TRUE(contains_text(area, en(TextKey::NoConversation)));
-        const ui::Text* tag = find_text(area, en(TextKey::Home));
-        ASSERT_NE(tag, nullptr);
-        EXPECT_EQ(tag->props.size, 11);
-        EXPECT_TRUE(contains_text(area, en(TextKey::ReadyToConnect)));
-        EXPECT_TRUE(contains_text(area, en(TextKey::WelcomeHint)));
+        const Node& root = area.node();
+        EXPECT_TRUE(contains_text(root, en(TextKey::NoConversation)));
+        ASSERT_NE(text_props(root, en(TextKey::Home)), nullptr);
+        EXPECT_EQ(text_props(root, en(TextKey::Home))->size, 11);
+        EXPECT_TRUE(contains_text(root, en(TextKey::ReadyToConnect)));
+        EXPECT_TRUE(contains_text(root, en(TextKey::WelcomeHint)));
 
         struct Action {
             TextKey label;
@@ -310,15 +325,16 @@ TEST(ChatArea, WelcomeCardWithQuickActionsWithoutABuffer) {
             {TextKey::List, UiMessage::ListChannels{}, k.session},
         };
         if (k.list_open) actions.push_back({TextKey::Channels, UiMessage::ToggleChannelList{}, true});
-        EXPECT_EQ(all_of<ui::Button<UiMessage>>(area).size(), actions.size());
+        EXPECT_EQ(all_of(root, NodeKind::Button).size(), actions.size());
         for (const Action& a : actions) {
-            const auto* button = find_button(area, en(a.label));
-            ASSERT_NE(button, nullptr) << en(a.label);
-            EXPECT_EQ(button->props.style, button_style(state.theme_mode, ButtonKind::Secondary));
-            EXPECT_EQ(button->props.padding, ui::kButtonPadding);
-            EXPECT_EQ(button->message, a.enabled ? std::optional<UiMessage>(a.message) : std::nullopt);
-            EXPECT_EQ(find_text(area, en(a.label))->props.color, a.enabled ? c.text : c.faint);
-            EXPECT_EQ(find_text(area, en(a.label))->props.size, 12);
+            SCOPED_TRACE(en(a.label));
+            const Node* button = button_with(root, en(a.label));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->as<ui::ButtonProps>().style, button_style(state.theme_mode, ButtonKind::Secondary));
+            EXPECT_EQ(button->as<ui::ButtonProps>().padding, ui::kButtonPadding);
+            EXPECT_EQ(press(area, *button), a.enabled ? std::optional<UiMessage>(a.message) : std::nullopt);
+            EXPECT_EQ(text_props(root, en(a.label))->color, a.enabled ? c.text : c.faint);
+            EXPECT_EQ(text_props(root, en(a.label))->size, 12);
         }
     }
 }
@@ -330,33 +346,29 @@ TEST(ChatArea, EmptyBufferCardOnlyWhenTheBufferHasNoLineAtAll) {
 
     state.active_buffer = BufferKey::private_chat("alice");
     El area = view_chat_area(state);
-    EXPECT_TRUE(contains_text(area, en(TextKey::EmptyBuffer)));
-    EXPECT_EQ(find_text(area, en(TextKey::PrivateKind))->props.color, colors(state.theme_mode).muted);
+    EXPECT_TRUE(contains_text(area.node(), en(TextKey::EmptyBuffer)));
+    EXPECT_EQ(text_props(area.node(), en(TextKey::PrivateKind))->color, colors(state.theme_mode).muted);
 
     // A channel's card shows its topic line, which also stands under the header.
     state.active_buffer = BufferKey::channel("#quiet");
     area = view_chat_area(state);
-    EXPECT_FALSE(contains_text(area, en(TextKey::EmptyBuffer)));
-    const auto& quiet = lines_column(area);
+    EXPECT_FALSE(contains_text(area.node(), en(TextKey::EmptyBuffer)));
+    const Node& quiet = lines_column(area);
     ASSERT_EQ(quiet.children.size(), 1u);
-    const auto* card = quiet.children[0].as<ui::Container<UiMessage>>();
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->props.style, container_style(state.theme_mode, PanelKind::Surface));
-    EXPECT_EQ(card->props.padding, ui::Padding(14));
-    EXPECT_EQ(texts(quiet.children[0]), (std::vector<std::string>{"#quiet", "Quiet topic"}));
-    EXPECT_EQ(find_all_if(area, [](const El& e) {
-                  auto* t = e.as<ui::Text>();
-                  return t && t->props.content == "Quiet topic";
-              }).size(),
-              2u);
+    const Node& card = quiet.children[0];
+    ASSERT_EQ(card.kind(), NodeKind::Container);
+    EXPECT_EQ(card.as<ui::ContainerProps>().style, container_style(state.theme_mode, PanelKind::Surface));
+    EXPECT_EQ(card.as<ui::ContainerProps>().padding, ui::Padding(14));
+    EXPECT_EQ(texts(card), (std::vector<std::string>{"#quiet", "Quiet topic"}));
+    EXPECT_EQ(find_all_if(area.node(), [](const Node& n) { return is_text(n, "Quiet topic"); }).size(), 2u);
 
     // Every line hidden: the header and an empty list, no card.
     state.ui.show_notices = false;
     state.active_buffer = BufferKey::channel("#notices");
     area = view_chat_area(state);
     EXPECT_TRUE(lines_column(area).children.empty());
-    EXPECT_TRUE(contains_text(area, "#notices"));
-    EXPECT_TRUE(contains_text(area, en(TextKey::ChannelKind)));
+    EXPECT_TRUE(contains_text(area.node(), "#notices"));
+    EXPECT_TRUE(contains_text(area.node(), en(TextKey::ChannelKind)));
 }
 
 TEST(ChatArea, FiltersNoticesAndPresenceLines) {
@@ -374,10 +386,7 @@ TEST(ChatArea, FiltersNoticesAndPresenceLines) {
 
     auto bodies = [](const El& area) {
         std::vector<std::string> out;
-        for (const El& row : lines_column(area).children) {
-            auto all = texts(row);
-            out.push_back(all.back());
-        }
+        for (const Node& row : lines_column(area).children) out.push_back(texts(row).back());
         return out;
     };
 
@@ -387,7 +396,7 @@ TEST(ChatArea, FiltersNoticesAndPresenceLines) {
     state.ui.show_joins_parts = false;
     El area = view_chat_area(state);
     EXPECT_EQ(bodies(area), (std::vector<std::string>{"hello", "bob hat #rust betreten"}));
-    EXPECT_EQ(find_text(area, "bob hat #rust betreten")->props.color, colors(state.theme_mode).text);
+    EXPECT_EQ(text_props(area.node(), "bob hat #rust betreten")->color, colors(state.theme_mode).text);
 }
 
 TEST(ChatArea, DensityAndPanelLook) {
@@ -397,18 +406,19 @@ TEST(ChatArea, DensityAndPanelLook) {
         state.theme_mode = ThemeMode::Light;
         const bool normal = density == UiDensity::Normal;
         El area = view_chat_area(state);
-        const auto* panel = area.as<ui::Container<UiMessage>>();
-        ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->props.style, container_style(ThemeMode::Light, PanelKind::Bar));
-        EXPECT_EQ(panel->props.padding, ui::Padding(normal ? 10 : 7));
-        EXPECT_EQ(panel->props.width, ui::Fill);
-        EXPECT_EQ(panel->props.height, ui::Fill);
-        EXPECT_EQ(panel->content->as<ui::Column<UiMessage>>()->props.spacing, 8);
-        EXPECT_EQ(lines_column(area).props.spacing, normal ? 5 : 3);
-        EXPECT_EQ(all_of<ui::Scrollable<UiMessage>>(area).front()->props.height, ui::Fill);
-        const ui::Text* title = find_text(area, buffer_title(state));
-        EXPECT_EQ(title->props.size, 17);
-        EXPECT_EQ(title->props.font, ui::Font::Monospace);
+        const Node& panel = area.node();
+        ASSERT_EQ(panel.kind(), NodeKind::Container);
+        const auto& frame = panel.as<ui::ContainerProps>();
+        EXPECT_EQ(frame.style, container_style(ThemeMode::Light, PanelKind::Bar));
+        EXPECT_EQ(frame.padding, ui::Padding(normal ? 10 : 7));
+        EXPECT_EQ(frame.width, ui::Fill);
+        EXPECT_EQ(frame.height, ui::Fill);
+        EXPECT_EQ(panel.children.at(0).as<ui::ColumnProps>().spacing, 8);
+        EXPECT_EQ(lines_column(area).as<ui::ColumnProps>().spacing, normal ? 5 : 3);
+        EXPECT_EQ(all_of(panel, NodeKind::Scrollable).front()->as<ui::ScrollableProps>().height, ui::Fill);
+        const ui::TextProps* title = text_props(panel, buffer_title(state));
+        EXPECT_EQ(title->size, 17);
+        EXPECT_EQ(title->font, ui::Font::Monospace);
     }
 }
 
@@ -444,14 +454,12 @@ TEST(ChatArea, LongTextsStayInsideThePanel) {
     state.active_buffer = BufferKey::channel(state.snapshot.channels.front().name);
 
     const ui::Size size{420, 500};
-    ui::Node tree = ui::lower_copy(view_chat_area(state));
     ui::testing::FakeMeasurer measurer;
-    ui::LayoutNode laid = ui::layout(tree, size, measurer);
-    const ui::Rect window{0, 0, size.width, size.height};
+    ui::LayoutNode laid = ui::layout(view_chat_area(state).node(), size, measurer);
     // Scrolled content may run below the panel, never beside it.
     for (const ui::Rect& r : all_rects(laid)) {
         EXPECT_GE(r.x, -0.01f);
-        EXPECT_LE(r.right(), window.right() + 0.01f);
+        EXPECT_LE(r.right(), size.width + 0.01f);
     }
 }
 

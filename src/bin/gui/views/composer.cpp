@@ -1,0 +1,84 @@
+#include "bin/gui/views/composer.hpp"
+
+#include "bin/gui/views/callbacks.hpp"
+#include "bin/gui/views/chat.hpp"
+#include "bin/gui/views/styles.hpp"
+#include "bin/gui/views/theme.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace velorin::gui {
+
+namespace {
+
+using El = ui::Element<UiMessage>;
+
+std::string tr(const AppState& state, TextKey key) { return std::string(translate(state.ui.language, key)); }
+
+}  // namespace
+
+El view_composer(const AppState& state) {
+    const ThemeColors& c = colors(state.theme_mode);
+    std::string placeholder = state.active_buffer ? tr(state, TextKey::MessageTo) + " " + buffer_title(state)
+                                                  : tr(state, TextKey::SelectBufferHint);
+    const bool can_send = state.active_buffer.has_value() && state.session.has_value();
+
+    auto input = ui::text_input(std::move(placeholder), state.input)
+                     .style(text_input_style(state.theme_mode))
+                     .on_input(&msg_input_changed)
+                     .on_submit(UiMessage(UiMessage::SubmitInput{}));
+    auto send = ui::button(ui::text(tr(state, TextKey::Send))
+                               .size(static_cast<float>(state.ui.ui_font_size))
+                               .color(can_send ? ui::kWhite : c.faint))
+                    .style(button_style(state.theme_mode, can_send ? ButtonKind::Primary : ButtonKind::Secondary))
+                    .on_press_if(can_send, UiMessage(UiMessage::SubmitInput{}));
+
+    return ui::container(ui::row<UiMessage>(std::move(input), std::move(send))
+                             .spacing(6)
+                             .align_y(ui::Alignment::Center)
+                             .width(ui::Fill))
+        .width(ui::Fill)
+        .padding(ui::Padding(5, 7))
+        .style(container_style(state.theme_mode, PanelKind::Bar));
+}
+
+El view_log_panel(const AppState& state) {
+    if (!state.ui.show_log) return ui::space().height(0);
+    const ThemeColors& c = colors(state.theme_mode);
+    const bool open = state.log_panel_open;
+
+    auto header = ui::button(ui::row(ui::text(tr(state, TextKey::TechnicalLog) + (open ? " ^" : " v"))
+                                         .size(11)
+                                         .color(c.muted)
+                                         .width(ui::Fill),
+                                     ui::text(std::to_string(state.tech_log.size())).size(11).color(c.faint))
+                                 .spacing(8)
+                                 .width(ui::Fill))
+                      .width(ui::Fill)
+                      .padding(ui::Padding(2, 4))
+                      .style(button_style(state.theme_mode, ButtonKind::Ghost))
+                      .on_press(UiMessage(UiMessage::ToggleLogPanel{}));
+
+    auto column = ui::column<UiMessage>(std::move(header)).spacing(2).width(ui::Fill);
+    if (open) {
+        const std::size_t shown = std::min(visible_log_lines(state.ui.log_detail), state.tech_log.size());
+        for (std::size_t i = state.tech_log.size() - shown; i < state.tech_log.size(); ++i) {
+            // Log lines are raw protocol text: long ones break anywhere.
+            column.push(ui::text(state.tech_log[i])
+                            .font(ui::Font::Monospace)
+                            .size(11)
+                            .color(c.muted)
+                            .wrapping(ui::Wrapping::WordOrGlyph));
+        }
+    }
+
+    return ui::container(ui::scrollable(std::move(column)).width(ui::Fill).height(ui::Fill))
+        .width(ui::Fill)
+        .height(open ? 94 : 28)
+        .padding(ui::Padding(3, 7))
+        .style(container_style(state.theme_mode, PanelKind::Bar));
+}
+
+}  // namespace velorin::gui

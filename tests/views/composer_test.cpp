@@ -1,0 +1,168 @@
+#include "bin/gui/views/composer.hpp"
+
+#include "bin/gui/views/styles.hpp"
+#include "bin/gui/views/theme.hpp"
+#include "util/channel.hpp"
+#include "views/tree_query.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velorin::gui {
+namespace {
+
+using namespace velorin::gui::testing;
+using El = ui::Element<UiMessage>;
+using ui::Node;
+using ui::NodeKind;
+
+std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
+
+void attach_session(AppState& state) {
+    auto commands = make_channel<client::SessionCommand>();
+    auto events = make_channel<WorkerEvent>();
+    state.session = SessionHandle{std::move(commands.first), std::move(events.second)};
+}
+
+TEST(Composer, PlaceholderAndSendFollowTheBufferAndTheSession) {
+    struct Case {
+        std::string_view name;
+        std::optional<BufferKey> buffer;
+        bool session;
+        std::string placeholder;
+        bool can_send;
+    };
+    const Case cases[] = {
+        {"nothing", std::nullopt, false, en(TextKey::SelectBufferHint), false},
+        {"session without buffer", std::nullopt, true, en(TextKey::SelectBufferHint), false},
+        {"buffer without session", BufferKey::channel("#rust"), false, en(TextKey::MessageTo) + " #rust", false},
+        {"ready", BufferKey::channel("#rust"), true, en(TextKey::MessageTo) + " #rust", true},
+        {"private", BufferKey::private_chat("alice"), true,
+         en(TextKey::MessageTo) + " " + en(TextKey::Private) + ": alice", true},
+    };
+    for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name));
+            AppState state;
+            state.ui.language = Language::English;
+            state.ui.ui_font_size = 14;
+            state.theme_mode = mode;
+            state.active_buffer = c.buffer;
+            state.input = "draft";
+            if (c.session) attach_session(state);
+            El composer = view_composer(state);
+            const Node& root = composer.node();
+
+            // The input always edits and submits; only Send depends on the state.
+            const Node* field = find_input(root, c.placeholder);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->as<ui::TextInputProps>().value, "draft");
+            EXPECT_EQ(field->as<ui::TextInputProps>().style, text_input_style(mode));
+            EXPECT_EQ(input(composer, *field, "draft!"), UiMessage(UiMessage::InputChanged{"draft!"}));
+            EXPECT_EQ(submit(composer, *field), UiMessage(UiMessage::SubmitInput{}));
+
+            const Node* send = button_with(root, en(TextKey::Send));
+            ASSERT_NE(send, nullptr);
+            EXPECT_EQ(press(composer, *send), c.can_send ? std::optional<UiMessage>(UiMessage::SubmitInput{}) : std::nullopt);
+            const auto& props = send->as<ui::ButtonProps>();
+            EXPECT_EQ(props.style, button_style(mode, c.can_send ? ButtonKind::Primary : ButtonKind::Secondary));
+            EXPECT_EQ(props.padding, ui::kButtonPadding);
+            const ui::TextProps* label = text_props(root, en(TextKey::Send));
+            EXPECT_EQ(label->color, c.can_send ? ui::kWhite : colors(mode).faint);
+            EXPECT_EQ(label->size, 14);
+
+            ASSERT_EQ(root.kind(), NodeKind::Container);
+            EXPECT_EQ(root.as<ui::ContainerProps>().padding, ui::Padding(5, 7));
+            EXPECT_EQ(root.as<ui::ContainerProps>().style, container_style(mode, PanelKind::Bar));
+            const Node& row = root.children.at(0);
+            EXPECT_EQ(row.as<ui::RowProps>().spacing, 6);
+            EXPECT_EQ(row.as<ui::RowProps>().align_y, ui::Alignment::Center);
+        }
+    }
+}
+
+TEST(Composer, SpanishPlaceholderOfAPrivateChat) {
+    AppState state;
+    state.active_buffer = BufferKey::private_chat("alice");
+    EXPECT_NE(find_input(view_composer(state).node(), "Mensaje a privado: alice"), nullptr);
+}
+
+// The log lines the open panel shows, in order.
+std::vector<std::string> shown_log_lines(const El& panel) {
+    const Node& column = all_of(panel.node(), NodeKind::Scrollable).front()->children.at(0);
+    std::vector<std::string> out;
+    for (std::size_t i = 1; i < column.children.size(); ++i) out.push_back(column.children[i].as<ui::TextProps>().content);
+    return out;
+}
+
+std::vector<std::string> numbered(std::size_t from, std::size_t to) {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < to; ++i) out.push_back("line " + std::to_string(i));
+    return out;
+}
+
+TEST(LogPanel, ShowsTheNewestLinesByDetailWhileOpen) {
+    struct Case {
+        std::size_t lines;
+        LogDetail detail;
+        bool open;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {0, LogDetail::Verbose, true, {}},
+        {2, LogDetail::Verbose, true, numbered(0, 2)},
+        {120, LogDetail::Minimal, true, numbered(117, 120)},
+        {120, LogDetail::Normal, true, numbered(115, 120)},
+        {120, LogDetail::Verbose, true, numbered(112, 120)},
+        {120, LogDetail::Verbose, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + (c.open ? " open" : " closed"));
+        AppState state;
+        state.ui.language = Language::English;
+        state.tech_log = numbered(0, c.lines);
+        state.ui.log_detail = c.detail;
+        state.log_panel_open = c.open;
+        El panel = view_log_panel(state);
+        const Node& root = panel.node();
+
+        EXPECT_EQ(shown_log_lines(panel), c.shown);
+        const Node* toggle = button_with(root, c.open ? "Technical log ^" : "Technical log v");
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(press(panel, *toggle), UiMessage(UiMessage::ToggleLogPanel{}));
+        EXPECT_EQ(toggle->as<ui::ButtonProps>().padding, ui::Padding(2, 4));
+        EXPECT_EQ(toggle->as<ui::ButtonProps>().width, ui::Fill);
+        EXPECT_EQ(toggle->as<ui::ButtonProps>().style, button_style(state.theme_mode, ButtonKind::Ghost));
+        const ui::TextProps* count = text_props(root, std::to_string(c.lines));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->color, DARK_COLORS.faint);
+
+        ASSERT_EQ(root.kind(), NodeKind::Container);
+        const auto& frame = root.as<ui::ContainerProps>();
+        EXPECT_EQ(frame.height, ui::Length(c.open ? 94 : 28));
+        EXPECT_EQ(frame.width, ui::Fill);
+        EXPECT_EQ(frame.padding, ui::Padding(3, 7));
+        EXPECT_EQ(frame.style, container_style(state.theme_mode, PanelKind::Bar));
+        for (const std::string& l : c.shown) {
+            const ui::TextProps* t = text_props(root, l);
+            EXPECT_EQ(t->font, ui::Font::Monospace);
+            EXPECT_EQ(t->size, 11);
+            EXPECT_EQ(t->color, DARK_COLORS.muted);
+        }
+    }
+}
+
+TEST(LogPanel, HiddenLogTakesNoHeightEvenWhenOpen) {
+    AppState state;
+    state.ui.show_log = false;
+    state.log_panel_open = true;
+    state.tech_log = {"a", "b"};
+    El panel = view_log_panel(state);
+    ASSERT_EQ(panel.node().kind(), NodeKind::Space);
+    EXPECT_EQ(panel.node().as<ui::SpaceProps>().height, ui::Length(0));
+}
+
+}  // namespace
+}  // namespace velorin::gui
