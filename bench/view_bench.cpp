@@ -62,20 +62,70 @@ ui::Element<Msg> chat_line(const Line& line) {
         .align_y(ui::Alignment::Center);
 }
 
+ui::ButtonAppearance ghost(const ui::Theme& theme, ui::Status status, ui::StyleKey) {
+    ui::ButtonAppearance a;
+    a.text_color = status == ui::Status::Disabled ? ui::mix(theme.palette.text, theme.palette.background, 0.5f)
+                                                  : theme.palette.text;
+    a.background = status == ui::Status::Hovered ? ui::mix(theme.palette.background, theme.palette.text, 0.07f)
+                                                 : theme.palette.background.with_alpha(0);
+    a.border = ui::Border{ui::mix(theme.palette.background, theme.palette.text, 0.2f), 1, 5};
+    return a;
+}
+
+// A window shaped like the client's: bars, a sidebar of buffers, the chat
+// area, the composer, a log strip and a users panel.
 ui::Element<Msg> view(const State& s) {
-    ui::Column<Msg> lines;
-    lines.reserve(s.lines.size());
-    for (const Line& line : s.lines) lines.push(chat_line(line));
     const ui::ContainerStyle bar{&panel, {}};
-    auto top = ui::container(ui::row(ui::text("# VelorinIRC").size(17).font(ui::Font::Monospace), ui::horizontal_space(),
-                                     ui::button(ui::text("Settings")).on_press(Msg{Send{}}))
+    const ui::ButtonStyle plain{&ghost, {}};
+    auto small_button = [&](std::string label) {
+        return ui::button(ui::text(std::move(label)).size(12)).style(plain).on_press(Msg{Send{}});
+    };
+    std::vector<ui::PickOption<Msg>> networks{{"Nimbrel", Msg{Send{}}}, {"Libera", Msg{Send{}}}};
+    auto top = ui::container(ui::row(ui::text("# VelorinIRC").size(17).font(ui::Font::Monospace),
+                                     ui::pick_list(std::move(networks), 0).width(160),
+                                     ui::text("irc.nimbrel.net:6697 / TLS TCP").size(12), ui::horizontal_space(),
+                                     ui::text("*").size(12), ui::text("Connected").size(12),
+                                     ui::text_input("Nick", "VelorinUser").width(126).on_input(&input_changed),
+                                     small_button("Disconnect"), small_button("Servers"), small_button("Settings"),
+                                     small_button("About"), small_button("Light"))
                                  .spacing(7)
                                  .align_y(ui::Alignment::Center))
                    .style(bar)
                    .padding(ui::Padding(5, 7))
                    .width(ui::Fill)
                    .height(48);
-    auto chat = ui::container(ui::column(ui::text("#velorin").size(17).font(ui::Font::Monospace),
+
+    ui::Column<Msg> side;
+    side.push(ui::text("NETWORKS").size(11));
+    for (int i = 0; i < 3; ++i) {
+        side.push(ui::button(ui::column(ui::text("Network " + std::to_string(i)).size(13), ui::text("irc.example.net:6697").size(10)).spacing(1))
+                      .style(plain)
+                      .width(ui::Fill)
+                      .on_press(Msg{Send{}}));
+    }
+    side.push(ui::text("BUFFERS").size(11));
+    for (int i = 0; i < 12; ++i) {
+        side.push(ui::row(ui::button(ui::row(ui::text("#channel-" + std::to_string(i)).size(12).width(ui::Fill),
+                                             ui::text(std::to_string(i * 3)).size(11).font(ui::Font::Monospace)))
+                              .style(plain)
+                              .width(ui::Fill)
+                              .on_press(Msg{Send{}}),
+                          ui::button(ui::text("x").size(11)).width(24).style(plain).on_press(Msg{Send{}}))
+                      .spacing(3)
+                      .align_y(ui::Alignment::Center));
+    }
+    auto sidebar = ui::container(ui::scrollable(std::move(side).spacing(5)).height(ui::Fill))
+                       .style(bar)
+                       .padding(10)
+                       .width(220)
+                       .height(ui::Fill);
+
+    ui::Column<Msg> lines;
+    lines.reserve(s.lines.size());
+    for (const Line& line : s.lines) lines.push(chat_line(line));
+    auto chat = ui::container(ui::column(ui::row(ui::text("#velorin").size(17).font(ui::Font::Monospace).width(ui::Fill),
+                                                 ui::text("channel").size(11)),
+                                         ui::text("Topic of the channel").size(11),
                                          ui::scrollable(std::move(lines).spacing(5)).height(ui::Fill))
                                   .spacing(8))
                     .style(bar)
@@ -89,7 +139,36 @@ ui::Element<Msg> view(const State& s) {
                         .style(bar)
                         .padding(ui::Padding(5, 7))
                         .width(ui::Fill);
-    return ui::container(ui::column(std::move(top), std::move(chat), std::move(composer)).spacing(8))
+    ui::Column<Msg> log;
+    log.push(ui::button(ui::row(ui::text("Technical log ^").size(11).width(ui::Fill), ui::text("120").size(11)).spacing(8))
+                 .style(plain)
+                 .width(ui::Fill)
+                 .on_press(Msg{Send{}}));
+    for (int i = 0; i < 5; ++i) log.push(ui::text("<< :server 372 VelorinUser :- motd line " + std::to_string(i)).size(11).font(ui::Font::Monospace));
+    auto log_panel = ui::container(ui::scrollable(std::move(log).spacing(2))).style(bar).padding(ui::Padding(3, 7)).width(ui::Fill).height(94);
+    auto centre = ui::column(std::move(chat), std::move(composer), std::move(log_panel)).spacing(8).width(ui::FillPortion(5)).height(ui::Fill);
+
+    ui::Column<Msg> users;
+    users.push(ui::row(ui::text("USERS").size(11), ui::text("40").size(11), small_button("List")).spacing(4));
+    for (int i = 0; i < 40; ++i) {
+        users.push(ui::button(ui::row(ui::text("*").size(9), ui::text("member" + std::to_string(i)).size(12).font(ui::Font::Monospace),
+                                      ui::text("+").size(11))
+                                  .spacing(6))
+                       .style(plain)
+                       .padding(ui::Padding(2, 4))
+                       .width(ui::Fill)
+                       .on_press(Msg{Send{}}));
+    }
+    auto right = ui::container(ui::scrollable(std::move(users).spacing(5)).height(ui::Fill)).style(bar).padding(10).width(284).height(ui::Fill);
+    auto middle = ui::row(std::move(sidebar), std::move(centre), std::move(right)).spacing(8).height(ui::Fill);
+    auto status = ui::container(ui::row(ui::text("Connected").size(12), ui::text("Buffer: #velorin").size(12), ui::horizontal_space(),
+                                        ui::text("Pending: 0").size(12), ui::text("Technical log: 120").size(12))
+                                    .spacing(14))
+                      .style(bar)
+                      .padding(ui::Padding(4, 7))
+                      .width(ui::Fill)
+                      .height(28);
+    return ui::container(ui::column(std::move(top), std::move(middle), std::move(status)).spacing(8))
         .padding(8)
         .width(ui::Fill)
         .height(ui::Fill);
@@ -133,12 +212,11 @@ void keystroke_cycle(benchmark::State& bench) {
     window.show();
     QApplication::processEvents();
     std::uint32_t input_handler = ui::kNoHandler;
-    // The composer input is the only input: its handler is the one the frame gave it.
+    // The composer is the input that submits.
     {
-        std::vector<ui::Handler<Msg>> handlers;
-        ui::Node node = ui::lower(view(*program.state()), handlers);
-        for (std::uint32_t i = 0; i < handlers.size(); ++i) {
-            if (handlers[i].input) input_handler = i;
+        ui::Element<Msg> tree = view(*program.state());
+        for (const ui::Node* in : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
+            if (tree.handler(*in)->submit) input_handler = in->handler;
         }
     }
     std::string text;

@@ -66,10 +66,6 @@ inline bool same_tree(const Node& a, const Node& b) {
     return true;
 }
 
-// The node tree and handler table of any widget value.
-template <class Msg, class W>
-void take(W&& widget, Node& node, std::vector<Handler<Msg>>& handlers);
-
 }  // namespace detail
 
 template <class Msg>
@@ -137,8 +133,9 @@ public:
     // Any widget whose messages are Msg, or that sends none.
     template <class W>
         requires(!std::is_same_v<std::remove_cvref_t<W>, Element> && FitsInto<W, Msg>)
-    Element(W&& widget) {  // NOLINT(google-explicit-constructor)
-        detail::take<Msg>(std::forward<W>(widget), node_, handlers_);
+    Element(W&& widget)  // NOLINT(google-explicit-constructor)
+        : node_(std::forward<W>(widget).take_node()) {
+        if constexpr (std::is_same_v<message_of_t<W>, Msg>) handlers_ = std::forward<W>(widget).handlers;
     }
 
     [[nodiscard]] const Node& node() const { return node_; }
@@ -148,6 +145,12 @@ public:
     [[nodiscard]] const Handler<Msg>* handler(const Node& node) const {
         return node.handler < handlers_.size() ? &handlers_[node.handler] : nullptr;
     }
+
+    // For building: the node, moved or copied out.
+    Node take_node() && { return std::move(node_); }
+    const Node& take_node() const& { return node_; }
+    std::vector<Handler<Msg>>& handlers_ref() { return handlers_; }
+    const std::vector<Handler<Msg>>& handlers_ref() const { return handlers_; }
 
     // Moves the tree out: the backend keeps the node, the runtime the table.
     Node release(std::vector<Handler<Msg>>& handlers) && {
@@ -160,9 +163,6 @@ public:
     }
 
 private:
-    template <class M, class W>
-    friend void detail::take(W&& widget, Node& node, std::vector<Handler<M>>& handlers);
-
     Node node_;
     std::vector<Handler<Msg>> handlers_;
 };
@@ -173,41 +173,40 @@ class Widget {
 public:
     using message_type = Msg;
 
-    Widget() : node{.props = P{}, .children = {}, .handler = kNoHandler} {}
+    Widget() : node{.props = typename detail::Stored<P>::type{}, .children = {}, .handler = kNoHandler} {}
 
-    [[nodiscard]] P& props() { return *std::get_if<P>(&node.props); }
-    [[nodiscard]] const P& props() const { return *std::get_if<P>(&node.props); }
+    [[nodiscard]] P& props() { return *props_if<P>(node.props); }
+    Node take_node() && { return std::move(node); }
+    const Node& take_node() const& { return node; }
+    [[nodiscard]] const P& props() const { return *props_if<P>(node.props); }
 
     Node node;
     std::vector<Handler<Msg>> handlers;
 
-protected:
     // Appends a child subtree, renumbering its handlers after ours.
     template <class C>
     void adopt(C&& child) {
-        using Plain = std::remove_cvref_t<C>;
-        if constexpr (requires { child.node; }) {
-            // A widget value: its node moves straight in.
-            node.children.push_back(std::forward<C>(child).node);
-            if constexpr (std::is_same_v<message_of_t<Plain>, Msg>) {
-                if (!child.handlers.empty()) {
-                    detail::shift_handlers(node.children.back(), static_cast<std::uint32_t>(handlers.size()));
-                    if constexpr (std::is_rvalue_reference_v<C&&>) {
-                        for (auto& x : child.handlers) handlers.push_back(std::move(x));
-                    } else {
-                        for (const auto& x : child.handlers) handlers.push_back(x);
-                    }
+        node.children.push_back(std::forward<C>(child).take_node());
+        if constexpr (std::is_same_v<message_of_t<C>, Msg>) {
+            auto& theirs = handlers_of(child);
+            if (!theirs.empty()) {
+                detail::shift_handlers(node.children.back(), static_cast<std::uint32_t>(handlers.size()));
+                if constexpr (std::is_rvalue_reference_v<C&&>) {
+                    for (auto& x : theirs) handlers.push_back(std::move(x));
+                } else {
+                    for (const auto& x : theirs) handlers.push_back(x);
                 }
             }
+        }
+    }
+
+protected:
+    template <class C>
+    static auto& handlers_of(C& child) {
+        if constexpr (requires { child.handlers_ref(); }) {
+            return child.handlers_ref();
         } else {
-            Node n;
-            std::vector<Handler<Msg>> h;
-            detail::take<Msg>(std::forward<C>(child), n, h);
-            if (!h.empty()) {
-                detail::shift_handlers(n, static_cast<std::uint32_t>(handlers.size()));
-                for (auto& x : h) handlers.push_back(std::move(x));
-            }
-            node.children.push_back(std::move(n));
+            return child.handlers;
         }
     }
 
@@ -236,26 +235,6 @@ protected:
     friend class Widget;
 };
 
-namespace detail {
-
-template <class Msg, class W>
-void take(W&& widget, Node& node, std::vector<Handler<Msg>>& handlers) {
-    using Plain = std::remove_cvref_t<W>;
-    static_assert(FitsInto<Plain, Msg>, "one element tree holds one message type");
-    if constexpr (std::is_same_v<Plain, Element<Msg>>) {
-        node = std::forward<W>(widget).node_;
-        handlers = std::forward<W>(widget).handlers_;
-    } else if constexpr (std::is_same_v<message_of_t<Plain>, Msg>) {
-        node = std::forward<W>(widget).node;
-        handlers = std::forward<W>(widget).handlers;
-    } else if constexpr (requires { widget.node_; }) {
-        node = std::forward<W>(widget).node_;  // a message-free Element: its table is empty
-    } else {
-        node = std::forward<W>(widget).node;  // a message-free widget: its table is empty
-    }
-}
-
-}  // namespace detail
 
 // Fluent setters for both temporaries (`ui::text("a").size(12)`) and named values.
 #define VELORIN_UI_SETTER(Self, name, Type, field) \
@@ -454,9 +433,7 @@ template <class W, class C>
 W with_child(C&& content) {
     W w;
     w.node.children.reserve(1);
-    Node n;
-    detail::take<message_of_t<W>>(std::forward<C>(content), n, w.handlers);
-    w.node.children.push_back(std::move(n));
+    w.adopt(std::forward<C>(content));
     return w;
 }
 }  // namespace detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace velorin::ui {
@@ -42,6 +43,18 @@ float aligned(Alignment a, float free) {
     return 0;
 }
 
+// A cheaper form of props == props for the common kinds.
+bool same_props(const NodeProps& a, const NodeProps& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* t = std::get_if<TextProps>(&a)) {
+        const auto& u = *std::get_if<TextProps>(&b);
+        return t->content == u.content && t->size == u.size && t->color == u.color && t->font == u.font &&
+               t->width == u.width && t->wrapping == u.wrapping;
+    }
+    if (const auto* r = std::get_if<RowProps>(&a)) return *r == *std::get_if<RowProps>(&b);
+    return a == b;
+}
+
 struct Fluid {
     Length width;
     Length height;
@@ -55,35 +68,34 @@ public:
     // Computed once per node, bottom-up, stored in pre-order.
     // Also notes, per node, whether its subtree equals the previous frame's.
     std::size_t compute_fluid(const Node& node, const Node* previous) {
-        std::size_t index = fluid_.size();
-        fluid_.push_back({});
-        subtree_.push_back(0);
-        same_.push_back(false);
-        bool same = previous && previous->props == node.props && previous->children.size() == node.children.size();
-        Fluid own = own_lengths(node);
-        bool encloses = node.kind() == NodeKind::Button || node.kind() == NodeKind::Container ||
-                        node.kind() == NodeKind::Row || node.kind() == NodeKind::Column ||
-                        node.kind() == NodeKind::Stack || node.kind() == NodeKind::Scrollable;
+        const std::size_t index = info_.size();
+        info_.emplace_back();
+        const NodeKind kind = node.kind();
+        bool same = previous && previous->children.size() == node.children.size() && same_props(previous->props, node.props);
+        Fluid own = own_lengths(node, kind);
+        const bool encloses = kind == NodeKind::Button || kind == NodeKind::Container || kind == NodeKind::Row ||
+                              kind == NodeKind::Column || kind == NodeKind::Stack || kind == NodeKind::Scrollable;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
-            const Node& child = node.children[i];
             const Node* prev_child = previous && i < previous->children.size() ? &previous->children[i] : nullptr;
-            std::size_t c = compute_fluid(child, prev_child);
-            same = same && same_[c];
+            const std::size_t c = compute_fluid(node.children[i], prev_child);
+            const Info& ci = info_[c];
+            same = same && ci.same;
             if (encloses) {
-                own.width = enclose(own.width, fluid_[c].width);
+                own.width = enclose(own.width, ci.fluid.width);
                 // The content of a scrollable has unbounded height: it cannot fill it.
-                if (node.kind() != NodeKind::Scrollable) own.height = enclose(own.height, fluid_[c].height);
+                if (kind != NodeKind::Scrollable) own.height = enclose(own.height, ci.fluid.height);
             }
         }
-        fluid_[index] = own;
-        subtree_[index] = fluid_.size() - index;
-        same_[index] = same;
+        Info& info = info_[index];
+        info.fluid = own;
+        info.subtree = static_cast<std::uint32_t>(info_.size() - index);
+        info.same = same;
         return index;
     }
 
     // `previous`: this node's layout of the last frame (relative coordinates), or null.
     LayoutNode run(const Node& node, std::size_t index, Limits limits, LayoutNode* previous) {
-        if (previous && same_[index] && previous->offered == Size{limits.width, limits.height}) {
+        if (previous && info_[index].same && previous->offered == Size{limits.width, limits.height}) {
             return std::move(*previous);
         }
         LayoutNode out;
@@ -126,21 +138,20 @@ public:
     }
 
 private:
-    static Fluid own_lengths(const Node& node) {
-        return std::visit(
-            [](const auto& p) -> Fluid {
-                using P = std::remove_cvref_t<decltype(p)>;
-                if constexpr (std::is_same_v<P, TextProps>) {
-                    return {p.width, Shrink};
-                } else if constexpr (std::is_same_v<P, TextInputProps>) {
-                    return {p.width, Shrink};
-                } else if constexpr (std::is_same_v<P, PickListProps>) {
-                    return {p.width, Shrink};
-                } else {
-                    return {p.width, p.height};
-                }
-            },
-            node.props);
+    static Fluid own_lengths(const Node& node, NodeKind kind) {
+        switch (kind) {
+            case NodeKind::Text: return {node.as<TextProps>().width, Shrink};
+            case NodeKind::TextInput: return {node.as<TextInputProps>().width, Shrink};
+            case NodeKind::PickList: return {node.as<PickListProps>().width, Shrink};
+            case NodeKind::Button: return {node.as<ButtonProps>().width, node.as<ButtonProps>().height};
+            case NodeKind::Scrollable: return {node.as<ScrollableProps>().width, node.as<ScrollableProps>().height};
+            case NodeKind::Row: return {node.as<RowProps>().width, node.as<RowProps>().height};
+            case NodeKind::Column: return {node.as<ColumnProps>().width, node.as<ColumnProps>().height};
+            case NodeKind::Container: return {node.as<ContainerProps>().width, node.as<ContainerProps>().height};
+            case NodeKind::Space: return {node.as<SpaceProps>().width, node.as<SpaceProps>().height};
+            case NodeKind::Stack: return {node.as<StackProps>().width, node.as<StackProps>().height};
+        }
+        return {};
     }
 
     // Pre-order indices of a node's children.
@@ -150,7 +161,7 @@ private:
         std::size_t next = index + 1;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             out.push_back(next);
-            next += subtree_[next];
+            next += info_[next].subtree;
         }
         return out;
     }
@@ -192,7 +203,7 @@ private:
     void layout_single(const Node& node, std::size_t index, Limits limits, Length width, Length height,
                        const Padding& padding, Alignment align_x, Alignment align_y, LayoutNode& out,
                        LayoutNode* previous) {
-        const Fluid& fluid = fluid_[index];
+        const Fluid& fluid = info_[index].fluid;
         float outer_w = width.kind == Length::Kind::Fixed ? width.value : limits.width;
         float outer_h = height.kind == Length::Kind::Fixed ? height.value : limits.height;
         Limits inner{positive(outer_w - padding.horizontal()), positive(outer_h - padding.vertical())};
@@ -211,7 +222,7 @@ private:
     void layout_flex(const Node& node, std::size_t index, Limits limits, bool horizontal, float spacing,
                      const Padding& padding, Length width, Length height, Alignment cross_align, LayoutNode& out,
                      LayoutNode* previous) {
-        const Fluid& fluid = fluid_[index];
+        const Fluid& fluid = info_[index].fluid;
         auto main_of = [&](const auto& s) { return horizontal ? s.width : s.height; };
         auto cross_of = [&](const auto& s) { return horizontal ? s.height : s.width; };
         Length main_len = horizontal ? fluid.width : fluid.height;
@@ -240,7 +251,7 @@ private:
         };
 
         for (std::size_t i = 0; i < n; ++i) {
-            const Fluid& f = fluid_[indices[i]];
+            const Fluid& f = info_[indices[i]].fluid;
             float weight = (horizontal ? f.width : f.height).fill_weight();
             if (weight > 0 && bounded) {
                 fill_weights += weight;
@@ -254,7 +265,7 @@ private:
         if (fill_weights > 0) {
             float remaining = positive(available);
             for (std::size_t i = 0; i < n; ++i) {
-                const Fluid& f = fluid_[indices[i]];
+                const Fluid& f = info_[indices[i]].fluid;
                 float weight = (horizontal ? f.width : f.height).fill_weight();
                 if (weight <= 0) continue;
                 main_limit[i] = remaining * weight / fill_weights;
@@ -275,7 +286,7 @@ private:
 
         // Children that fill the cross axis take its final extent.
         for (std::size_t i = 0; i < n; ++i) {
-            const Fluid& f = fluid_[indices[i]];
+            const Fluid& f = info_[indices[i]].fluid;
             Length child_cross = horizontal ? f.height : f.width;
             if (child_cross.is_fill() && cross_of(out.children[i].bounds) != inner_cross) {
                 out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross), nullptr);
@@ -303,7 +314,7 @@ private:
     // depends on its own height (one pass, and no jump when it starts to overflow).
     void layout_scrollable(const Node& node, std::size_t index, Limits limits, LayoutNode& out, LayoutNode* previous) {
         const auto& p = node.as<ScrollableProps>();
-        const Fluid& fluid = fluid_[index];
+        const Fluid& fluid = info_[index].fluid;
         float outer_w = p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width;
         LayoutNode content =
             run(node.children.front(), index + 1, Limits{positive(outer_w - kScrollbarWidth), kUnbounded},
@@ -317,7 +328,7 @@ private:
 
     void layout_stack(const Node& node, std::size_t index, Limits limits, LayoutNode& out, LayoutNode* previous) {
         const auto& p = node.as<StackProps>();
-        const Fluid& fluid = fluid_[index];
+        const Fluid& fluid = info_[index].fluid;
         Limits outer{p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width,
                      p.height.kind == Length::Kind::Fixed ? p.height.value : limits.height};
         std::vector<std::size_t> indices = child_indices(node, index);
@@ -336,10 +347,17 @@ private:
         return previous && i < previous->children.size() ? &previous->children[i] : nullptr;
     }
 
+public:
+    struct Info {
+        Fluid fluid;
+        std::uint32_t subtree = 1;
+        bool same = false;
+    };
+    // Per node in pre-order; kept between calls to reuse its memory.
+    std::vector<Info> info_;
+
+private:
     const TextMeasurer& measurer_;
-    std::vector<Fluid> fluid_;
-    std::vector<std::size_t> subtree_;
-    std::vector<bool> same_;
 };
 
 void to_window(LayoutNode& node, float x, float y) {
@@ -366,9 +384,13 @@ LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer, c
         previous_layout = nullptr;
     }
     if (previous_layout) to_relative(*previous_layout, 0, 0);
+    static thread_local std::vector<Engine::Info> scratch;
     Engine engine(measurer);
+    engine.info_ = std::move(scratch);
+    engine.info_.clear();
     engine.compute_fluid(root, previous);
     LayoutNode out = engine.run(root, 0, Limits{window.width, window.height}, previous_layout);
+    scratch = std::move(engine.info_);
     to_window(out, 0, 0);
     return out;
 }

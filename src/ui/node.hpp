@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -129,8 +130,75 @@ struct StackProps {
     bool operator==(const StackProps&) const = default;
 };
 
-using NodeProps = std::variant<TextProps, ButtonProps, TextInputProps, PickListProps, ScrollableProps, RowProps,
-                               ColumnProps, ContainerProps, SpaceProps, StackProps>;
+// Holds the props of the rare, large widgets on the heap, so that nodes stay
+// small and cheap to move in long lists.
+template <class T>
+class Boxed {
+public:
+    Boxed() : ptr_(std::make_unique<T>()) {}
+    Boxed(T value) : ptr_(std::make_unique<T>(std::move(value))) {}  // NOLINT(google-explicit-constructor)
+    Boxed(const Boxed& other) : ptr_(std::make_unique<T>(*other.ptr_)) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) ptr_ = std::make_unique<T>(*other.ptr_);
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    ~Boxed() = default;
+
+    [[nodiscard]] T& get() { return *ptr_; }
+    [[nodiscard]] const T& get() const { return *ptr_; }
+    friend bool operator==(const Boxed& a, const Boxed& b) { return *a.ptr_ == *b.ptr_; }
+
+private:
+    std::unique_ptr<T> ptr_;
+};
+
+using NodeProps = std::variant<TextProps, ButtonProps, Boxed<TextInputProps>, Boxed<PickListProps>, ScrollableProps,
+                               RowProps, ColumnProps, ContainerProps, SpaceProps, StackProps>;
+
+namespace detail {
+template <class P>
+struct Stored {
+    using type = P;
+};
+template <>
+struct Stored<TextInputProps> {
+    using type = Boxed<TextInputProps>;
+};
+template <>
+struct Stored<PickListProps> {
+    using type = Boxed<PickListProps>;
+};
+template <class P>
+P& unbox(P& p) {
+    return p;
+}
+template <class P>
+const P& unbox(const P& p) {
+    return p;
+}
+template <class P>
+P& unbox(Boxed<P>& p) {
+    return p.get();
+}
+template <class P>
+const P& unbox(const Boxed<P>& p) {
+    return p.get();
+}
+}  // namespace detail
+
+// The props of kind P of a node, or null.
+template <class P>
+[[nodiscard]] P* props_if(NodeProps& props) {
+    auto* stored = std::get_if<typename detail::Stored<P>::type>(&props);
+    return stored ? &detail::unbox(*stored) : nullptr;
+}
+template <class P>
+[[nodiscard]] const P* props_if(const NodeProps& props) {
+    const auto* stored = std::get_if<typename detail::Stored<P>::type>(&props);
+    return stored ? &detail::unbox(*stored) : nullptr;
+}
 
 enum class NodeKind : std::uint8_t { Text, Button, TextInput, PickList, Scrollable, Row, Column, Container, Space, Stack };
 
@@ -146,9 +214,10 @@ struct Node {
     std::uint32_t handler = kNoHandler;
 
     [[nodiscard]] NodeKind kind() const { return static_cast<NodeKind>(props.index()); }
+    // The props of kind P; the node must be of that kind.
     template <class P>
     [[nodiscard]] const P& as() const {
-        return std::get<P>(props);
+        return *props_if<P>(props);
     }
     bool operator==(const Node& other) const { return props == other.props && children == other.children; }
 };
