@@ -3,6 +3,7 @@
 #include "util/text.hpp"
 
 #include <netdb.h>
+#include <poll.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 namespace velorin::transport {
@@ -24,6 +26,13 @@ constexpr std::chrono::milliseconds receive_timeout{500};
 constexpr std::chrono::seconds send_timeout{10};
 constexpr std::size_t read_chunk = 8192;
 
+// What the socket BIO works on: the socket, and while a read is under way the
+// time by which it must give up.
+struct SocketBio {
+    int fd = -1;
+    std::optional<Clock::time_point> read_deadline;
+};
+
 std::string errno_text(int code) {
     return std::system_category().message(code);
 }
@@ -31,7 +40,7 @@ std::string errno_text(int code) {
 // A socket BIO that sends with MSG_NOSIGNAL: a server that hangs up must give
 // us an error, not a SIGPIPE that ends the whole program.
 int bio_write(BIO* bio, const char* data, int size) {
-    int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+    const int fd = static_cast<const SocketBio*>(BIO_get_data(bio))->fd;
     BIO_clear_retry_flags(bio);
     for (;;) {
         ssize_t sent = ::send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
@@ -48,10 +57,28 @@ int bio_write(BIO* bio, const char* data, int size) {
     }
 }
 
+// A read waits no longer than the socket's read deadline, also while a TLS
+// record arrives byte by byte: each recv alone would start its time-out anew.
 int bio_read(BIO* bio, char* data, int size) {
-    int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+    const auto& socket = *static_cast<const SocketBio*>(BIO_get_data(bio));
+    const int fd = socket.fd;
     BIO_clear_retry_flags(bio);
     for (;;) {
+        if (socket.read_deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*socket.read_deadline - Clock::now());
+            pollfd waiting{fd, POLLIN, 0};
+            const int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready == 0) {
+                BIO_set_retry_read(bio);
+                return -1;
+            }
+            if (ready < 0) {
+                return -1;
+            }
+        }
         ssize_t received = ::recv(fd, data, static_cast<std::size_t>(size), 0);
         if (received >= 0) {
             return static_cast<int>(received);
@@ -129,6 +156,8 @@ Result<int, TransportError> connect_tcp(const std::string& host, std::uint16_t p
 
 struct TlsTcpTransport::State {
     int fd = -1;
+    // Outlives the BIO that points at it: the BIO goes with `ssl` below.
+    SocketBio socket;
     SSL_CTX* context = nullptr;
     SSL* ssl = nullptr;
     // Bytes received and not yet handed out; a line cut by a time-out stays here.
@@ -201,7 +230,8 @@ Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const c
     if (bio == nullptr) {
         return fail(TransportError::tls(detail::take_openssl_error("cannot create a socket BIO")));
     }
-    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(state->fd)));
+    state->socket.fd = state->fd;
+    BIO_set_data(bio, &state->socket);
     BIO_set_init(bio, 1);
     SSL_set_bio(state->ssl, bio, bio);
 
@@ -233,6 +263,12 @@ Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const c
 Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
     State& s = *state_;
     auto deadline = Clock::now() + receive_timeout;
+    s.socket.read_deadline = deadline;
+    // Writes and the handshake keep the socket's own time-outs.
+    struct ClearDeadline {
+        SocketBio& socket;
+        ~ClearDeadline() { socket.read_deadline.reset(); }
+    } clear{s.socket};
     for (;;) {
         std::size_t end = s.pending.find('\n', s.scanned);
         if (end != std::string::npos) {

@@ -70,6 +70,36 @@ bool TlsPeer::send(std::string_view bytes) {
     return !state_.failed;
 }
 
+bool TlsPeer::send_trickled(std::string_view bytes, std::chrono::milliseconds gap) {
+    if (state_.failed) {
+        return false;
+    }
+    // Encrypt into memory, then put the record on the socket ourselves.
+    BIO* socket = SSL_get_wbio(state_.ssl);
+    BIO_up_ref(socket);
+    BIO* memory = BIO_new(BIO_s_mem());
+    SSL_set0_wbio(state_.ssl, memory);
+    const bool encrypted = SSL_write(state_.ssl, bytes.data(), static_cast<int>(bytes.size())) ==
+                           static_cast<int>(bytes.size());
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(memory, &data);
+    std::string record(data, static_cast<std::size_t>(size > 0 ? size : 0));
+    SSL_set0_wbio(state_.ssl, socket);
+    if (!encrypted) {
+        state_.failed = true;
+        return false;
+    }
+    const int fd = SSL_get_fd(state_.ssl);
+    for (char byte : record) {
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
+            state_.failed = true;
+            return false;
+        }
+        std::this_thread::sleep_for(gap);
+    }
+    return true;
+}
+
 std::optional<std::string> TlsPeer::read_until(std::string_view pattern, std::chrono::milliseconds wait) {
     auto deadline = Clock::now() + wait;
     for (;;) {

@@ -26,6 +26,9 @@ public:
 
     // Sends the bytes as they are; false when the connection failed.
     bool send(std::string_view bytes);
+    // Sends the bytes as one TLS record whose encrypted bytes go out one at a
+    // time, `gap` apart.
+    bool send_trickled(std::string_view bytes, std::chrono::milliseconds gap);
     // Reads until everything received so far contains `pattern`; returns it all
     // or nothing when the wait ends first.
     std::optional<std::string> read_until(std::string_view pattern, std::chrono::milliseconds wait = 5s);

@@ -208,6 +208,22 @@ TEST_F(TransportTest, TlsKeepsALineCutByTheReadTimeout) {
     ASSERT_TRUE((*transport)->write_line("DONE\r\n"));
 }
 
+TEST_F(TransportTest, TlsReadGivesUpWhileARecordTricklesIn) {
+    ScriptedTlsServer server(certs.server, [](TlsPeer& peer) {
+        if (peer.read_until("GO\r\n")) {
+            // About thirty encrypted bytes, 50 ms apart: far longer than one read may wait.
+            peer.send_trickled("PING :slow\r\n", 50ms);
+            peer.read_until("DONE", 5s);
+        }
+    });
+    auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+    ASSERT_TRUE(transport);
+    ASSERT_TRUE((*transport)->write_line("GO\r\n"));
+    EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PING :slow\r\n"));
+    ASSERT_TRUE((*transport)->write_line("DONE\r\n"));
+}
+
 TEST_F(TransportTest, TlsReadsLinesUntilTheServerCloses) {
     ScriptedTlsServer server(certs.server, [](TlsPeer& peer) {
         peer.send("A\r\nB\nlast");
