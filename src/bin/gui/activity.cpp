@@ -10,12 +10,7 @@ namespace velorin::gui {
 
 namespace {
 
-// A byte of a multi-byte UTF-8 sequence belongs to a non-ASCII character,
-// which is never a nickname character, so looking at one byte is enough.
-bool is_nick_byte(char byte) {
-    auto value = static_cast<unsigned char>(byte);
-    return value < 0x80 && is_nick_char(static_cast<char32_t>(value));
-}
+char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void saturating_increment(std::uint32_t& count) {
     if (count < std::numeric_limits<std::uint32_t>::max()) {
@@ -70,21 +65,28 @@ bool is_nick_char(char32_t c) {
     }
 }
 
+bool is_nick_byte(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x80 && is_nick_char(static_cast<char32_t>(value));
+}
+
+// Folds while it compares instead of lowering copies: the chat view asks this
+// for every line each time it is built.
 bool mentions_nick(std::string_view text, std::string_view nick) {
-    const std::string lowered_nick = to_ascii_lower(trim(nick));
-    if (lowered_nick.empty()) {
+    const std::string_view wanted = trim(nick);
+    if (wanted.empty()) {
         return false;
     }
-    const std::string lowered_text = to_ascii_lower(text);
-    std::size_t from = 0;
+    const auto same = [](char a, char b) { return fold_ascii(a) == fold_ascii(b); };
+    auto from = text.begin();
     while (true) {
-        const std::size_t at = lowered_text.find(lowered_nick, from);
-        if (at == std::string::npos) {
+        const auto found = std::search(from, text.end(), wanted.begin(), wanted.end(), same);
+        if (found == text.end()) {
             return false;
         }
-        const std::size_t end = at + lowered_nick.size();
-        const bool edge_before = at == 0 || !is_nick_byte(lowered_text[at - 1]);
-        const bool edge_after = end == lowered_text.size() || !is_nick_byte(lowered_text[end]);
+        const auto end = found + static_cast<std::ptrdiff_t>(wanted.size());
+        const bool edge_before = found == text.begin() || !is_nick_byte(*(found - 1));
+        const bool edge_after = end == text.end() || !is_nick_byte(*end);
         if (edge_before && edge_after) {
             return true;
         }

@@ -34,4 +34,8 @@ void track_activity(AppState& state, const BufferKey& key, const client::Message
 // non-ASCII character is one.
 [[nodiscard]] bool is_nick_char(char32_t c);
 
+// One byte of UTF-8 text: every byte of a multi-byte sequence belongs to a
+// non-ASCII character, which is never a nickname character.
+[[nodiscard]] bool is_nick_byte(char byte);
+
 }  // namespace velorin::gui

@@ -123,4 +123,12 @@ void remove_open_private(AppState& state, std::string_view nick) {
     std::erase_if(state.open_privates, [&](const std::string& entry) { return entry == nick; });
 }
 
+void clear_name_sets(AppState& state) {
+    state.joining_channels.clear();
+    state.leaving_channels.clear();
+    state.closed_channels.clear();
+    state.closed_privates.clear();
+    state.closed_private_counts.clear();
+}
+
 }  // namespace velorin::gui

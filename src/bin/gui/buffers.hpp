@@ -38,4 +38,8 @@ void choose_fallback_buffer(AppState& state);
 
 void remove_open_private(AppState& state, std::string_view nick);
 
+// Forgets which channels are being joined, left or closed and which
+// conversations are closed, with their line counts.
+void clear_name_sets(AppState& state);
+
 }  // namespace velorin::gui

@@ -10,11 +10,6 @@ namespace velorin::gui {
 
 namespace {
 
-bool is_nick_byte(char byte) {
-    auto value = static_cast<unsigned char>(byte);
-    return value < 0x80 && is_nick_char(static_cast<char32_t>(value));
-}
-
 bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
     return to_ascii_lower(a) == to_ascii_lower(b);
 }

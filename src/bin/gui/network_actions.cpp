@@ -174,11 +174,7 @@ void reset_connection_state(AppState& state) {
     state.snapshot = client::StateSnapshot{};
     state.open_privates.clear();
     state.pending_close.reset();
-    state.joining_channels.clear();
-    state.leaving_channels.clear();
-    state.closed_channels.clear();
-    state.closed_privates.clear();
-    state.closed_private_counts.clear();
+    clear_name_sets(state);
     state.activity.clear();
     state.seen_counts.clear();
     state.local_lines.clear();
@@ -291,11 +287,7 @@ void disconnect(AppState& state) {
         return;
     }
     state.link_state = LinkState::Disconnecting;
-    state.joining_channels.clear();
-    state.leaving_channels.clear();
-    state.closed_channels.clear();
-    state.closed_privates.clear();
-    state.closed_private_counts.clear();
+    clear_name_sets(state);
 }
 
 void select_buffer(AppState& state, const BufferKey& key) {

@@ -170,9 +170,7 @@ bool apply_worker_event(AppState& state, WorkerEvent event) {
             [&](WorkerEvent::Finished& report) {
                 push_log_line(state, "desconectado: " + report.reason);
                 state.link_state = LinkState::Disconnected;
-                clear_channel_sets(state);
-                state.closed_privates.clear();
-                state.closed_private_counts.clear();
+                clear_name_sets(state);
                 return true;
             },
         },
