@@ -137,8 +137,10 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
                           .origin_x = lay.bounds.x,
                           .origin_y = lay.bounds.y,
                           .culling = true,
-                          .band_top = lay.bounds.y + static_cast<float>(scroll->offset()) - lay.bounds.height,
-                          .band_bottom = lay.bounds.y + static_cast<float>(scroll->offset()) + 2 * lay.bounds.height};
+                          // A quarter page either side: scrolling makes the next rows at once.
+                          .band_top = lay.bounds.y + static_cast<float>(scroll->offset()) - lay.bounds.height / 4,
+                          .band_bottom =
+                              lay.bounds.y + static_cast<float>(scroll->offset()) + lay.bounds.height * 5 / 4};
             sync_children(rn, old, node, lay, inner);
             return;
         }
