@@ -4,6 +4,7 @@
 #include "bin/gui/views/theme.hpp"
 #include "ui/fake_measurer.hpp"
 #include "util/channel.hpp"
+#include "views/fit_check.hpp"
 #include "views/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,6 @@ void add_channel(AppState& state, std::string name, std::vector<MessageEntry> li
 }
 
 // The column of chat rows inside the area's scrollable.
-// Every rectangle of a laid-out tree.
-std::vector<ui::Rect> all_rects(const ui::LayoutNode& laid) {
-    std::vector<ui::Rect> out;
-    std::function<void(const ui::LayoutNode&)> go = [&](const ui::LayoutNode& l) {
-        out.push_back(l.bounds);
-        for (const auto& c : l.children) go(c);
-    };
-    go(laid);
-    return out;
-}
-
 const Node& lines_column(const El& area) {
     auto scrollables = all_of(area.node(), NodeKind::Scrollable);
     EXPECT_EQ(scrollables.size(), 1u);
@@ -442,24 +432,42 @@ TEST(ChatArea, UnchangedLinesBuildEqualRows) {
     for (std::size_t i = 0; i < old_rows.size(); ++i) EXPECT_EQ(new_rows[i], old_rows[i]);
 }
 
-TEST(ChatArea, LongTextsStayInsideThePanel) {
-    AppState state;
+std::string fit_report(const std::vector<FitProblem>& problems) {
+    std::string out;
+    for (std::size_t i = 0; i < problems.size() && i < 5; ++i) out += problems[i].what.substr(0, 60) + "\n";
+    return out;
+}
+
+TEST(ChatArea, LongTextsFitTheNarrowestCentreColumnInEveryLanguage) {
+    // The centre column of a 980-wide window in normal density.
+    const float width = 980 - 2 * 8 - 236 - 284 - 2 * 8;
     const std::string long_word(400, 'w');
     std::string long_words;
     for (int i = 0; i < 80; ++i) long_words += "word ";
-    add_channel(state, "#" + std::string(120, 'c'),
-                {line(std::string(60, 'n'), long_word), line("alice", long_words),
-                 line("bob", "x", LineKind::Other, true)},
-                long_word);
-    state.active_buffer = BufferKey::channel(state.snapshot.channels.front().name);
-
-    const ui::Size size{420, 500};
     ui::testing::FakeMeasurer measurer;
-    ui::LayoutNode laid = ui::layout(view_chat_area(state).node(), size, measurer);
-    // Scrolled content may run below the panel, never beside it.
-    for (const ui::Rect& r : all_rects(laid)) {
-        EXPECT_GE(r.x, -0.01f);
-        EXPECT_LE(r.right(), size.width + 0.01f);
+    for (Language language : all_languages) {
+        SCOPED_TRACE(std::string(language_name(language)));
+        AppState state;
+        state.ui.language = language;
+        state.ui.density = UiDensity::Normal;
+        state.channel_list_open = true;
+        state.nickname_input = "alice";
+        state.selected_network = "Nimbrel";
+        // The welcome card with all five quick actions.
+        El welcome = view_chat_area(state);
+        EXPECT_EQ(fit_report(fit_problems(welcome.node(), ui::layout(welcome.node(), {width, 400}, measurer), width,
+                                          measurer)),
+                  "");
+
+        add_channel(state, "#" + std::string(120, 'c'),
+                    {line(std::string(60, 'n'), long_word), line("alice", long_words),
+                     line("bob", long_word, LineKind::Other, true), line("carol", long_word, LineKind::Other, false, true),
+                     line("dave", "hi alice " + long_word)},
+                    long_word);
+        state.active_buffer = BufferKey::channel(state.snapshot.channels.front().name);
+        El area = view_chat_area(state);
+        EXPECT_EQ(fit_report(fit_problems(area.node(), ui::layout(area.node(), {width, 400}, measurer), width, measurer)),
+                  "");
     }
 }
 

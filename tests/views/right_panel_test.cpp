@@ -3,6 +3,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "ui/fake_measurer.hpp"
+#include "views/fit_check.hpp"
 #include "views/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -31,17 +32,6 @@ void set_list(AppState& state, const std::vector<std::string>& names) {
     client::SharedList<client::ChannelListEntry> list;
     for (const std::string& name : names) list.push_back({name, "topic of " + name, 7});
     state.snapshot.channel_list = list;
-}
-
-// Every rectangle of a laid-out tree.
-std::vector<ui::Rect> all_rects(const ui::LayoutNode& laid) {
-    std::vector<ui::Rect> out;
-    std::function<void(const ui::LayoutNode&)> go = [&](const ui::LayoutNode& l) {
-        out.push_back(l.bounds);
-        for (const auto& c : l.children) go(c);
-    };
-    go(laid);
-    return out;
 }
 
 // The channel names of the list's rows, in order.
@@ -189,7 +179,9 @@ TEST(RightPanel, BlocksSpacingsAndPaddingsByDensity) {
             }
             const Node& info = blocks.children.back();
             EXPECT_EQ(info.as<ui::ContainerProps>().height, ui::Fill);
-            EXPECT_EQ(info.children.at(0).as<ui::ColumnProps>().spacing, 5);
+            ASSERT_EQ(info.children.at(0).kind(), NodeKind::Scrollable);
+            EXPECT_EQ(info.children.at(0).as<ui::ScrollableProps>().height, ui::Fill);
+            EXPECT_EQ(info.children.at(0).children.at(0).as<ui::ColumnProps>().spacing, 5);
             const Node* toggle = button_with(info, list_open ? en(TextKey::Channels) : en(TextKey::List));
             ASSERT_NE(toggle, nullptr);
             EXPECT_EQ(press(panel, *toggle), UiMessage(UiMessage::ToggleChannelList{}));
@@ -225,25 +217,28 @@ TEST(RightPanel, InfoBlockShowsTitleServerTopicAndTheLastWhois) {
                                                            "WHOIS amy", "Amy A"}));
 }
 
-TEST(RightPanel, LongTextsStayInsideTheColumn) {
-    AppState state = english_state();
-    state.channel_list_open = true;
-    const std::string long_word(300, 'x');
-    client::ChannelState channel("#" + long_word);
-    channel.topic = long_word;
-    channel.users = client::MemberList({{std::string(80, 'n'), "@"}, {std::string(80, 'm'), ""}});
-    state.snapshot.channels.push_back(channel);
-    state.active_buffer = BufferKey::channel(channel.name);
-    set_list(state, {"#" + long_word});
-    client::WhoisInfo whois(std::string(90, 'w'));
-    whois.realname = long_word;
-    state.snapshot.whois = {whois};
-
+TEST(RightPanel, LongTextsFitTheColumnInEveryLanguage) {
     ui::testing::FakeMeasurer measurer;
-    ui::LayoutNode laid = ui::layout(view_right_panel(state).node(), {284, 560}, measurer);
-    for (const ui::Rect& r : all_rects(laid)) {
-        EXPECT_GE(r.x, -0.01f);
-        EXPECT_LE(r.right(), 284.01f);
+    const std::string long_word(300, 'x');
+    for (Language language : all_languages) {
+        SCOPED_TRACE(std::string(language_name(language)));
+        AppState state;
+        state.ui.language = language;
+        state.channel_list_open = true;
+        client::ChannelState channel("#" + long_word);
+        channel.topic = long_word;
+        channel.users = client::MemberList({{std::string(80, 'n'), "@+"}, {std::string(80, 'm'), ""}});
+        state.snapshot.channels.push_back(channel);
+        state.active_buffer = BufferKey::channel(channel.name);
+        set_list(state, {"#" + long_word, "#" + std::string(40, 'y')});
+        state.joining_channels = {"#" + std::string(40, 'y')};
+        client::WhoisInfo whois(std::string(90, 'w'));
+        whois.realname = long_word;
+        state.snapshot.whois = {whois};
+
+        El panel = view_right_panel(state);
+        auto problems = fit_problems(panel.node(), ui::layout(panel.node(), {284, 560}, measurer), 284, measurer);
+        EXPECT_TRUE(problems.empty()) << problems.front().what.substr(0, 60);
     }
 }
 

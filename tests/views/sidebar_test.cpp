@@ -3,6 +3,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "ui/fake_measurer.hpp"
+#include "views/fit_check.hpp"
 #include "views/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,6 @@ void add_channel(AppState& state, std::string name, std::vector<std::string> mem
     client::ChannelState channel(std::move(name));
     for (const std::string& m : members) channel.ensure_user(m);
     state.snapshot.channels.push_back(std::move(channel));
-}
-
-// Every rectangle of a laid-out tree.
-std::vector<ui::Rect> all_rects(const ui::LayoutNode& laid) {
-    std::vector<ui::Rect> out;
-    std::function<void(const ui::LayoutNode&)> go = [&](const ui::LayoutNode& l) {
-        out.push_back(l.bounds);
-        for (const auto& c : l.children) go(c);
-    };
-    go(laid);
-    return out;
 }
 
 // The column of entries inside the sidebar's scrollable.
@@ -251,20 +241,25 @@ TEST(Sidebar, FrameInBothDensities) {
     }
 }
 
-TEST(Sidebar, LongNamesStayInsideItsWidth) {
-    AppState state;
-    config::ConfigStore store;
-    store.config.networks = {network(std::string(90, 'N'), {{std::string(120, 'h'), 6697, config::TransportKind::TlsTcp}})};
-    state.config = store;
-    add_channel(state, "#" + std::string(150, 'c'));
-    state.open_privates = {std::string(100, 'p')};
-    state.activity[BufferKey::private_chat(state.open_privates.front())] = Activity{123456, 0};
-
+TEST(Sidebar, LongNamesFitItsWidthInEveryLanguage) {
     ui::testing::FakeMeasurer measurer;
-    ui::LayoutNode laid = ui::layout(view_sidebar(state).node(), {236, 600}, measurer);
-    for (const ui::Rect& r : all_rects(laid)) {
-        EXPECT_GE(r.x, -0.01f);
-        EXPECT_LE(r.right(), 236.01f);
+    for (Language language : all_languages) {
+        SCOPED_TRACE(std::string(language_name(language)));
+        AppState state;
+        state.ui.language = language;
+        config::ConfigStore store;
+        store.config.networks = {network(std::string(90, 'N'), {{std::string(120, 'h'), 6697, config::TransportKind::TlsTcp}}),
+                                 network("Empty", {})};
+        state.config = store;
+        add_channel(state, "#" + std::string(150, 'c'));
+        state.joining_channels = {"#" + std::string(150, 'j')};
+        state.open_privates = {std::string(100, 'p')};
+        state.activity[BufferKey::private_chat(state.open_privates.front())] = Activity{123456, 0};
+        state.activity[BufferKey::channel(state.snapshot.channels.front().name)] = Activity{4000000000u, 4000000000u};
+
+        El sidebar = view_sidebar(state);
+        auto problems = fit_problems(sidebar.node(), ui::layout(sidebar.node(), {236, 600}, measurer), 236, measurer);
+        EXPECT_TRUE(problems.empty()) << problems.front().what.substr(0, 60);
     }
 }
 

@@ -271,7 +271,11 @@ std::string channel_topic_label(const AppState& state) {
 
 El view_quick_action(float ui_font_size, ThemeMode mode, std::string label, UiMessage message, bool enabled) {
     const ThemeColors& c = colors(mode);
-    return ui::button(ui::text(std::move(label)).size(ui_font_size).color(enabled ? c.text : c.faint))
+    // In a narrow window the last actions of the row break their label rather than lose it.
+    return ui::button(ui::text(std::move(label))
+                          .size(ui_font_size)
+                          .color(enabled ? c.text : c.faint)
+                          .wrapping(ui::Wrapping::WordOrGlyph))
         .style(button_style(mode, ButtonKind::Secondary))
         .on_press_if(enabled, std::move(message));
 }

@@ -44,10 +44,12 @@ El list_row(const AppState& state, const client::ChannelListEntry& entry) {
                         state.active_buffer->name == name;
     std::string tag = joined ? tr(state, TextKey::Joined) : joining ? tr(state, TextKey::Joining) : std::string();
 
+    // The name fills what the tag and the count leave, so a long one cannot squeeze them out.
     auto content = ui::column(ui::row(ui::text(name)
                                           .font(ui::Font::Monospace)
                                           .size(static_cast<float>(state.ui.ui_font_size))
                                           .color(joining ? c.primary : c.text)
+                                          .width(ui::Fill)
                                           .wrapping(ui::Wrapping::WordOrGlyph),
                                       ui::text(std::move(tag)).size(10).color(c.primary),
                                       ui::text(std::to_string(entry.users)).size(11).color(c.muted)),
@@ -76,8 +78,7 @@ El info_block(const AppState& state) {
                                   .wrapping(ui::Wrapping::WordOrGlyph),
                               ui::text(server_label(state)).size(11).color(c.muted).wrapping(ui::Wrapping::WordOrGlyph))
             .spacing(5)
-            .width(ui::Fill)
-            .height(ui::Fill);
+            .width(ui::Fill);
     if (std::string topic = channel_topic_label(state); !topic.empty()) {
         column.push(ui::text(std::move(topic)).size(11).color(c.muted).wrapping(ui::Wrapping::WordOrGlyph));
     }
@@ -89,7 +90,8 @@ El info_block(const AppState& state) {
             column.push(ui::text(*whois.realname).size(11).color(c.muted).wrapping(ui::Wrapping::WordOrGlyph));
         }
     }
-    return ui::container(std::move(column))
+    // A long topic or real name scrolls inside the block instead of running out of the window.
+    return ui::container(ui::scrollable(std::move(column)).width(ui::Fill).height(ui::Fill))
         .width(ui::Fill)
         .height(ui::Fill)
         .padding(state.ui.density == UiDensity::Normal ? 10 : 7)

@@ -41,10 +41,12 @@ El view_member_group_header(ThemeMode mode, std::string_view title, std::size_t 
 El view_member_row(float size, ThemeMode mode, std::string label, std::string nick) {
     const ThemeColors& c = colors(mode);
     return ui::button(ui::row(ui::text("*").size(9).color(c.success),
+                              // Filling keeps the "+" in view next to a long nick.
                               ui::text(std::move(label))
                                   .font(ui::Font::Monospace)
                                   .size(size)
                                   .color(c.text)
+                                  .width(ui::Fill)
                                   .wrapping(ui::Wrapping::WordOrGlyph),
                               ui::text("+").size(11).color(c.primary))
                           .spacing(6)

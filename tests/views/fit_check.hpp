@@ -1,0 +1,40 @@
+#pragma once
+
+// Whether a panel fits the space it is given: no box leaves it sideways, and
+// no text needs more width than its box (a long word that cannot wrap, or a
+// label squeezed to nothing by its neighbours).
+
+#include "ui/defaults.hpp"
+#include "ui/layout.hpp"
+#include "ui/node.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velorin::gui::testing {
+
+struct FitProblem {
+    std::string what;
+    ui::Rect bounds;
+};
+
+inline std::vector<FitProblem> fit_problems(const ui::Node& root, const ui::LayoutNode& laid, float width,
+                                            const ui::TextMeasurer& measurer) {
+    std::vector<FitProblem> out;
+    std::function<void(const ui::Node&, const ui::LayoutNode&)> go = [&](const ui::Node& n, const ui::LayoutNode& l) {
+        if (l.bounds.x < -0.01f || l.bounds.right() > width + 0.01f) out.push_back({"outside", l.bounds});
+        if (n.kind() == ui::NodeKind::Text) {
+            const auto& t = n.as<ui::TextProps>();
+            std::optional<float> wrap_at;
+            if (t.wrapping != ui::Wrapping::None) wrap_at = l.bounds.width;
+            ui::Size need = measurer.measure(t.content, t.font, ui::drawn_text_size(t.size), wrap_at, t.wrapping);
+            if (need.width > l.bounds.width + 0.01f) out.push_back({"text too wide: " + t.content, l.bounds});
+        }
+        for (std::size_t i = 0; i < n.children.size() && i < l.children.size(); ++i) go(n.children[i], l.children[i]);
+    };
+    go(root, laid);
+    return out;
+}
+
+}  // namespace velorin::gui::testing
