@@ -235,4 +235,28 @@ inline bool inside(const ui::Rect& inner, const ui::Rect& outer, float tolerance
            inner.right() <= outer.right() + tolerance && inner.bottom() <= outer.bottom() + tolerance;
 }
 
+// Nodes that leave their parent's rectangle (a scrollable's content may run
+// below it, never beside it), described for a failure message; a node that
+// leaves is reported, its children are not.
+inline std::vector<std::string> overflows(const Node& root, const ui::LayoutNode& laid, float tolerance = 0.01f) {
+    std::vector<std::string> out;
+    std::function<void(const Node&, const ui::LayoutNode&, const ui::Rect&, bool)> go =
+        [&](const Node& n, const ui::LayoutNode& l, const ui::Rect& parent, bool scrolled) {
+            const ui::Rect& r = l.bounds;
+            const bool ok_x = r.x >= parent.x - tolerance && r.right() <= parent.right() + tolerance;
+            const bool ok_y = scrolled || (r.y >= parent.y - tolerance && r.bottom() <= parent.bottom() + tolerance);
+            if (!ok_x || !ok_y) {
+                out.push_back("kind " + std::to_string(static_cast<int>(n.kind())) + " \"" +
+                              ui::label_of(n).substr(0, 40) + "\" at " + std::to_string(r.x) + "," +
+                              std::to_string(r.y) + " size " + std::to_string(r.width) + "x" +
+                              std::to_string(r.height));
+                return;
+            }
+            for (std::size_t i = 0; i < n.children.size() && i < l.children.size(); ++i)
+                go(n.children[i], l.children[i], r, n.kind() == NodeKind::Scrollable);
+        };
+    go(root, laid, laid.bounds, false);
+    return out;
+}
+
 }  // namespace velorin::gui::testing

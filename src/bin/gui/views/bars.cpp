@@ -44,6 +44,13 @@ std::string_view transport_name(config::TransportKind kind) {
 // A text cut at its bounds rather than wrapped, for bars of a fixed height.
 ui::Text one_line(std::string content) { return ui::text(std::move(content)).wrapping(ui::Wrapping::None); }
 
+// Informational labels of a bar (a host name can be very long) are laid out
+// after the controls and take the room that is left, all of it beside the
+// filler's share, so they are cut before any control is squeezed.
+constexpr std::uint16_t give_way_weight = 1000;
+
+ui::Text giving_way(std::string content) { return one_line(std::move(content)).width(ui::FillPortion(give_way_weight)); }
+
 std::pair<std::string, ui::Color> link_text(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     switch (state.link_state) {
@@ -76,7 +83,8 @@ El nickname_field(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     if (state.session) {
         const std::string& shown = state.snapshot.nick ? *state.snapshot.nick : state.nickname_input;
-        return one_line(shown).size(ui_size(state)).color(c.text);
+        // As wide as the input it replaces, so a long nickname cannot push the buttons.
+        return one_line(shown).size(ui_size(state)).color(c.text).width(126);
     }
     return ui::text_input(tr(state, TextKey::Nick), state.nickname_input)
         .width(126)
@@ -162,7 +170,7 @@ El view_top_bar(const AppState& state) {
     auto items = ui::row<UiMessage>()
                      .push(ui::text("# VelorinIRC").font(ui::Font::Monospace).size(17).color(c.text))
                      .push(network_pick_list(state))
-                     .push(one_line(server_label(state)).size(12).color(c.muted))
+                     .push(giving_way(server_label(state)).size(12).color(c.muted))
                      .push(ui::horizontal_space())
                      .push(view_link_badge(state))
                      .push(ui::text(transport_label(state)).size(13).color(c.muted))
@@ -215,8 +223,8 @@ El view_status_bar(const AppState& state) {
     auto muted = [&](std::string content) { return one_line(std::move(content)).size(12).color(c.muted); };
     auto items = ui::row<UiMessage>()
                      .push(view_link_badge(state))
-                     .push(muted(server_label(state)))
-                     .push(muted(tr(state, TextKey::Buffer) + ": " + buffer_title(state)))
+                     .push(giving_way(server_label(state)).size(12).color(c.muted))
+                     .push(giving_way(tr(state, TextKey::Buffer) + ": " + buffer_title(state)).size(12).color(c.muted))
                      .push(ui::horizontal_space())
                      .push(muted(tr(state, TextKey::Pending) + ": " + pending_count(state)))
                      .push(muted(tr(state, TextKey::TechnicalLog) + ": " + std::to_string(state.tech_log.size())))

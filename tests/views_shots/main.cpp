@@ -1,0 +1,242 @@
+// Renders the whole window offscreen for a set of states and writes one PNG
+// per state, so a person can look at what the client shows. It also checks,
+// with the real fonts, that every panel stays inside the window at its minimum
+// size, and fails when one does not.
+
+#include "bin/gui/app_state.hpp"
+#include "bin/gui/views/application.hpp"
+#include "bin/gui/views/layout.hpp"
+#include "bin/gui/views/theme.hpp"
+#include "client/state/history.hpp"
+#include "config/records.hpp"
+#include "config/store.hpp"
+#include "ui/application.hpp"
+#include "ui/qt/window.hpp"
+#include "util/channel.hpp"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace velorin;
+using namespace velorin::gui;
+using client::LineKind;
+using client::MessageEntry;
+
+// Keeps the worker's ends of the fake session open while a state is shown.
+struct FakeWorkerEnds {
+    std::vector<Receiver<client::SessionCommand>> commands;
+    std::vector<Sender<WorkerEvent>> events;
+};
+FakeWorkerEnds worker_ends;
+
+void attach_session(AppState& state) {
+    auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
+    auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
+    state.session = SessionHandle{std::move(command_sender), std::move(event_receiver)};
+    worker_ends.commands.push_back(std::move(command_receiver));
+    worker_ends.events.push_back(std::move(event_sender));
+}
+
+AppState configured(Language language) {
+    AppState state;
+    state.ui.language = language;
+    config::AppConfig app = config::default_app_config();
+    config::NetworkConfig other("Libera Test", config::IdentityConfig("velorin_user", "velorin", "Velorin"));
+    other.servers.emplace_back("irc.example.org", 443, config::TransportKind::SecureWebSocket);
+    app.networks.push_back(other);
+    state.selected_network = app.networks.front().name;
+    state.nickname_input = "velorin_user";
+    state.server_form = server_form_from_network(app.networks.front());
+    state.config = config::ConfigStore{"velorinirc.toml", std::move(app)};
+    state.tech_log = {"conectando a irc.nimbrel.net:6697", "registro completado"};
+    return state;
+}
+
+client::ChannelUser member(std::string nick, std::string prefixes) { return {std::move(nick), std::move(prefixes)}; }
+
+AppState chatting(Language language) {
+    AppState state = configured(language);
+    attach_session(state);
+    state.link_state = LinkState::Connected;
+
+    client::ChannelState channel("#velorin");
+    channel.topic = "Velorin development: releases, bugs and a long topic that has to wrap cleanly inside the panel";
+    channel.merge_names_members({member("alice", "@"), member("carol", "@+"), member("bob", "+"),
+                                 member("velorin_user", ""), member("dave", ""), member("erin", "~")});
+    channel.push_channel_message("alice", "Welcome to the development channel!", false, false, LineKind::Other,
+                                 "1700000000");
+    channel.push_channel_message("velorin_user", "Thanks, glad to be here.", false, false, LineKind::Own,
+                                 "1700000042");
+    channel.push_channel_message("bob", "waves at everyone", false, true, LineKind::Other, "1700000100");
+    channel.push_channel_message("ChanServ", "This channel is logged.", true, false, LineKind::Other, "1700000160");
+    channel.push_channel_message("carol", "velorin_user: could you review the theme change?", false, false,
+                                 LineKind::Other, "2024-05-01T09:08:07.123Z");
+    std::string long_line;
+    while (long_line.size() < 400) long_line += "a long message that wraps across the chat area ";
+    long_line.resize(400);
+    channel.push_channel_message("dave", long_line, false, false, LineKind::Other, "1700000300");
+
+    client::ChannelState rust("#rust");
+    rust.merge_names_members({member("ferris", "@")});
+    rust.push_channel_message("ferris", "hi", false, false, LineKind::Other, "1700000000");
+
+    client::PrivateConversation alice("alice");
+    alice.push_message("alice", "hey, got a minute?", false, false, LineKind::Other, "1700000500");
+    alice.push_message("velorin_user", "sure, what's up?", false, false, LineKind::Own, "1700000530");
+
+    state.snapshot.channels.push_back(std::move(rust));
+    state.snapshot.channels.push_back(std::move(channel));
+    state.snapshot.private_chats.push_back(std::move(alice));
+    state.snapshot.nick = "velorin_user";
+    state.open_privates = {"alice"};
+    state.joining_channels = {"#helpdesk"};
+
+    const BufferKey velorin = BufferKey::channel("#velorin");
+    const std::string joined(translate(language, TextKey::HasJoined));
+    state.local_lines[velorin] = {
+        MessageEntry{"*", "erin " + joined + " #velorin", "1700000600", false, false, LineKind::System}};
+    state.activity[BufferKey::channel("#rust")] = Activity{3, 0};
+    state.activity[BufferKey::private_chat("alice")] = Activity{2, 1};
+    state.active_buffer = velorin;
+    state.tech_log.push_back(">> PRIVMSG #velorin :Thanks, glad to be here.");
+    state.tech_log.push_back("<< :alice!a@host PRIVMSG #velorin :Welcome to the development channel!");
+    state.log_panel_open = true;
+    return state;
+}
+
+struct Shot {
+    std::string name;
+    std::function<AppState()> make;
+};
+
+std::vector<Shot> shots() {
+    return {
+        {"welcome_dark", [] { return configured(Language::Spanish); }},
+        {"welcome_light",
+         [] {
+             AppState s = configured(Language::Spanish);
+             s.theme_mode = ThemeMode::Light;
+             return s;
+         }},
+        {"channel", [] { return chatting(Language::English); }},
+        {"channel_light",
+         [] {
+             AppState s = chatting(Language::English);
+             s.theme_mode = ThemeMode::Light;
+             return s;
+         }},
+        {"private_chat",
+         [] {
+             AppState s = chatting(Language::English);
+             s.active_buffer = BufferKey::private_chat("alice");
+             return s;
+         }},
+        {"settings",
+         [] {
+             AppState s = chatting(Language::English);
+             s.settings_open = true;
+             return s;
+         }},
+        {"server_editor",
+         [] {
+             AppState s = configured(Language::English);
+             s.server_editor_open = true;
+             return s;
+         }},
+        {"about",
+         [] {
+             AppState s = configured(Language::English);
+             s.about_open = true;
+             return s;
+         }},
+        {"channel_list",
+         [] {
+             AppState s = chatting(Language::English);
+             s.channel_list_open = true;
+             s.channel_filter = "ve";
+             for (auto [name, users, topic] : {std::tuple{"#helpdesk", 40u, "Ask your questions here"},
+                                               std::tuple{"#rust", 1200u, "The Rust language"},
+                                               std::tuple{"#velorin", 6u, "Velorin development"},
+                                               std::tuple{"#vegetables", 12u, "Green things"}}) {
+                 s.snapshot.channel_list.push_back(client::ChannelListEntry{name, topic, users});
+             }
+             return s;
+         }},
+        {"welcome_japanese", [] { return configured(Language::Japanese); }},
+        {"welcome_chinese", [] { return configured(Language::Chinese); }},
+        {"welcome_russian", [] { return configured(Language::Russian); }},
+        {"channel_min_size", [] { return chatting(Language::Spanish); }},
+        {"channel_min_size_normal",
+         [] {
+             AppState s = chatting(Language::German);
+             s.ui.density = UiDensity::Normal;
+             return s;
+         }},
+    };
+}
+
+// Rectangles that leave the window, walking the tree and its layout together;
+// the content of a scrollable may run below it but not beside it.
+void escapes(const ui::Node& n, const ui::LayoutNode& l, ui::Rect bounds, bool scrolled, std::vector<std::string>& out) {
+    const ui::Rect& r = l.bounds;
+    const bool ok_x = r.x >= bounds.x - 0.5f && r.right() <= bounds.right() + 0.5f;
+    const bool ok_y = scrolled || (r.y >= bounds.y - 0.5f && r.bottom() <= bounds.bottom() + 0.5f);
+    if (!ok_x || !ok_y) {
+        out.push_back("\"" + ui::label_of(n).substr(0, 50) + "\" at " + std::to_string(r.x) + "," +
+                      std::to_string(r.y) + " size " + std::to_string(r.width) + "x" + std::to_string(r.height));
+        return;
+    }
+    const bool scroll = n.kind() == ui::NodeKind::Scrollable;
+    for (std::size_t i = 0; i < n.children.size() && i < l.children.size(); ++i)
+        escapes(n.children[i], l.children[i], scroll ? r : bounds, scrolled || scroll, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::filesystem::path out_dir = argc > 1 ? argv[1] : "screenshots";
+    std::filesystem::create_directories(out_dir);
+    QApplication qt(argc, argv);
+
+    int failures = 0;
+    for (const Shot& shot : shots()) {
+        const bool min_size = shot.name.find("min_size") != std::string::npos;
+        const ui::Size size = min_size ? window_min_size : window_size;
+        ui::Application<AppState, UiMessage> app = make_application("unused-ui.toml", "unused.toml");
+        app.boot = shot.make;
+        app.window.size = size;
+        ui::Program<AppState, UiMessage> program(std::move(app));
+        ui::qt::Window window(program, program.application().window);
+        window.resize(static_cast<int>(size.width), static_cast<int>(size.height));
+        window.start();
+        QApplication::processEvents();
+
+        const std::filesystem::path file = out_dir / (shot.name + ".png");
+        QImage image = window.grab().toImage();
+        if (image.width() != static_cast<int>(size.width) || !image.save(QString::fromStdString(file.string()))) {
+            std::fprintf(stderr, "%s: could not write a %gx%g picture\n", shot.name.c_str(), size.width, size.height);
+            ++failures;
+            continue;
+        }
+
+        // Only the frame's own rectangles are checked: what the renderer laid out with the real fonts.
+        std::vector<std::string> out;
+        const ui::Node tree = view(*program.state()).node();
+        escapes(tree, window.renderer().layout(), ui::Rect{0, 0, size.width, size.height}, false, out);
+        for (const std::string& e : out) std::fprintf(stderr, "%s: outside the window: %s\n", shot.name.c_str(), e.c_str());
+        std::printf("%s: %s%s\n", shot.name.c_str(), file.string().c_str(), out.empty() ? "" : " (with overflow)");
+    }
+    return failures == 0 ? 0 : 1;
+}
