@@ -53,6 +53,7 @@ struct Handler {
 namespace detail {
 
 inline void shift_handlers(Node& node, std::uint32_t offset) {
+    if (!node.has_handlers) return;
     if (node.handler != kNoHandler) node.handler += offset;
     for (Node& c : node.children) shift_handlers(c, offset);
 }
@@ -128,7 +129,7 @@ public:
     using message_type = Msg;
 
     // An empty space.
-    Element() : node_{.props = SpaceProps{}, .children = {}, .handler = kNoHandler} {}
+    Element() : node_{.props = SpaceProps{}, .children = {}, .handler = kNoHandler, .has_handlers = false} {}
 
     // Any widget whose messages are Msg, or that sends none.
     template <class W>
@@ -173,7 +174,8 @@ class Widget {
 public:
     using message_type = Msg;
 
-    Widget() : node{.props = typename detail::Stored<P>::type{}, .children = {}, .handler = kNoHandler} {}
+    Widget()
+        : node{.props = typename detail::Stored<P>::type{}, .children = {}, .handler = kNoHandler, .has_handlers = false} {}
 
     [[nodiscard]] P& props() { return *props_if<P>(node.props); }
     Node take_node() && { return std::move(node); }
@@ -187,6 +189,7 @@ public:
     template <class C>
     void adopt(C&& child) {
         node.children.push_back(std::forward<C>(child).take_node());
+        node.has_handlers = node.has_handlers || node.children.back().has_handlers;
         if constexpr (std::is_same_v<message_of_t<C>, Msg>) {
             auto& theirs = handlers_of(child);
             if (!theirs.empty()) {
@@ -226,6 +229,7 @@ protected:
     std::uint32_t own_handler() {
         if (node.handler == kNoHandler) {
             node.handler = static_cast<std::uint32_t>(handlers.size());
+            node.has_handlers = true;
             handlers.emplace_back();
         }
         return node.handler;
@@ -463,6 +467,7 @@ PickList<M> pick_list(std::vector<PickOption<M>> options, std::optional<std::siz
         h.options.push_back(std::move(o.message));
     }
     p.node.handler = 0;
+    p.node.has_handlers = true;
     p.handlers.push_back(std::move(h));
     return p;
 }

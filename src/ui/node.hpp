@@ -212,6 +212,8 @@ struct Node {
     // Index into the message table of the frame; not part of equality, since
     // what a widget sends never changes how it is drawn.
     std::uint32_t handler = kNoHandler;
+    // Whether this node or one below it has a handler: renumbering skips the rest.
+    bool has_handlers = false;
 
     [[nodiscard]] NodeKind kind() const { return static_cast<NodeKind>(props.index()); }
     // The props of kind P; the node must be of that kind.
