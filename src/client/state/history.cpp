@@ -69,12 +69,4 @@ void MessageHistory::push(MessageEntry line) {
     }
 }
 
-bool operator==(const MessageHistory& a, const MessageHistory& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace velorin::client

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "client/state/index_iterator.hpp"
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <compare>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,39 +60,7 @@ class MessageHistory {
 public:
     static constexpr std::size_t limit = 1000;
 
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = MessageEntry;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const MessageEntry*;
-        using reference = const MessageEntry&;
-
-        const_iterator() = default;
-        reference operator*() const { return (*history_)[index_]; }
-        pointer operator->() const { return &(*history_)[index_]; }
-        reference operator[](difference_type n) const { return (*history_)[index_ + n]; }
-        const_iterator& operator++() { ++index_; return *this; }
-        const_iterator operator++(int) { auto old = *this; ++index_; return old; }
-        const_iterator& operator--() { --index_; return *this; }
-        const_iterator operator--(int) { auto old = *this; --index_; return old; }
-        const_iterator& operator+=(difference_type n) { index_ += n; return *this; }
-        const_iterator& operator-=(difference_type n) { index_ -= n; return *this; }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.index_ <=> b.index_; }
-
-    private:
-        friend class MessageHistory;
-        const_iterator(const MessageHistory* history, std::size_t index) : history_(history), index_(index) {}
-        const MessageHistory* history_ = nullptr;
-        std::size_t index_ = 0;
-    };
+    using const_iterator = IndexIterator<MessageHistory, MessageEntry>;
     using iterator = const_iterator;
     using value_type = MessageEntry;
     using size_type = std::size_t;
@@ -123,9 +92,14 @@ public:
     // Appends a line and drops the oldest while more than `limit` are kept.
     void push(MessageEntry line);
 
-    friend bool operator==(const MessageHistory& a, const MessageHistory& b);
+    friend bool operator==(const MessageHistory& a, const MessageHistory& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
 
 private:
+    friend const_iterator;
+    static const MessageEntry& at(const MessageHistory& history, std::size_t index) { return history[index]; }
+
     static constexpr std::size_t chunk_size = 64;
 
     struct Chunk {

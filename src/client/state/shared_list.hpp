@@ -1,9 +1,10 @@
 #pragma once
 
+#include "client/state/index_iterator.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,42 +30,16 @@ private:
         Blocks blocks;
         // ends[i]: the number of elements in blocks 0 to i.
         std::vector<std::size_t> ends;
+
+        static const T& at(const Spine& spine, std::size_t index) {
+            const auto block = std::upper_bound(spine.ends.begin(), spine.ends.end(), index) - spine.ends.begin();
+            const std::size_t start = block == 0 ? 0 : spine.ends[block - 1];
+            return *(*spine.blocks[block])[index - start];
+        }
     };
 
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        const_iterator() = default;
-        reference operator*() const { return at(*spine_, index_); }
-        pointer operator->() const { return &at(*spine_, index_); }
-        reference operator[](difference_type n) const { return at(*spine_, index_ + n); }
-        const_iterator& operator++() { ++index_; return *this; }
-        const_iterator operator++(int) { auto old = *this; ++index_; return old; }
-        const_iterator& operator--() { --index_; return *this; }
-        const_iterator operator--(int) { auto old = *this; --index_; return old; }
-        const_iterator& operator+=(difference_type n) { index_ += n; return *this; }
-        const_iterator& operator-=(difference_type n) { index_ -= n; return *this; }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.index_ <=> b.index_; }
-
-    private:
-        friend class SharedList;
-        const_iterator(const Spine* spine, std::size_t index) : spine_(spine), index_(index) {}
-        const Spine* spine_ = nullptr;
-        std::size_t index_ = 0;
-    };
+    using const_iterator = IndexIterator<Spine, T>;
     using iterator = const_iterator;
     using value_type = T;
     using size_type = std::size_t;
@@ -98,7 +73,7 @@ public:
 
     [[nodiscard]] std::size_t size() const { return spine_ && !spine_->ends.empty() ? spine_->ends.back() : 0; }
     [[nodiscard]] bool empty() const { return size() == 0; }
-    [[nodiscard]] const T& operator[](std::size_t index) const { return at(*spine_, index); }
+    [[nodiscard]] const T& operator[](std::size_t index) const { return Spine::at(*spine_, index); }
     [[nodiscard]] const T& front() const { return (*this)[0]; }
     [[nodiscard]] const T& back() const { return (*this)[size() - 1]; }
     [[nodiscard]] const_iterator begin() const { return {spine_.get(), 0}; }
@@ -111,20 +86,10 @@ public:
     }
 
     friend bool operator==(const SharedList& a, const SharedList& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!(a[i] == b[i])) return false;
-        }
-        return true;
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
 
 private:
-    static const T& at(const Spine& spine, std::size_t index) {
-        const auto block = std::upper_bound(spine.ends.begin(), spine.ends.end(), index) - spine.ends.begin();
-        const std::size_t start = block == 0 ? 0 : spine.ends[block - 1];
-        return *(*spine.blocks[block])[index - start];
-    }
-
     std::shared_ptr<const Spine> spine_;
 };
 
