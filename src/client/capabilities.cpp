@@ -1,5 +1,6 @@
 #include "client/capabilities.hpp"
 
+#include "client/words.hpp"
 #include "protocol/numerics.hpp"
 #include "util/text.hpp"
 
@@ -7,29 +8,10 @@
 
 namespace velorin::client {
 
-namespace {
-
-bool starts_with_whitespace(std::string_view text) {
-    return trim_start(text).size() != text.size();
-}
-
-}  // namespace
-
 std::vector<std::string> trailing_words(const protocol::IrcMessage& message) {
     std::vector<std::string> names;
-    std::string_view rest = message.trailing ? std::string_view(*message.trailing) : std::string_view();
-    for (;;) {
-        rest = trim_start(rest);
-        if (rest.empty()) {
-            break;
-        }
-        // The word ends at the first Unicode whitespace character.
-        std::size_t end = 0;
-        while (end < rest.size() && !starts_with_whitespace(rest.substr(end))) {
-            ++end;
-        }
-        std::string_view word = rest.substr(0, end);
-        rest.remove_prefix(end);
+    const std::string_view trailing = message.trailing ? std::string_view(*message.trailing) : std::string_view();
+    for (std::string_view word : split_words(trailing)) {
         // "sasl=PLAIN,EXTERNAL" (CAP 302) names "sasl".
         std::string_view name = word.substr(0, word.find('='));
         if (!name.empty()) {

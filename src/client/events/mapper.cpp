@@ -1,6 +1,7 @@
 #include "client/events/mapper.hpp"
 
 #include "client/ctcp.hpp"
+#include "client/words.hpp"
 #include "protocol/numerics.hpp"
 #include "util/text.hpp"
 
@@ -45,26 +46,6 @@ std::optional<Int> read_number(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-// Where the first Unicode whitespace character starts, or npos.
-std::size_t find_whitespace(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        const auto rest = text.substr(pos);
-        if (trim_start(rest).size() != rest.size()) return pos;
-    }
-    return std::string_view::npos;
-}
-
-std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    for (text = trim_start(text); !text.empty(); text = trim_start(text)) {
-        const std::size_t end = find_whitespace(text);
-        words.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end);
-    }
-    return words;
 }
 
 // The WHO reply's trailing text is the hop count, then the real name.
@@ -117,8 +98,10 @@ ClientEvent map_numeric(const IrcMessage& m, const protocol::NumericReply& reply
                                 read_number<std::uint64_t>(param(m, 3))};
     case 318:
         return event::WhoisEnd{param(m, 1)};
-    case 319:
-        return event::WhoisChannels{param(m, 1), split_words(trailing(m))};
+    case 319: {
+        const auto words = split_words(m.trailing ? std::string_view(*m.trailing) : std::string_view());
+        return event::WhoisChannels{param(m, 1), {words.begin(), words.end()}};
+    }
     case 321:
         return event::ChannelListStart{};
     case 322:
@@ -220,7 +203,7 @@ std::string raw_event_text(const IrcMessage& m) {
 
 std::vector<ChannelUser> parse_names_members(std::string_view text) {
     std::vector<ChannelUser> members;
-    for (const std::string& word : split_words(text)) members.push_back(parse_names_member(word));
+    for (std::string_view word : split_words(text)) members.push_back(parse_names_member(word));
     return members;
 }
 
