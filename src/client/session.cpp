@@ -17,11 +17,6 @@ namespace {
 // appended (counting on from the alternates).
 constexpr std::uint64_t numbered_nick_tries = 3;
 
-bool is_pass_line(std::string_view line) {
-    std::string_view word = line.substr(0, line.find_first_of(" \r\n"));
-    return to_ascii_upper(word) == "PASS";
-}
-
 std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
     for (const auto& tag : message.tags) {
         if (tag.key == "time") {
@@ -123,15 +118,19 @@ Result<PollOutcome, ClientError> ClientSession::poll() {
     }
 
     ClientEvent mapped = map_message(message);
+    // A CTCP request is answered below, after the line's other replies.
+    std::optional<event::CtcpRequest> ctcp_request;
     if (!std::holds_alternative<event::Raw>(mapped)) {
         if (std::holds_alternative<event::Registered>(mapped)) {
             status = ConnectionStatus::Registered;
         } else if (const auto* joined = std::get_if<event::UserJoined>(&mapped);
                    joined != nullptr && joined->nick == current_nick()) {
             status = ConnectionStatus::Joined;
+        } else if (const auto* request = std::get_if<event::CtcpRequest>(&mapped)) {
+            ctcp_request = *request;
         }
         apply_event(state, mapped, time_tag(message));
-        events.push_back(mapped);
+        events.push_back(std::move(mapped));
     }
 
     if (!state.nick && is_numeric(message, 433)) {
@@ -151,10 +150,10 @@ Result<PollOutcome, ClientError> ClientSession::poll() {
         }
     }
 
-    if (const auto* request = std::get_if<event::CtcpRequest>(&mapped); request != nullptr && ctcp_budget > 0) {
-        if (auto reply = build_ctcp_reply(request->command, request->args)) {
+    if (ctcp_request && ctcp_budget > 0) {
+        if (auto reply = build_ctcp_reply(ctcp_request->command, ctcp_request->args)) {
             --ctcp_budget;
-            if (auto sent = send(protocol::build_notice(request->nick, std::move(*reply))); !sent) {
+            if (auto sent = send(protocol::build_notice(ctcp_request->nick, std::move(*reply))); !sent) {
                 return fail(sent.error());
             }
         }

@@ -44,13 +44,12 @@ std::string number_or_nothing(const std::optional<std::uint64_t>& value) {
     return value ? to_string(*value) : std::string();
 }
 
-// The server password must never reach the log, whoever built the event.
+}  // namespace
+
 bool is_pass_line(std::string_view line) {
-    const std::string_view command = line.substr(0, line.find(' '));
+    const std::string_view command = line.substr(0, line.find_first_of(" \r\n"));
     return to_ascii_upper(command) == "PASS";
 }
-
-}  // namespace
 
 void ChannelUser::add_prefix(std::string_view symbol) { add_character(prefixes, symbol); }
 
@@ -122,6 +121,7 @@ std::string format_client_event(const ClientEvent& event) {
             [](const WhoisEnd& e) { return fill("* fin de WHOIS {}", {e.nick}); },
             [](const Ping& e) { return fill("* ping: {}", {e.token}); },
             [](const Raw& e) { return fill("* raw: {}", {e.text}); },
+            // The server password must never reach the log, whoever built the event.
             [](const LineSent& e) { return fill("> {}", {is_pass_line(e.line) ? "PASS" : e.line}); },
             [](const LineReceived& e) { return fill("< {}", {e.line}); },
         },

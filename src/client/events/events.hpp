@@ -287,6 +287,9 @@ using ClientEvent = std::variant<
     event::WhoisChannels, event::WhoisAccount, event::WhoisSecure, event::WhoisEnd, event::Ping, event::Raw,
     event::LineSent, event::LineReceived>;
 
+// A line whose command is PASS: its password never goes into an event or the log.
+[[nodiscard]] bool is_pass_line(std::string_view line);
+
 // The event's one-line text for the technical log (fixed Spanish templates).
 [[nodiscard]] std::string format_client_event(const ClientEvent& event);
 

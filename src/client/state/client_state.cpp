@@ -35,6 +35,19 @@ bool takes_argument(std::string_view letter, bool adding) {
     return letter == "I" || letter == "b" || letter == "e" || letter == "k" || letter == "o" || letter == "v";
 }
 
+// Runs `change` on the first member with that nickname.
+template <class Change>
+void edit_member(ChannelState& channel, std::string_view nick, Change change) {
+    channel.users.edit([&](std::vector<ChannelUser>& members) {
+        for (ChannelUser& member : members) {
+            if (member.nick == nick) {
+                change(member);
+                break;
+            }
+        }
+    });
+}
+
 void push_private_line(ClientState& state, std::string_view sender, std::string_view target, std::string text,
                        bool notice, bool action, std::optional<std::string> timestamp) {
     // The server's echo of the user's own line names the user as sender; it
@@ -179,23 +192,9 @@ void apply_channel_modes(ClientState& state, std::string_view channel, std::stri
                 ChannelState& target = get_or_create_channel(state, channel);
                 if (adding) {
                     target.ensure_user(nick);
-                    target.users.edit([&](std::vector<ChannelUser>& members) {
-                        for (ChannelUser& member : members) {
-                            if (member.nick == nick) {
-                                member.add_prefix(*symbol);
-                                break;
-                            }
-                        }
-                    });
+                    edit_member(target, nick, [&](ChannelUser& member) { member.add_prefix(*symbol); });
                 } else if (target.has_user(nick)) {
-                    target.users.edit([&](std::vector<ChannelUser>& members) {
-                        for (ChannelUser& member : members) {
-                            if (member.nick == nick) {
-                                member.remove_prefix(*symbol);
-                                break;
-                            }
-                        }
-                    });
+                    edit_member(target, nick, [&](ChannelUser& member) { member.remove_prefix(*symbol); });
                 }
             }
             ++arg;
