@@ -28,6 +28,8 @@ using Stream = websocket::stream<asio::ssl::stream<tcp::socket>>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds read_bound{500};
+// As long as the TLS transport gives a server to finish its handshake.
+constexpr std::chrono::seconds handshake_bound{10};
 constexpr int max_redirects = 3;
 
 struct Endpoint {
@@ -156,6 +158,42 @@ struct WssTransport::State {
     }
 };
 
+namespace {
+
+// Runs one asynchronous step of the connection to its end. A server that
+// accepts the connection and then says nothing must not hold the worker for
+// ever: at the deadline the socket is closed, which ends the step.
+template <class Start>
+beast::error_code run_step(WssTransport::State& s, Clock::time_point deadline, Start start) {
+    bool done = false;
+    beast::error_code result;
+    start([&](beast::error_code error, auto&&...) {
+        done = true;
+        result = error;
+    });
+    while (!done && Clock::now() < deadline) {
+        s.io.run_one_until(deadline);
+    }
+    if (done) {
+        return result;
+    }
+    beast::error_code ignored;
+    beast::get_lowest_layer(*s.ws).close(ignored);
+    while (!done) {
+        s.io.run_one();
+    }
+    return beast::error::timeout;
+}
+
+TransportError handshake_error(const beast::error_code& error) {
+    if (error == beast::error::timeout) {
+        return TransportError::websocket("the server did not complete the handshake in time");
+    }
+    return TransportError::websocket(error.message());
+}
+
+}  // namespace
+
 WssTransport::WssTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
 WssTransport::~WssTransport() = default;
 
@@ -200,9 +238,12 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
             !prepared) {
             return fail(TransportError::websocket(prepared.error().detail));
         }
-        ws.next_layer().handshake(asio::ssl::stream_base::client, error);
+        const auto deadline = Clock::now() + handshake_bound;
+        error = run_step(*state, deadline, [&](auto handler) {
+            ws.next_layer().async_handshake(asio::ssl::stream_base::client, std::move(handler));
+        });
         if (error) {
-            return fail(TransportError::websocket(error.message()));
+            return fail(handshake_error(error));
         }
 
         // InspIRCd refuses a handshake without an Origin; none of our own
@@ -223,13 +264,15 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
             host_header += ":" + std::to_string(endpoint.port);
         }
         websocket::response_type response;
-        ws.handshake(response, host_header, endpoint.target, error);
+        error = run_step(*state, deadline, [&](auto handler) {
+            ws.async_handshake(response, host_header, endpoint.target, std::move(handler));
+        });
         if (!error) {
             break;
         }
         if (error != websocket::error::upgrade_declined || !is_redirect(response.result()) ||
             response.find(http::field::location) == response.end()) {
-            return fail(TransportError::websocket(error.message()));
+            return fail(handshake_error(error));
         }
         if (redirects == max_redirects) {
             return fail(TransportError::websocket("too many redirects"));

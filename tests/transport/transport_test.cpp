@@ -374,6 +374,13 @@ TEST_F(TransportTest, WssVerifiesTheCertificate) {
     EXPECT_EQ(transport.error().kind, Kind::WebSocket);
 }
 
+TEST_F(TransportTest, WssGivesUpOnAServerThatNeverAnswersTheUpgrade) {
+    ScriptedTlsServer server(certs.server, [](TlsPeer& peer) { peer.read_until("never", 30s); });
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_FALSE(transport);
+    EXPECT_EQ(transport.error(), TransportError::websocket("the server did not complete the handshake in time"));
+}
+
 // A TLS server that answers the upgrade request with a redirect.
 ScriptedTlsServer::Script redirect_to(std::string location) {
     return [location](TlsPeer& peer) {
