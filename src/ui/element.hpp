@@ -150,6 +150,8 @@ public:
     // For building: the node, moved or copied out.
     Node take_node() && { return std::move(node_); }
     const Node& take_node() const& { return node_; }
+    Node& node_ref() { return node_; }
+    const Node& node_ref() const { return node_; }
     std::vector<Handler<Msg>>& handlers_ref() { return handlers_; }
     const std::vector<Handler<Msg>>& handlers_ref() const { return handlers_; }
 
@@ -175,11 +177,16 @@ public:
     using message_type = Msg;
 
     Widget()
-        : node{.props = typename detail::Stored<P>::type{}, .children = {}, .handler = kNoHandler, .has_handlers = false} {}
+        : node{.props = NodeProps(std::in_place_type<typename detail::Stored<P>::type>),
+               .children = {},
+               .handler = kNoHandler,
+               .has_handlers = false} {}
 
     [[nodiscard]] P& props() { return *props_if<P>(node.props); }
     Node take_node() && { return std::move(node); }
     const Node& take_node() const& { return node; }
+    Node& node_ref() { return node; }
+    const Node& node_ref() const { return node; }
     [[nodiscard]] const P& props() const { return *props_if<P>(node.props); }
 
     Node node;
@@ -188,7 +195,11 @@ public:
     // Appends a child subtree, renumbering its handlers after ours.
     template <class C>
     void adopt(C&& child) {
-        node.children.push_back(std::forward<C>(child).take_node());
+        if constexpr (std::is_rvalue_reference_v<C&&>) {
+            node.children.push_back(std::move(child.node_ref()));
+        } else {
+            node.children.push_back(child.node_ref());
+        }
         node.has_handlers = node.has_handlers || node.children.back().has_handlers;
         if constexpr (std::is_same_v<message_of_t<C>, Msg>) {
             auto& theirs = handlers_of(child);

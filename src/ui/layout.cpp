@@ -377,13 +377,12 @@ void to_relative(LayoutNode& node, float parent_x, float parent_y) {
 
 }  // namespace
 
-LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer, const Node* previous,
-                  LayoutNode* previous_layout) {
+LayoutNode layout_relative(const Node& root, Size window, const TextMeasurer& measurer, const Node* previous,
+                           LayoutNode* previous_layout) {
     if (!previous || !previous_layout) {
         previous = nullptr;
         previous_layout = nullptr;
     }
-    if (previous_layout) to_relative(*previous_layout, 0, 0);
     static thread_local std::vector<Engine::Info> scratch;
     Engine engine(measurer);
     engine.info_ = std::move(scratch);
@@ -391,6 +390,13 @@ LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer, c
     engine.compute_fluid(root, previous);
     LayoutNode out = engine.run(root, 0, Limits{window.width, window.height}, previous_layout);
     scratch = std::move(engine.info_);
+    return out;
+}
+
+LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer, const Node* previous,
+                  LayoutNode* previous_layout) {
+    if (previous && previous_layout) to_relative(*previous_layout, 0, 0);
+    LayoutNode out = layout_relative(root, window, measurer, previous, previous_layout);
     to_window(out, 0, 0);
     return out;
 }

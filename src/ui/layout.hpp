@@ -43,4 +43,10 @@ struct LayoutNode {
 [[nodiscard]] LayoutNode layout(const Node& root, Size window, const TextMeasurer& measurer,
                                 const Node* previous = nullptr, LayoutNode* previous_layout = nullptr);
 
+// The same with every rectangle relative to its parent's (the root's to the
+// window), the form the backend keeps between frames; `previous_layout` is
+// in that form too.
+[[nodiscard]] LayoutNode layout_relative(const Node& root, Size window, const TextMeasurer& measurer,
+                                         const Node* previous = nullptr, LayoutNode* previous_layout = nullptr);
+
 }  // namespace velorin::ui

@@ -98,6 +98,13 @@ TEST(Layout, ChildrenAreInWindowCoordinates) {
     const LayoutNode& r = out.children[0].children[1];
     EXPECT_EQ(r.bounds, (Rect{8, 20, 15, 7}));
     EXPECT_EQ(r.children[1].bounds, (Rect{16, 20, 7, 7}));
+
+    // The form the backend keeps: each rectangle relative to its parent's.
+    FakeMeasurer m;
+    LayoutNode rel = layout_relative(lower_copy(Element<Msg>(container(column(block(10, 10), row(block(5, 5), block(7, 7)).spacing(3)).spacing(2)).padding(8))),
+                                     {1000, 800}, m);
+    EXPECT_EQ(rel.children[0].children[1].bounds, (Rect{0, 12, 15, 7}));
+    EXPECT_EQ(rel.children[0].children[1].children[1].bounds, (Rect{8, 0, 7, 7}));
 }
 
 TEST(Layout, StackLayersOverTheBaseAndOverlaysFillTheWindow) {

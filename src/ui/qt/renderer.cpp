@@ -29,8 +29,8 @@ void Renderer::render(Node tree, const Theme& theme) {
     std::optional<Node> old = std::move(tree_);
     tree_ = std::move(tree);
     LayoutNode previous = std::move(layout_);
-    layout_ = ui::layout(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())},
-                         measurer_, old ? &*old : nullptr, &previous);
+    layout_ = layout_relative(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())},
+                              measurer_, old ? &*old : nullptr, &previous);
     std::vector<QWidget*> order;
     bool created = false;
     Context ctx{.parent = root_, .order = &order, .created = &created};
@@ -49,8 +49,8 @@ void Renderer::render(Node tree, const Theme& theme) {
 void Renderer::relayout() {
     if (!tree_) return;
     LayoutNode previous = std::move(layout_);
-    layout_ = ui::layout(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())},
-                         measurer_, &*tree_, &previous);
+    layout_ = layout_relative(*tree_, Size{static_cast<float>(root_->width()), static_cast<float>(root_->height())},
+                              measurer_, &*tree_, &previous);
     refresh();
 }
 
@@ -84,7 +84,8 @@ QWidget* Renderer::make(NodeKind kind, QWidget* parent) {
 }
 
 void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const LayoutNode& lay, Context& ctx) {
-    if (ctx.culling && (lay.bounds.bottom() < ctx.band_top || lay.bounds.y > ctx.band_bottom)) {
+    const Rect bounds{ctx.layout_x + lay.bounds.x, ctx.layout_y + lay.bounds.y, lay.bounds.width, lay.bounds.height};
+    if (ctx.culling && (bounds.bottom() < ctx.band_top || bounds.y > ctx.band_bottom)) {
         if (rn.live) destroy(rn);
         return;
     }
@@ -102,7 +103,7 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
     const bool changed = !old || old->props != node.props || old->handler != node.handler;
     if (rn.widget) {
         ctx.order->push_back(rn.widget);
-        const QRect g = to_qrect(lay.bounds, ctx.origin_x, ctx.origin_y);
+        const QRect g = to_qrect(bounds, ctx.origin_x, ctx.origin_y);
         const bool moved = g != rn.geometry;
         if (moved) {
             rn.widget->setGeometry(g);
@@ -134,19 +135,22 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
             const int content_h = static_cast<int>(std::ceil(lay.content.height));
             scroll->set_extent(viewport, content_h, lay.scrollbar);
             Context inner{.parent = scroll->content(),
-                          .origin_x = lay.bounds.x,
-                          .origin_y = lay.bounds.y,
+                          .origin_x = bounds.x,
+                          .origin_y = bounds.y,
+                          .layout_x = bounds.x,
+                          .layout_y = bounds.y,
                           .culling = true,
                           // A quarter page either side: scrolling makes the next rows at once.
-                          .band_top = lay.bounds.y + static_cast<float>(scroll->offset()) - lay.bounds.height / 4,
-                          .band_bottom =
-                              lay.bounds.y + static_cast<float>(scroll->offset()) + lay.bounds.height * 5 / 4};
+                          .band_top = bounds.y + static_cast<float>(scroll->offset()) - bounds.height / 4,
+                          .band_bottom = bounds.y + static_cast<float>(scroll->offset()) + bounds.height * 5 / 4};
             sync_children(rn, old, node, lay, inner);
             return;
         }
         Context inner{.parent = rn.widget,
-                      .origin_x = lay.bounds.x,
-                      .origin_y = lay.bounds.y,
+                      .origin_x = bounds.x,
+                      .origin_y = bounds.y,
+                      .layout_x = bounds.x,
+                      .layout_y = bounds.y,
                       .culling = ctx.culling,
                       .band_top = ctx.band_top,
                       .band_bottom = ctx.band_bottom};
@@ -160,9 +164,12 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
         rn.children.resize(n);
     }
     rn.children.resize(n);
+    Context inner = ctx;
+    inner.layout_x = bounds.x;
+    inner.layout_y = bounds.y;
     for (std::size_t i = 0; i < n; ++i) {
         const Node* o = old && i < old->children.size() ? &old->children[i] : nullptr;
-        sync(rn.children[i], o, node.children[i], lay.children[i], ctx);
+        sync(rn.children[i], o, node.children[i], lay.children[i], inner);
     }
 }
 

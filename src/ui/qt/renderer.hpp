@@ -32,6 +32,7 @@ public:
     void relayout();
 
     [[nodiscard]] const Theme& theme() const { return shared_.theme; }
+    // Rectangles relative to their parents' (see layout_relative).
     [[nodiscard]] const LayoutNode& layout() const { return layout_; }
     [[nodiscard]] const TextMeasurer& measurer() const { return measurer_; }
     // Widgets made since the renderer started; tests use it to see that an
@@ -53,6 +54,9 @@ private:
         // Window position of the parent widget's origin.
         float origin_x = 0;
         float origin_y = 0;
+        // Window position of the parent layout node (layout rectangles are relative to it).
+        float layout_x = 0;
+        float layout_y = 0;
         // Inside a scrollable: the band of window coordinates (unscrolled) to keep widgets for.
         bool culling = false;
         float band_top = 0;
