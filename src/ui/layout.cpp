@@ -71,19 +71,23 @@ public:
         const std::size_t index = info_.size();
         info_.emplace_back();
         const NodeKind kind = node.kind();
-        bool same = previous && previous->children.size() == node.children.size() && same_props(previous->props, node.props);
+        const Node* kids = node.children.data();
+        const std::size_t n = node.children.size();
+        const Node* previous_kids = previous ? previous->children.data() : nullptr;
+        const std::size_t previous_n = previous ? previous->children.size() : 0;
+        bool same = previous && previous_n == n && same_props(previous->props, node.props);
         Fluid own = own_lengths(node, kind);
         const bool encloses = kind == NodeKind::Button || kind == NodeKind::Container || kind == NodeKind::Row ||
                               kind == NodeKind::Column || kind == NodeKind::Stack || kind == NodeKind::Scrollable;
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            const Node* prev_child = previous && i < previous->children.size() ? &previous->children[i] : nullptr;
-            const std::size_t c = compute_fluid(node.children[i], prev_child);
+        const bool encloses_height = encloses && kind != NodeKind::Scrollable;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t c = compute_fluid(kids[i], i < previous_n ? previous_kids + i : nullptr);
             const Info& ci = info_[c];
             same = same && ci.same;
             if (encloses) {
                 own.width = enclose(own.width, ci.fluid.width);
                 // The content of a scrollable has unbounded height: it cannot fill it.
-                if (kind != NodeKind::Scrollable) own.height = enclose(own.height, ci.fluid.height);
+                if (encloses_height) own.height = enclose(own.height, ci.fluid.height);
             }
         }
         Info& info = info_[index];
