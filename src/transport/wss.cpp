@@ -28,8 +28,10 @@ using Stream = websocket::stream<asio::ssl::stream<tcp::socket>>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds read_bound{500};
-// As long as the TLS transport gives a server to finish its handshake.
+// As long as the TLS transport gives a server to finish its handshake or to
+// take a line.
 constexpr std::chrono::seconds handshake_bound{10};
+constexpr std::chrono::seconds send_bound{10};
 constexpr int max_redirects = 3;
 
 struct Endpoint {
@@ -161,8 +163,8 @@ struct WssTransport::State {
 namespace {
 
 // Runs one asynchronous step of the connection to its end. A server that
-// accepts the connection and then says nothing must not hold the worker for
-// ever: at the deadline the socket is closed, which ends the step.
+// stops answering or reading must not hold the worker for ever: at the
+// deadline the socket is closed, which ends the step.
 template <class Start>
 beast::error_code run_step(WssTransport::State& s, Clock::time_point deadline, Start start) {
     bool done = false;
@@ -334,15 +336,12 @@ Result<ReadOutcome, TransportError> WssTransport::read_line() {
 
 Result<void, TransportError> WssTransport::write_line(std::string_view line) {
     State& s = *state_;
-    bool done = false;
-    beast::error_code error;
     // The pending read goes on while this runs; its result waits for the next read.
-    s.ws->async_write(asio::buffer(line.data(), line.size()), [&](beast::error_code e, std::size_t) {
-        done = true;
-        error = e;
+    const beast::error_code error = run_step(s, Clock::now() + send_bound, [&](auto handler) {
+        s.ws->async_write(asio::buffer(line.data(), line.size()), std::move(handler));
     });
-    while (!done) {
-        s.io.run_one();
+    if (error == beast::error::timeout) {
+        return fail(TransportError::websocket("send timed out"));
     }
     if (error) {
         return fail(TransportError::websocket(error.message()));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace velorin::transport {
@@ -372,6 +373,21 @@ TEST_F(TransportTest, WssVerifiesTheCertificate) {
     auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
     ASSERT_FALSE(transport);
     EXPECT_EQ(transport.error().kind, Kind::WebSocket);
+}
+
+TEST_F(TransportTest, WssWriteGivesUpOnAServerThatStopsReading) {
+    std::atomic<bool> finished = false;
+    ScriptedWssServer server(certs.server, [&](WsPeer&) {
+        for (auto until = std::chrono::steady_clock::now() + 20s; !finished && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    ASSERT_TRUE(transport);
+    // Far more than the socket buffers of both ends hold, and nobody reads it.
+    const std::string line = std::string(16 * 1024 * 1024, 'a') + "\r\n";
+    EXPECT_EQ((*transport)->write_line(line), fail(TransportError::websocket("send timed out")));
+    finished = true;
 }
 
 TEST_F(TransportTest, WssGivesUpOnAServerThatNeverAnswersTheUpgrade) {
