@@ -81,7 +81,9 @@ public:
                               kind == NodeKind::Column || kind == NodeKind::Stack || kind == NodeKind::Scrollable;
         const bool encloses_height = encloses && kind != NodeKind::Scrollable;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t c = compute_fluid(kids[i], i < previous_n ? previous_kids + i : nullptr);
+            const Node* previous_kid = i < previous_n ? previous_kids + i : nullptr;
+            // Leaves (most nodes: the texts) without a call of their own.
+            const std::size_t c = kids[i].children.empty() ? leaf(kids[i], previous_kid) : compute_fluid(kids[i], previous_kid);
             const Info& ci = info_[c];
             same = same && ci.same;
             if (encloses) {
@@ -94,6 +96,14 @@ public:
         info.fluid = own;
         info.subtree = static_cast<std::uint32_t>(info_.size() - index);
         info.same = same;
+        return index;
+    }
+
+    std::size_t leaf(const Node& node, const Node* previous) {
+        const std::size_t index = info_.size();
+        Info& info = info_.emplace_back();
+        info.fluid = own_lengths(node, node.kind());
+        info.same = previous && previous->children.empty() && same_props(previous->props, node.props);
         return index;
     }
 
