@@ -5,7 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
+#include <type_traits>
 #include <thread>
+
+namespace velorin::transport {
+
+// A failing comparison shows the outcome or the error's text, not raw bytes.
+inline void PrintTo(const ReadOutcome& outcome, std::ostream* os) {
+    static constexpr const char* kinds[] = {"Line", "Idle", "Closed"};
+    *os << kinds[static_cast<int>(outcome.kind)];
+    if (outcome.kind == ReadOutcome::Kind::Line) *os << ' ' << ::testing::PrintToString(outcome.line);
+}
+inline void PrintTo(const TransportError& error, std::ostream* os) { *os << format_transport_error(error); }
+
+}  // namespace velorin::transport
+
+namespace tl {
+template <class T, class E>
+void PrintTo(const expected<T, E>& result, std::ostream* os) {
+    if (!result) {
+        *os << "error: " << ::testing::PrintToString(result.error());
+    } else if constexpr (std::is_void_v<T>) {
+        *os << "success";
+    } else {
+        *os << ::testing::PrintToString(*result);
+    }
+}
+}  // namespace tl
 
 namespace velorin::transport {
 namespace {
