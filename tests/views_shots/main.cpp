@@ -1,7 +1,7 @@
 // Renders the whole window offscreen for a set of states and writes one PNG
-// per state, so a person can look at what the client shows. It also checks,
-// with the real fonts, that every panel stays inside the window at its minimum
-// size, and fails when one does not.
+// per state, so a person can look at what the client shows. With the real
+// fonts it also lists every widget that leaves its parent, for the person to
+// look at first. It fails only when a picture cannot be written.
 
 #include "bin/gui/app_state.hpp"
 #include "bin/gui/views/application.hpp"
@@ -186,20 +186,22 @@ std::vector<Shot> shots() {
     };
 }
 
-// Rectangles that leave the window, walking the tree and its layout together;
-// the content of a scrollable may run below it but not beside it.
-void escapes(const ui::Node& n, const ui::LayoutNode& l, ui::Rect bounds, bool scrolled, std::vector<std::string>& out) {
+// Widgets that leave their parent's rectangle (a scrollable's content may run
+// below it, not beside it); a widget that leaves is listed, its children not.
+void overflows(const ui::Node& n, const ui::LayoutNode& l, const ui::Rect& parent, bool scrolled,
+               std::vector<std::string>& out) {
     const ui::Rect& r = l.bounds;
-    const bool ok_x = r.x >= bounds.x - 0.5f && r.right() <= bounds.right() + 0.5f;
-    const bool ok_y = scrolled || (r.y >= bounds.y - 0.5f && r.bottom() <= bounds.bottom() + 0.5f);
+    const bool ok_x = r.x >= parent.x - 0.5f && r.right() <= parent.right() + 0.5f;
+    const bool ok_y = scrolled || (r.y >= parent.y - 0.5f && r.bottom() <= parent.bottom() + 0.5f);
     if (!ok_x || !ok_y) {
-        out.push_back("\"" + ui::label_of(n).substr(0, 50) + "\" at " + std::to_string(r.x) + "," +
-                      std::to_string(r.y) + " size " + std::to_string(r.width) + "x" + std::to_string(r.height));
+        char where[96];
+        std::snprintf(where, sizeof where, " at %.0f,%.0f size %.0fx%.0f in %.0f,%.0f %.0fx%.0f", r.x, r.y, r.width,
+                      r.height, parent.x, parent.y, parent.width, parent.height);
+        out.push_back("\"" + ui::label_of(n).substr(0, 50) + "\"" + where);
         return;
     }
-    const bool scroll = n.kind() == ui::NodeKind::Scrollable;
     for (std::size_t i = 0; i < n.children.size() && i < l.children.size(); ++i)
-        escapes(n.children[i], l.children[i], scroll ? r : bounds, scrolled || scroll, out);
+        overflows(n.children[i], l.children[i], r, n.kind() == ui::NodeKind::Scrollable, out);
 }
 
 }  // namespace
@@ -231,11 +233,11 @@ int main(int argc, char** argv) {
             continue;
         }
 
-        // Only the frame's own rectangles are checked: what the renderer laid out with the real fonts.
         std::vector<std::string> out;
         const ui::Node tree = view(*program.state()).node();
-        escapes(tree, window.renderer().layout(), ui::Rect{0, 0, size.width, size.height}, false, out);
-        for (const std::string& e : out) std::fprintf(stderr, "%s: outside the window: %s\n", shot.name.c_str(), e.c_str());
+        const ui::LayoutNode laid = ui::layout(tree, size, window.renderer().measurer());
+        overflows(tree, laid, laid.bounds, false, out);
+        for (const std::string& e : out) std::fprintf(stderr, "%s: leaves its parent: %s\n", shot.name.c_str(), e.c_str());
         std::printf("%s: %s%s\n", shot.name.c_str(), file.string().c_str(), out.empty() ? "" : " (with overflow)");
     }
     return failures == 0 ? 0 : 1;

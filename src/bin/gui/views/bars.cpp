@@ -44,9 +44,10 @@ std::string_view transport_name(config::TransportKind kind) {
 // A text cut at its bounds rather than wrapped, for bars of a fixed height.
 ui::Text one_line(std::string content) { return ui::text(std::move(content)).wrapping(ui::Wrapping::None); }
 
-// Informational labels of a bar (a host name can be very long) are laid out
-// after the controls and take the room that is left, all of it beside the
-// filler's share, so they are cut before any control is squeezed.
+// An informational label just before a bar's filler (a host name or a channel
+// name can be very long) is laid out after the controls and takes nearly all
+// the room that is left, so it is cut before any control is squeezed and still
+// reads as a label followed by empty space.
 constexpr std::uint16_t give_way_weight = 1000;
 
 ui::Text giving_way(std::string content) { return one_line(std::move(content)).width(ui::FillPortion(give_way_weight)); }
@@ -97,21 +98,22 @@ El connect_button(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const ThemeMode mode = state.theme_mode;
     if (state.session) {
-        return ui::button(ui::text(tr(state, TextKey::Disconnect)).size(ui_size(state)).color(c.text))
+        return ui::button(one_line(tr(state, TextKey::Disconnect)).size(ui_size(state)).color(c.text))
             .style(button_style(mode, ButtonKind::Danger))
             .on_press(UiMessage{UiMessage::Disconnect{}});
     }
     if (state.selected_network && !is_blank(state.nickname_input)) {
-        return ui::button(ui::text(tr(state, TextKey::Connect)).size(ui_size(state)).color(ui::kWhite))
+        return ui::button(one_line(tr(state, TextKey::Connect)).size(ui_size(state)).color(ui::kWhite))
             .style(button_style(mode, ButtonKind::Primary))
             .on_press(UiMessage{UiMessage::Connect{}});
     }
-    return ui::button(ui::text(tr(state, TextKey::Connect)).size(ui_size(state)).color(c.faint))
+    return ui::button(one_line(tr(state, TextKey::Connect)).size(ui_size(state)).color(c.faint))
         .style(button_style(mode, ButtonKind::Secondary));
 }
 
 El top_button(const AppState& state, TextKey label, ButtonKind kind, UiMessage message) {
-    return ui::button(ui::text(tr(state, label)).color(colors(state.theme_mode).text))
+    // Squeezed by a narrow window, a label is cut rather than broken over lines the bar has no room for.
+    return ui::button(one_line(tr(state, label)).color(colors(state.theme_mode).text))
         .style(button_style(state.theme_mode, kind))
         .on_press(std::move(message));
 }
@@ -223,7 +225,7 @@ El view_status_bar(const AppState& state) {
     auto muted = [&](std::string content) { return one_line(std::move(content)).size(12).color(c.muted); };
     auto items = ui::row<UiMessage>()
                      .push(view_link_badge(state))
-                     .push(giving_way(server_label(state)).size(12).color(c.muted))
+                     .push(muted(server_label(state)))
                      .push(giving_way(tr(state, TextKey::Buffer) + ": " + buffer_title(state)).size(12).color(c.muted))
                      .push(ui::horizontal_space())
                      .push(muted(tr(state, TextKey::Pending) + ": " + pending_count(state)))
