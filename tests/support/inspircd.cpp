@@ -68,7 +68,11 @@ std::string InspircdServer::log() const {
     return read_file(folder_->path() / "ircd.log") + read_file(folder_->path() / "stdout.log");
 }
 
-std::optional<std::string> InspircdServer::start() {
+std::optional<std::string> InspircdServer::start() { return launch(false); }
+
+std::optional<std::string> InspircdServer::restart() { return launch(plain_port_ != 0); }
+
+std::optional<std::string> InspircdServer::launch(bool keep_ports) {
     const TestCertificates& certs = test_certificates();
     std::string failure;
     // A port taken between choosing and binding costs one more try.
@@ -76,10 +80,12 @@ std::optional<std::string> InspircdServer::start() {
         stop();
         folder_ = std::make_unique<TempFolder>();
         const std::filesystem::path& dir = folder_->path();
-        plain_port_ = free_port();
-        tls_port_ = free_port();
-        wss_port_ = free_port();
-        untrusted_tls_port_ = free_port();
+        if (!keep_ports) {
+            plain_port_ = free_port();
+            tls_port_ = free_port();
+            wss_port_ = free_port();
+            untrusted_tls_port_ = free_port();
+        }
 
         std::ofstream config(dir / "inspircd.conf");
         config << "<config format=\"xml\">\n"

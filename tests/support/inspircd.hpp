@@ -30,6 +30,9 @@ public:
     // Starts the server and waits until every listener accepts; an empty
     // result on success, otherwise what went wrong (with the server's log).
     [[nodiscard]] std::optional<std::string> start();
+    // Stops the server when it runs and starts it again on the same ports, as
+    // a server that went down and came back.
+    [[nodiscard]] std::optional<std::string> restart();
     void stop();
 
     // Plain TCP, for the second-user helper.
@@ -44,6 +47,8 @@ public:
     [[nodiscard]] std::string log() const;
 
 private:
+    std::optional<std::string> launch(bool keep_ports);
+
     std::unique_ptr<TempFolder> folder_;
     pid_t pid_ = -1;
     std::uint16_t plain_port_ = 0;
