@@ -4,6 +4,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/debug
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
+DEMO_DIR := build/demo
 CMAKE_FLAGS := -G Ninja -Wno-dev
 
 # LeakSanitizer reports allocations inside fontconfig and Qt's platform plugins.
@@ -33,8 +34,8 @@ test: deps
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600
 	$(call run_fuzz,10)
 
+# The client reads and writes its two files in the folder make runs in.
 run: build
-	@test -x $(RELEASE_DIR)/velorinirc || { echo "make run: the program is not built yet"; exit 1; }
 	$(RELEASE_DIR)/velorinirc
 
 bench: deps
@@ -42,10 +43,12 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# The launcher lives with the test helpers, so this build keeps the tests on
+# but builds only the two programs.
 demo: deps
-	@echo "make demo: will start a local InspIRCd server over TLS and WebSocket Secure"
-	@echo "and the client connected to it; it is not built yet."
-	@exit 1
+	cmake -S . -B $(DEMO_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DVELORIN_TESTS=ON
+	cmake --build $(DEMO_DIR) -j $(JOBS) --target velorinirc velorin_demo
+	$(DEMO_DIR)/tests/velorin_demo $(DEMO_DIR)/velorinirc
 
 fuzz: deps
 	$(call run_fuzz,60)
