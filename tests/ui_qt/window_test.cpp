@@ -114,6 +114,16 @@ TEST(QtWindow, KeysNoWidgetConsumedReachTheApplication) {
     EXPECT_EQ(h.log()[n - 1], Msg{KeyMsg{ev(ui::Key::Character, "q", {})}});
 }
 
+TEST(QtWindow, EnterIsTheInputsOnlyWhenItSubmits) {
+    Harness h([](const State& s) -> Element<Msg> {
+        return column(text_input("submits", s.input).on_input(&typed).on_submit(Msg{Submitted{}}),
+                      text_input("plain", "").on_input(&typed));
+    });
+    QTest::keyClick(h.input("submits")->line_edit(), Qt::Key_Return);
+    QTest::keyClick(h.input("plain")->line_edit(), Qt::Key_Return);
+    EXPECT_EQ(h.log(), (std::vector<Msg>{Submitted{}, KeyMsg{KeyEvent{ui::Key::Enter, "", {}, false}}}));
+}
+
 TEST(QtWindow, KeysAreDroppedWhileTheSubscriptionIgnoresThem) {
     Harness h(form, [](State& s, const Msg& m) {
         if (std::holds_alternative<Pressed>(m)) s.keyboard = false;
@@ -141,9 +151,7 @@ TEST(QtWindow, AnEqualTreeTouchesNothingAndStateSurvivesUpdates) {
     EXPECT_EQ(h.window().renderer().widgets_created(), created);
     EXPECT_EQ(h.window().renderer().widget_writes(), writes);
 
-    // A change elsewhere keeps the widgets, the focus and the selection.
-    State dummy;
-    (void)dummy;
+    // The widgets, the focus and the selection are those of before.
     EXPECT_EQ(h.button("Go"), go);
     EXPECT_EQ(QApplication::focusWidget(), edit);
     EXPECT_EQ(edit->selectionStart(), 2);
