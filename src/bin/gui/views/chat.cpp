@@ -45,14 +45,10 @@ std::optional<std::uint64_t> parse_unix_seconds(std::string_view text) {
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return std::nullopt;
+        if (value > max / 10 || (value == max / 10 && digit > max % 10)) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
-}
-
-std::string two_digits(std::uint64_t n) {
-    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
 bool is_channel_buffer(const AppState& state) {
@@ -96,26 +92,17 @@ void for_each_active_line(const AppState& state, Each&& each) {
     }
 }
 
-El chat_line(const AppState& state, const MessageEntry& entry) {
-    const ThemeColors& c = colors(state.theme_mode);
-    const std::string nick = entry.kind == LineKind::Own ? tr(state, TextKey::Me) : entry.sender;
-    std::string body;
-    if (entry.action) {
-        body = "* " + nick + " " + entry.text;
-    } else if (entry.notice) {
-        body = "-" + entry.sender + "- " + entry.text;
-    } else {
-        body = entry.text;
-    }
-    const bool mention = mentions_me(state, entry);
+struct ChatRow {
+    ui::Row<UiMessage> row;
+    bool mention = false;
+};
 
-    El stamp = state.ui.show_timestamps ? El(ui::text(chat_timestamp_text(entry.timestamp))
-                                                 .font(ui::Font::Monospace)
-                                                 .size(11)
-                                                 .color(c.faint)
-                                                 .width(58)
-                                                 .wrapping(ui::Wrapping::None))
-                                        : El(ui::space().width(0));
+// The area builds one of these per line on every rebuild, so it copies each
+// text once and makes no element it does not keep.
+ChatRow chat_row(const AppState& state, const MessageEntry& entry) {
+    const ThemeColors& c = colors(state.theme_mode);
+    const bool mention = mentions_me(state, entry);
+    const float size = chat_size(state);
 
     ui::Color nick_color = c.text;
     if (mention) {
@@ -125,7 +112,6 @@ El chat_line(const AppState& state, const MessageEntry& entry) {
     } else if (entry.kind == LineKind::System) {
         nick_color = c.faint;
     }
-
     ui::Color body_color = c.text;
     if (mention || entry.notice) {
         body_color = c.warning;
@@ -133,26 +119,50 @@ El chat_line(const AppState& state, const MessageEntry& entry) {
         body_color = c.success;
     }
 
+    std::string nick = entry.kind == LineKind::Own ? tr(state, TextKey::Me) : entry.sender;
+    std::string body;
+    if (entry.action) {
+        body.reserve(nick.size() + entry.text.size() + 3);
+        body.append("* ").append(nick).append(" ").append(entry.text);
+    } else if (entry.notice) {
+        body.reserve(entry.sender.size() + entry.text.size() + 3);
+        body.append("-").append(entry.sender).append("- ").append(entry.text);
+    } else {
+        body = entry.text;
+    }
+
+    ChatRow out{ui::Row<UiMessage>{}, mention};
+    out.row.reserve(3);
+    if (state.ui.show_timestamps) {
+        out.row.push(ui::text(chat_timestamp_text(entry.timestamp))
+                         .font(ui::Font::Monospace)
+                         .size(11)
+                         .color(c.faint)
+                         .width(58)
+                         .wrapping(ui::Wrapping::None));
+    } else {
+        out.row.push(ui::space().width(0));
+    }
     // Nicks and bodies are other people's text: a word longer than its column
     // breaks inside rather than running under the next column.
-    auto line = ui::row<UiMessage>(std::move(stamp),
-                                   ui::text(nick)
-                                       .font(ui::Font::Monospace)
-                                       .size(chat_size(state))
-                                       .color(nick_color)
-                                       .width(110)
-                                       .wrapping(ui::Wrapping::WordOrGlyph),
-                                   ui::text(std::move(body))
-                                       .font(ui::Font::Monospace)
-                                       .size(chat_size(state))
-                                       .color(body_color)
-                                       .width(ui::Fill)
-                                       .wrapping(ui::Wrapping::WordOrGlyph))
-                    .spacing(7)
-                    .align_y(ui::Alignment::Center)
-                    .width(ui::Fill);
-    if (!mention) return line;
-    return ui::container(std::move(line))
+    out.row.push(ui::text(std::move(nick))
+                     .font(ui::Font::Monospace)
+                     .size(size)
+                     .color(nick_color)
+                     .width(110)
+                     .wrapping(ui::Wrapping::WordOrGlyph));
+    out.row.push(ui::text(std::move(body))
+                     .font(ui::Font::Monospace)
+                     .size(size)
+                     .color(body_color)
+                     .width(ui::Fill)
+                     .wrapping(ui::Wrapping::WordOrGlyph));
+    out.row.spacing(7).align_y(ui::Alignment::Center).width(ui::Fill);
+    return out;
+}
+
+ui::Container<UiMessage> highlighted(const AppState& state, ui::Row<UiMessage> row) {
+    return ui::container(std::move(row))
         .padding(ui::Padding(1, 4))
         .width(ui::Fill)
         .style(container_style(state.theme_mode, PanelKind::Highlight));
@@ -229,7 +239,13 @@ std::string chat_timestamp_text(std::string_view timestamp) {
     }
     if (std::optional<std::uint64_t> seconds = parse_unix_seconds(timestamp)) {
         const std::uint64_t of_day = *seconds % 86400;
-        return two_digits(of_day / 3600) + ":" + two_digits(of_day / 60 % 60) + ":" + two_digits(of_day % 60);
+        const std::uint64_t parts[3] = {of_day / 3600, of_day / 60 % 60, of_day % 60};
+        std::string out = "00:00:00";
+        for (std::size_t i = 0; i < 3; ++i) {
+            out[i * 3] = static_cast<char>('0' + parts[i] / 10);
+            out[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+        }
+        return out;
     }
     return std::string(first_chars(timestamp, 8));
 }
@@ -280,19 +296,30 @@ El view_quick_action(float ui_font_size, ThemeMode mode, std::string label, UiMe
         .on_press_if(enabled, std::move(message));
 }
 
-El view_chat_line(const AppState& state, MessageEntry entry) { return chat_line(state, entry); }
+El view_chat_line(const AppState& state, MessageEntry entry) {
+    ChatRow line = chat_row(state, entry);
+    if (line.mention) return highlighted(state, std::move(line.row));
+    return std::move(line.row);
+}
 
 El view_chat_area(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const bool normal = normal_density(state);
 
-    std::size_t line_count = 0;
+    const client::MessageHistory* history = snapshot_history(state);
+    const std::vector<MessageEntry>* local = local_history(state);
+    const std::size_t line_count = (history ? history->size() : 0) + (local ? local->size() : 0);
     auto lines = ui::column<UiMessage>().spacing(normal ? 5 : 3).width(ui::Fill);
+    lines.reserve(line_count);
     for_each_active_line(state, [&](const MessageEntry& line) {
-        ++line_count;
         if (line.notice && !state.ui.show_notices) return;
         if (!state.ui.show_joins_parts && is_presence_line(line)) return;
-        lines.push(chat_line(state, line));
+        ChatRow row = chat_row(state, line);
+        if (row.mention) {
+            lines.push(highlighted(state, std::move(row.row)));
+        } else {
+            lines.push(std::move(row.row));
+        }
     });
 
     if (!state.active_buffer) {
