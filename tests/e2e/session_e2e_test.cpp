@@ -211,6 +211,12 @@ TEST_F(ServerOutage, ReconnectsOnTheScheduleAndRejoinsWhenTheServerIsBack) {
     EXPECT_TRUE(wait_until([&] { return client.shows(tr(TextKey::Connected)); }, 20s)) << tech_log(client);
     EXPECT_TRUE(wait_until([&] { return channel_joined(client, "#demo", "2"); }, 10s)) << joined(client.texts());
     EXPECT_FALSE(client.log_has("* reconectando intento 3 en 15s")) << tech_log(client);
+    // Registered anew after the outage.
+    const auto& after = client.state().tech_log;
+    const auto outage = std::find(after.begin(), after.end(), "* reconectando intento 2 en 5s");
+    EXPECT_TRUE(std::any_of(outage, after.end(),
+                            [](const std::string& line) { return line.rfind("*** registrado como DemoUser", 0) == 0; }))
+        << tech_log(client);
 
     // Nothing of the outage reached the configuration file.
     EXPECT_EQ(read_text(client.config_path()), saved);
