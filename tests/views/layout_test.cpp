@@ -110,6 +110,14 @@ TEST(View, MainLayoutGapsAndPanels) {
     }
 }
 
+TEST(View, DialogsDoNotFollowTheDensity) {
+    AppState compact = english_state();
+    AppState normal = english_state();
+    normal.ui.density = UiDensity::Normal;
+    EXPECT_EQ(view_server_editor(compact), view_server_editor(normal));
+    EXPECT_EQ(view_about(compact), view_about(normal));
+}
+
 // ---- server editor ----------------------------------------------------------------
 
 TEST(ServerEditor, SectionTabsNeverSend) {
