@@ -256,9 +256,20 @@ bool is_presence_line(const MessageEntry& entry) {
         "ha entrado", "ha salido", "se ha desconectado", "ahora es", " left ",
         " disconnected from ", " is now ", "join", "part", "quit",
     };
-    const std::string lower = to_ascii_lower(entry.text);
+    // Compares with A-Z folded in place, since the area asks this of every shown line.
+    const std::string_view text = entry.text;
+    auto folded_at = [&](std::size_t at, std::string_view fragment) {
+        for (std::size_t i = 0; i < fragment.size(); ++i) {
+            char c = text[at + i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != fragment[i]) return false;
+        }
+        return true;
+    };
     for (std::string_view fragment : fragments) {
-        if (lower.find(fragment) != std::string::npos) return true;
+        for (std::size_t at = 0; at + fragment.size() <= text.size(); ++at) {
+            if (folded_at(at, fragment)) return true;
+        }
     }
     return false;
 }
