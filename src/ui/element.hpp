@@ -367,6 +367,11 @@ template <class Msg>
 struct Scrollable : Widget<ScrollableProps, Msg> {
     VELORIN_UI_SETTER(Scrollable, width, Length, width)
     VELORIN_UI_SETTER(Scrollable, height, Length, height)
+    VELORIN_UI_SETTER(Scrollable, anchor, ScrollAnchor, anchor)
+
+    // Opens at the newest (last) content and follows what is added while scrolled to it.
+    Scrollable&& anchor_bottom() && { return std::move(*this).anchor(ScrollAnchor::End); }
+    Scrollable& anchor_bottom() & { return anchor(ScrollAnchor::End); }
 };
 
 template <class Msg>

@@ -74,10 +74,17 @@ struct PickListProps {
     bool operator==(const PickListProps&) const = default;
 };
 
+// Which end of its content a scrollable keeps to. Start: it opens at the top
+// and stays where the user left it. End: it opens at the bottom and, while it
+// is scrolled to the bottom, follows content added there (a log, a chat);
+// scrolled up, it stays where the user left it.
+enum class ScrollAnchor : std::uint8_t { Start, End };
+
 // Scrolls vertically; its content is laid out with an unbounded height.
 struct ScrollableProps {
     Length width = Shrink;
     Length height = Shrink;
+    ScrollAnchor anchor = ScrollAnchor::Start;
 
     bool operator==(const ScrollableProps&) const = default;
 };

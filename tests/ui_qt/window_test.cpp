@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,109 @@ TEST(QtWindow, ScrollPositionSurvivesUpdates) {
     EXPECT_EQ(scroll, h.all<ScrollView>().front());
     EXPECT_EQ(scroll->bar()->value(), 500);
     ASSERT_TRUE(h.text("line 30"));
+}
+
+// Rows "line 0" .. under a button; each message adds one row at the end.
+ViewFn growing_list(std::size_t first) {
+    return [first](const State& s) -> Element<Msg> {
+        Column<Msg> lines;
+        for (std::size_t i = 0; i < first + s.log.size(); ++i) lines.push(text("line " + std::to_string(i)));
+        return column(button(text("Go")).on_press(Msg{Pressed{1}}),
+                      scrollable(std::move(lines)).anchor_bottom().width(Fill).height(Fill))
+            .width(Fill)
+            .height(Fill);
+    };
+}
+
+QString line(std::size_t i) { return QStringLiteral("line %1").arg(i); }
+
+// Whether the whole widget lies in the visible part of the scroll area.
+bool shown_in(QWidget* w, ScrollView* scroll) {
+    return w && scroll->rect().contains(QRect(w->mapTo(scroll, QPoint(0, 0)), w->size()));
+}
+
+void wheel(QWidget* w, int angle) {
+    QWheelEvent e(QPointF(10, 10), QPointF(w->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, angle),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(QtWindow, AnchoredListOpensAtItsEndAndFollowsNewRows) {
+    struct Case {
+        std::size_t first;
+        int presses;
+    };
+    // A list that starts short and outgrows the view, and a long one.
+    for (const Case& c : {Case{20, 20}, Case{1240, 4}}) {
+        SCOPED_TRACE(c.first);
+        Harness h(growing_list(c.first));
+        ScrollView* scroll = h.all<ScrollView>().front();
+        QScrollBar* bar = scroll->bar();
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_TRUE(shown_in(h.text(line(c.first - 1)), scroll));
+        for (int i = 0; i < c.presses; ++i) {
+            const int before = bar->maximum();
+            QTest::mouseClick(h.button("Go"), Qt::LeftButton);
+            const std::size_t last = c.first + static_cast<std::size_t>(i);
+            SCOPED_TRACE(last);
+            EXPECT_EQ(bar->value(), bar->maximum());
+            if (before > 0) EXPECT_GT(bar->maximum(), before);
+            EXPECT_TRUE(shown_in(h.text(line(last)), scroll));
+        }
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GT(bar->maximum(), 0);
+    }
+}
+
+TEST(QtWindow, AnchoredLongListKeepsWidgetsNearTheEndOnly) {
+    Harness h(growing_list(1240));
+    ScrollView* scroll = h.all<ScrollView>().front();
+    EXPECT_LT(h.all<TextView>().size(), 400u);
+    EXPECT_FALSE(h.text("line 0"));
+    EXPECT_TRUE(shown_in(h.text("line 1239"), scroll));
+    QTest::mouseClick(h.button("Go"), Qt::LeftButton);
+    EXPECT_LT(h.all<TextView>().size(), 400u);
+    EXPECT_TRUE(shown_in(h.text("line 1240"), scroll));
+
+    // A smaller window still shows the end, with rows made for it.
+    h.window().resize(640, 240);
+    QApplication::processEvents();
+    ASSERT_EQ(h.window().height(), 240);
+    EXPECT_EQ(scroll->bar()->value(), scroll->bar()->maximum());
+    EXPECT_TRUE(shown_in(h.text("line 1240"), scroll));
+
+    // Scrolled to the top, the first rows get widgets and the last ones lose theirs.
+    scroll->bar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown_in(h.text("line 0"), scroll));
+    EXPECT_FALSE(h.text("line 1240"));
+}
+
+TEST(QtWindow, AnchoredListKeepsAUserScrollUntilBackAtTheEnd) {
+    Harness h(growing_list(300));
+    ScrollView* scroll = h.all<ScrollView>().front();
+    QScrollBar* bar = scroll->bar();
+    for (int i = 0; i < 5; ++i) wheel(scroll, 120);
+    const int kept = bar->value();
+    ASSERT_LT(kept, bar->maximum() - 100);
+    TextView* top = h.text("line 280");
+    ASSERT_TRUE(shown_in(top, scroll));
+    const QPoint top_at = top->mapTo(scroll, QPoint(0, 0));
+
+    const int before = bar->maximum();
+    QTest::mouseClick(h.button("Go"), Qt::LeftButton);
+    QTest::mouseClick(h.button("Go"), Qt::LeftButton);
+    EXPECT_GT(bar->maximum(), before);
+    EXPECT_EQ(bar->value(), kept);
+    EXPECT_EQ(h.text("line 280"), top);
+    EXPECT_EQ(top->mapTo(scroll, QPoint(0, 0)), top_at);
+    EXPECT_FALSE(shown_in(h.text("line 301"), scroll));
+
+    // Back at the end (within a pixel): it follows again.
+    bar->setValue(bar->maximum() - 1);
+    QTest::mouseClick(h.button("Go"), Qt::LeftButton);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(shown_in(h.text("line 302"), scroll));
 }
 
 TEST(QtWindow, WindowTakesItsSettings) {

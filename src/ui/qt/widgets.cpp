@@ -382,7 +382,12 @@ ScrollView::ScrollView(QWidget* parent, const Shared& shared, std::function<void
     restyle();
 }
 
-void ScrollView::set_extent(QSize viewport, int content_height, bool overflow) {
+void ScrollView::set_extent(QSize viewport, int content_height, bool overflow, ScrollAnchor anchor) {
+    // Decided on the old range; the slack absorbs the rounding of content heights.
+    constexpr int kEndSlack = 2;
+    const bool anchored = anchor == ScrollAnchor::End;
+    const bool follow = anchored && (!anchored_end_ || bar_->value() >= bar_->maximum() - kEndSlack);
+    anchored_end_ = anchored;
     viewport_->setGeometry(0, 0, viewport.width(), viewport.height());
     if (content_->size() != QSize(viewport.width(), content_height)) {
         content_->resize(viewport.width(), content_height);
@@ -392,6 +397,7 @@ void ScrollView::set_extent(QSize viewport, int content_height, bool overflow) {
     // setRange clamps the value, so the offset survives while it stays in range.
     bar_->setRange(0, std::max(0, content_height - viewport.height()));
     bar_->setVisible(overflow);
+    if (follow) bar_->setValue(bar_->maximum());
     content_->move(0, -bar_->value());
 }
 

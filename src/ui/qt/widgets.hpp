@@ -135,7 +135,9 @@ class ScrollView final : public QWidget {
 
 public:
     ScrollView(QWidget* parent, const Shared& shared, std::function<void()> scrolled);
-    void set_extent(QSize viewport, int content_height, bool overflow);
+    // Sizes the viewport and the content. Anchored at the end, the view goes to
+    // the bottom on its first extent and whenever it was at the bottom before.
+    void set_extent(QSize viewport, int content_height, bool overflow, ScrollAnchor anchor);
     [[nodiscard]] int offset() const;
     [[nodiscard]] QWidget* content() const { return content_; }
     [[nodiscard]] QScrollBar* bar() const { return bar_; }
@@ -150,6 +152,8 @@ private:
     QWidget* viewport_;
     QWidget* content_;
     QScrollBar* bar_;
+    // Whether the last extent was anchored at the end.
+    bool anchored_end_ = false;
 };
 
 // The rectangle of a box with its border inside the widget's rect.
