@@ -86,7 +86,7 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     const QString network = GetParam();
     test::IrcTestClient watcher(server_.plain_port());
     ASSERT_TRUE(watcher.connected());
-    watcher_joins(watcher);
+    ASSERT_NO_FATAL_FAILURE(watcher_joins(watcher));
     ASSERT_TRUE(watcher.send_line("JOIN #side"));
     ASSERT_TRUE(watcher.read_until(" 366 "));
 
@@ -97,6 +97,10 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     }
     EXPECT_EQ(client.window().windowTitle(), QString::fromUtf8("VelorinIRC \u2014 ") + network);
     EXPECT_TRUE(client.shows(tr(TextKey::Disconnected)));
+    const bool tls = network == "Demo TLS";
+    const QString server =
+        QString("localhost:%1 / %2").arg(tls ? server_.tls_port() : server_.wss_port()).arg(tls ? "TLS TCP" : "WSS");
+    EXPECT_TRUE(client.shows(server)) << joined(client.texts());
 
     ASSERT_NO_FATAL_FAILURE(connect(client, "2"));
     // #demo is active: its users panel lists both members, the operator first.
@@ -116,20 +120,19 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     // A line from the other user shows in the active channel.
     ASSERT_TRUE(watcher.send_line("PRIVMSG #demo :hi there, welcome"));
     EXPECT_TRUE(wait_until([&] { return client.shows("hi there, welcome"); }, 10s)) << joined(client.texts());
-    if (const char* shot = std::getenv("VELORIN_E2E_SCREENSHOT"); shot && network == "Demo TLS") {
+    if (const char* shot = std::getenv("VELORIN_E2E_SCREENSHOT"); shot && tls) {
         QTest::qWait(300);
         EXPECT_TRUE(client.grab().save(QString::fromUtf8(shot), "PNG")) << shot;
     }
 
-    // /join: the server sees the JOIN, the sidebar lists the channel; picking it
-    // makes it the active buffer.
+    // /join: the server sees the JOIN, the sidebar lists the channel and it
+    // becomes the active buffer.
     ASSERT_TRUE(client.say("/join #side"));
     auto join = watcher.read_until(" JOIN ");
     ASSERT_TRUE(join);
     EXPECT_EQ(join->rfind(":DemoUser!", 0), 0u) << *join;
     EXPECT_NE(join->find("#side"), std::string::npos) << *join;
     ASSERT_TRUE(wait_until([&] { return channel_joined(client, "#side", "2"); }, 10s)) << joined(client.texts());
-    ASSERT_TRUE(client.press("#side"));
     ASSERT_TRUE(wait_until(
         [&] { return client.composer()->line_edit()->placeholderText() == tr(TextKey::MessageTo) + " #side"; }, 5s));
 
