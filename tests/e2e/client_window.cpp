@@ -3,7 +3,6 @@
 #include "config/store.hpp"
 #include "ui/qt/text.hpp"
 
-#include <QApplication>
 #include <QTest>
 
 #include <algorithm>
