@@ -75,9 +75,10 @@ TEST(ElementTree, EqualTreesCompareEqualAndAnyDifferenceShows) {
     EXPECT_EQ(two(Send{}, Picked{1}), two(Send{}, Picked{1}));
     EXPECT_NE(two(Send{}, Picked{1}), two(Picked{1}, Send{}));
     // Where a scrollable keeps to is part of the tree.
+    auto anchored = scrollable(text("a"));
+    anchored.anchor_bottom();
+    EXPECT_EQ(Element<Msg>(anchored), Element<Msg>(scrollable(text("a")).anchor(ScrollAnchor::End)));
     EXPECT_NE(Element<Msg>(scrollable(text("a")).anchor_bottom()), Element<Msg>(scrollable(text("a"))));
-    EXPECT_EQ(Element<Msg>(scrollable(text("a")).anchor_bottom()),
-              Element<Msg>(scrollable(text("a")).anchor(ScrollAnchor::End)));
 }
 
 TEST(ElementTree, LoweringCollectsTheMessagesInOrder) {
