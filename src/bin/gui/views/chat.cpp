@@ -26,7 +26,7 @@ float chat_size(const AppState& state) { return static_cast<float>(state.ui.chat
 bool normal_density(const AppState& state) { return state.ui.density == UiDensity::Normal; }
 
 // At most `count` characters; a cut never falls inside a multi-byte character.
-std::string_view first_chars(std::string_view text, std::size_t count) {
+std::string_view first_chars_of_valid(std::string_view text, std::size_t count) {
     std::size_t seen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -35,6 +35,14 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
         ++seen;
     }
     return text;
+}
+
+// Timestamps come from the server as they are: invalid bytes count as one
+// replacement character each, so a run of stray bytes is cut like any text.
+std::string first_chars(std::string_view text, std::size_t count) {
+    if (is_valid_utf8(text)) return std::string(first_chars_of_valid(text, count));
+    const std::string valid = to_valid_utf8(text);
+    return std::string(first_chars_of_valid(valid, count));
 }
 
 std::optional<std::uint64_t> parse_unix_seconds(std::string_view text) {
@@ -235,7 +243,7 @@ std::string chat_timestamp_text(std::string_view timestamp) {
     if (std::size_t t = timestamp.find('T'); t != std::string_view::npos) {
         std::string_view rest = timestamp.substr(t + 1);
         rest = rest.substr(0, rest.find('T'));
-        return std::string(first_chars(rest, 8));
+        return first_chars(rest, 8);
     }
     if (std::optional<std::uint64_t> seconds = parse_unix_seconds(timestamp)) {
         const std::uint64_t of_day = *seconds % 86400;
@@ -247,7 +255,7 @@ std::string chat_timestamp_text(std::string_view timestamp) {
         }
         return out;
     }
-    return std::string(first_chars(timestamp, 8));
+    return first_chars(timestamp, 8);
 }
 
 bool is_presence_line(const MessageEntry& entry) {
