@@ -407,7 +407,9 @@ TEST(ChatArea, DensityAndPanelLook) {
         EXPECT_EQ(frame.height, ui::Fill);
         EXPECT_EQ(panel.children.at(0).as<ui::ColumnProps>().spacing, 8);
         EXPECT_EQ(lines_column(area).as<ui::ColumnProps>().spacing, normal ? 5 : 3);
-        EXPECT_EQ(all_of(panel, NodeKind::Scrollable).front()->as<ui::ScrollableProps>().height, ui::Fill);
+        const auto& scroll = all_of(panel, NodeKind::Scrollable).front()->as<ui::ScrollableProps>();
+        EXPECT_EQ(scroll.height, ui::Fill);
+        EXPECT_EQ(scroll.anchor, ui::ScrollAnchor::End);
         const ui::TextProps* title = text_props(panel, buffer_title(state));
         EXPECT_EQ(title->size, 17);
         EXPECT_EQ(title->font, ui::Font::Monospace);

@@ -362,8 +362,11 @@ El view_chat_area(const AppState& state) {
                       .spacing(3)
                       .width(ui::Fill);
 
-    return ui::container(ui::column<UiMessage>(std::move(header),
-                                               ui::scrollable(std::move(lines)).width(ui::Fill).height(ui::Fill))
+    // A chat opens at its newest line and follows new ones while the user has not scrolled up.
+    return ui::container(ui::column<UiMessage>(std::move(header), ui::scrollable(std::move(lines))
+                                                                      .width(ui::Fill)
+                                                                      .height(ui::Fill)
+                                                                      .anchor_bottom())
                              .spacing(8)
                              .width(ui::Fill)
                              .height(ui::Fill))
