@@ -39,7 +39,9 @@ unset QT_QPA_PLATFORM
 
 mkdir "$work/home"
 cd "$work/home"
-"$client" >"$work/client.log" 2>&1 &
+# The X keyboard library hands strndup a counted buffer without a final NUL,
+# which ASan's strict string checks read past: those checks stay off here.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" "$client" >"$work/client.log" 2>&1 &
 client_pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name VelorinIRC | head -n1) ||
