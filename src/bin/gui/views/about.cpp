@@ -1,6 +1,7 @@
 #include "bin/gui/views/about.hpp"
 
 #include "bin/gui/translations.hpp"
+#include "bin/gui/views/frames.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 
@@ -65,11 +66,7 @@ El view_about(const AppState& state) {
 
     auto card = ui::container(std::move(body)).width(460).padding(18).style(container_style(mode, PanelKind::Card));
 
-    return ui::container(std::move(card))
-        .width(ui::Fill)
-        .height(ui::Fill)
-        .center()
-        .style(container_style(mode, PanelKind::Backdrop));
+    return view_dialog_backdrop(mode, std::move(card));
 }
 
 }  // namespace velorin::gui

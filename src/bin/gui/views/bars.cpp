@@ -3,6 +3,7 @@
 #include "bin/gui/translations.hpp"
 #include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/chat.hpp"
+#include "bin/gui/views/settings_dialog.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "util/text.hpp"
@@ -35,10 +36,6 @@ const config::ServerConfig* first_server(const AppState& state) {
     const config::NetworkConfig* network = selected_network(state);
     if (!network || network->servers.empty()) return nullptr;
     return &network->servers.front();
-}
-
-std::string_view transport_name(config::TransportKind kind) {
-    return kind == config::TransportKind::SecureWebSocket ? "WSS" : "TLS TCP";
 }
 
 // A text cut at its bounds rather than wrapped, for bars of a fixed height.
@@ -148,7 +145,7 @@ std::string server_label(const AppState& state) {
 std::string transport_label(const AppState& state) {
     const config::ServerConfig* server = first_server(state);
     if (!server) return tr(state, TextKey::NoTransport);
-    return std::string(transport_name(server->transport));
+    return std::string(transport_kind_label(server->transport));
 }
 
 El view_link_badge(const AppState& state) {

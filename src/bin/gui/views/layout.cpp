@@ -9,6 +9,7 @@
 #include "bin/gui/views/right_panel.hpp"
 #include "bin/gui/views/settings_dialog.hpp"
 #include "bin/gui/views/sidebar.hpp"
+#include "bin/gui/views/frames.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 
@@ -151,11 +152,7 @@ El view_server_editor(const AppState& state) {
 
     auto body = ui::row(std::move(strip), ui::container(std::move(fields)).width(ui::Fill).padding(14));
     auto card = ui::container(std::move(body)).width(660).height(440).style(container_style(mode, PanelKind::Card));
-    return ui::container(std::move(card))
-        .width(ui::Fill)
-        .height(ui::Fill)
-        .center()
-        .style(container_style(mode, PanelKind::Backdrop));
+    return view_dialog_backdrop(mode, std::move(card));
 }
 
 El view(const AppState& state) {

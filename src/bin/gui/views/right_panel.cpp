@@ -3,12 +3,14 @@
 #include "bin/gui/views/bars.hpp"
 #include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/chat.hpp"
+#include "bin/gui/views/frames.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "bin/gui/views/users.hpp"
 #include "util/text.hpp"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velorin::gui {
@@ -19,6 +21,21 @@ using El = ui::Element<UiMessage>;
 
 std::string tr(const AppState& state, TextKey key) { return std::string(translate(state.ui.language, key)); }
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `name` folded to ASCII lower case holds `lowered`, which is folded
+// already. The list can hold every channel of a large network and is filtered
+// again on every rebuild, so no folded copy of each name is made.
+bool contains_folded(std::string_view name, std::string_view lowered) {
+    if (lowered.size() > name.size()) return false;
+    for (std::size_t at = 0; at + lowered.size() <= name.size(); ++at) {
+        std::size_t i = 0;
+        while (i < lowered.size() && ascii_lower(name[at + i]) == lowered[i]) ++i;
+        if (i == lowered.size()) return true;
+    }
+    return false;
+}
+
 bool in_snapshot(const AppState& state, const std::string& name) {
     for (const client::ChannelState& channel : state.snapshot.channels) {
         if (channel.name == name) return true;
@@ -26,12 +43,8 @@ bool in_snapshot(const AppState& state, const std::string& name) {
     return false;
 }
 
-// The small look shared by the panels' header buttons.
 El header_button(const AppState& state, TextKey label) {
-    return ui::button(ui::text(tr(state, label)).size(10).color(colors(state.theme_mode).muted))
-        .padding(ui::Padding(1, 4))
-        .style(button_style(state.theme_mode, ButtonKind::Ghost))
-        .on_press(UiMessage(UiMessage::ToggleChannelList{}));
+    return view_panel_header_button(state.theme_mode, tr(state, label), UiMessage::ToggleChannelList{});
 }
 
 El list_row(const AppState& state, const client::ChannelListEntry& entry) {
@@ -121,7 +134,7 @@ El view_channel_list(const AppState& state) {
     std::size_t rows = 0;
     for (const client::ChannelListEntry& entry : entries) {
         if (rows == CHANNEL_LIST_ROW_LIMIT) break;
-        if (!filter.empty() && to_ascii_lower(entry.channel).find(filter) == std::string::npos) continue;
+        if (!contains_folded(entry.channel, filter)) continue;
         column.push(list_row(state, entry));
         ++rows;
     }

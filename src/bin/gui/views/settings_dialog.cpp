@@ -2,6 +2,7 @@
 
 #include "bin/gui/translations.hpp"
 #include "bin/gui/views/callbacks.hpp"
+#include "bin/gui/views/frames.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 
@@ -170,11 +171,7 @@ El view_settings(const AppState& state) {
 
     auto card = ui::container(std::move(body)).width(540).padding(16).style(container_style(mode, PanelKind::Card));
 
-    return ui::container(std::move(card))
-        .width(ui::Fill)
-        .height(ui::Fill)
-        .center()
-        .style(container_style(mode, PanelKind::Backdrop));
+    return view_dialog_backdrop(mode, std::move(card));
 }
 
 }  // namespace velorin::gui

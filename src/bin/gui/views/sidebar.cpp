@@ -56,23 +56,10 @@ El network_entry(const AppState& state, const config::AppConfig& config, const s
         .on_press(UiMessage(UiMessage::NetworkSelected{name}));
 }
 
-El private_entry(const AppState& state, const std::string& name) {
-    const ThemeColors& c = colors(state.theme_mode);
-    BufferKey key = BufferKey::private_chat(name);
+// A buffer's entry: its line in a button that selects the buffer, then its close button.
+El buffer_entry(const AppState& state, const BufferKey& key, ui::Row<UiMessage> line) {
     const bool selected = state.active_buffer && *state.active_buffer == key;
-    const Activity activity = buffer_activity(state, key);
-    const bool unread = activity.unread > 0;
-    auto entry = ui::button(ui::row<UiMessage>(ui::text("*").size(10).color(unread ? c.warning : c.success),
-                                               ui::text(name)
-                                                   .font(ui::Font::Monospace)
-                                                   .size(ui_size(state))
-                                                   .color(unread ? c.warning : c.text)
-                                                   .width(ui::Fill)
-                                                   .wrapping(ui::Wrapping::WordOrGlyph),
-                                               view_activity_badge(state.theme_mode, activity.unread,
-                                                                   activity.mentions))
-                                .spacing(7)
-                                .width(ui::Fill))
+    auto entry = ui::button(std::move(line))
                      .width(ui::Fill)
                      .padding(ui::Padding(3, 6))
                      .style(button_style(state.theme_mode, selected ? ButtonKind::Selected : ButtonKind::Ghost))
@@ -81,6 +68,24 @@ El private_entry(const AppState& state, const std::string& name) {
         .spacing(3)
         .align_y(ui::Alignment::Center)
         .width(ui::Fill);
+}
+
+El private_entry(const AppState& state, const std::string& name) {
+    const ThemeColors& c = colors(state.theme_mode);
+    BufferKey key = BufferKey::private_chat(name);
+    const Activity activity = buffer_activity(state, key);
+    const bool unread = activity.unread > 0;
+    auto line = ui::row<UiMessage>(ui::text("*").size(10).color(unread ? c.warning : c.success),
+                                   ui::text(name)
+                                       .font(ui::Font::Monospace)
+                                       .size(ui_size(state))
+                                       .color(unread ? c.warning : c.text)
+                                       .width(ui::Fill)
+                                       .wrapping(ui::Wrapping::WordOrGlyph),
+                                   view_activity_badge(state.theme_mode, activity.unread, activity.mentions))
+                    .spacing(7)
+                    .width(ui::Fill);
+    return buffer_entry(state, key, std::move(line));
 }
 
 }  // namespace
@@ -123,7 +128,6 @@ El view_close_buffer_button(const AppState& state, const BufferKey& key) {
 El view_channel_row(const AppState& state, std::string name, bool joined, std::size_t member_count) {
     const ThemeColors& c = colors(state.theme_mode);
     BufferKey key = BufferKey::channel(std::move(name));
-    const bool selected = state.active_buffer && *state.active_buffer == key;
     const Activity activity = buffer_activity(state, key);
     const bool mentioned = activity.mentions > 0;
 
@@ -142,15 +146,7 @@ El view_channel_row(const AppState& state, std::string name, bool joined, std::s
                     .width(ui::Fill);
     if (!joined) line.push(ui::text(tr(state, TextKey::Joining)).size(10).color(c.primary));
 
-    auto entry = ui::button(std::move(line))
-                     .width(ui::Fill)
-                     .padding(ui::Padding(3, 6))
-                     .style(button_style(state.theme_mode, selected ? ButtonKind::Selected : ButtonKind::Ghost))
-                     .on_press(UiMessage(UiMessage::SelectBuffer{key}));
-    return ui::row<UiMessage>(std::move(entry), view_close_buffer_button(state, key))
-        .spacing(3)
-        .align_y(ui::Alignment::Center)
-        .width(ui::Fill);
+    return buffer_entry(state, key, std::move(line));
 }
 
 El view_sidebar(const AppState& state) {

@@ -1,5 +1,6 @@
 #include "bin/gui/views/users.hpp"
 
+#include "bin/gui/views/frames.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 
@@ -86,10 +87,8 @@ El view_users_panel(const AppState& state) {
     auto column = ui::column<UiMessage>(
                       ui::row<UiMessage>(ui::text(tr(state, TextKey::Users)).size(11).color(c.muted),
                                          ui::text(std::move(count)).size(11).color(c.faint),
-                                         ui::button(ui::text(tr(state, TextKey::List)).size(10).color(c.muted))
-                                             .padding(ui::Padding(1, 4))
-                                             .style(button_style(state.theme_mode, ButtonKind::Ghost))
-                                             .on_press(UiMessage(UiMessage::ToggleChannelList{})))
+                                         view_panel_header_button(state.theme_mode, tr(state, TextKey::List),
+                                                                  UiMessage::ToggleChannelList{}))
                           .spacing(4)
                           .align_y(ui::Alignment::Center))
                       .spacing(normal ? 5 : 3)
