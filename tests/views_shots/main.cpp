@@ -176,6 +176,33 @@ std::vector<Shot> shots() {
         {"welcome_japanese", [] { return configured(Language::Japanese); }},
         {"welcome_chinese", [] { return configured(Language::Chinese); }},
         {"welcome_russian", [] { return configured(Language::Russian); }},
+        // The dialogs and a busy channel in the scripts and the longer words of other languages.
+        {"settings_russian_light",
+         [] {
+             AppState s = configured(Language::Russian);
+             s.theme_mode = ThemeMode::Light;
+             s.settings_open = true;
+             return s;
+         }},
+        {"server_editor_japanese",
+         [] {
+             AppState s = configured(Language::Japanese);
+             s.server_editor_open = true;
+             return s;
+         }},
+        {"about_chinese",
+         [] {
+             AppState s = configured(Language::Chinese);
+             s.about_open = true;
+             return s;
+         }},
+        {"channel_chinese_light",
+         [] {
+             AppState s = chatting(Language::Chinese);
+             s.theme_mode = ThemeMode::Light;
+             return s;
+         }},
+        {"channel_russian", [] { return chatting(Language::Russian); }},
         {"channel_min_size", [] { return chatting(Language::Spanish); }},
         {"channel_min_size_normal",
          [] {
