@@ -5,6 +5,7 @@
 #include "ui/fake_measurer.hpp"
 #include "util/channel.hpp"
 #include "views/fit_check.hpp"
+#include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@ using namespace velorin::gui::testing;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
-
-std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
-
-AppState english_state() {
-    AppState state;
-    state.ui.language = Language::English;
-    return state;
-}
-
-void attach_session(AppState& state) {
-    auto commands = make_channel<client::SessionCommand>();
-    auto events = make_channel<WorkerEvent>();
-    state.session = SessionHandle{std::move(commands.first), std::move(events.second)};
-}
 
 MessageEntry line(std::string sender, std::string text, LineKind kind = LineKind::Other, bool notice = false,
                   bool action = false, std::string timestamp = "0") {

@@ -3,6 +3,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "util/channel.hpp"
+#include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@ using namespace velorin::gui::testing;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
-
-std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
-
-void attach_session(AppState& state) {
-    auto commands = make_channel<client::SessionCommand>();
-    auto events = make_channel<WorkerEvent>();
-    state.session = SessionHandle{std::move(commands.first), std::move(events.second)};
-}
 
 TEST(Composer, PlaceholderAndSendFollowTheBufferAndTheSession) {
     struct Case {

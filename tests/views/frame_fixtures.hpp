@@ -8,6 +8,7 @@
 #include "config/records.hpp"
 #include "config/store.hpp"
 #include "gui/app_test_support.hpp"
+#include "util/channel.hpp"
 
 #include <string>
 #include <utility>
@@ -36,6 +37,13 @@ inline AppState state_with_networks(std::vector<config::NetworkConfig> networks)
     AppState state = english_state();
     state.config = config::ConfigStore{"velorinirc.toml", config::AppConfig{"", std::move(networks)}};
     return state;
+}
+
+// A session whose worker is gone: enough for the views, which only ask whether one exists.
+inline void attach_session(AppState& state) {
+    auto commands = make_channel<client::SessionCommand>();
+    auto events = make_channel<WorkerEvent>();
+    state.session = SessionHandle{std::move(commands.first), std::move(events.second)};
 }
 
 inline std::string en(TextKey key) { return std::string(translate(Language::English, key)); }

@@ -4,6 +4,7 @@
 #include "bin/gui/views/theme.hpp"
 #include "ui/fake_measurer.hpp"
 #include "views/fit_check.hpp"
+#include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,6 @@ using namespace velorin::gui::testing;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
-
-std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
-
-config::NetworkConfig network(std::string name, std::vector<config::ServerConfig> servers) {
-    config::NetworkConfig n;
-    n.name = std::move(name);
-    n.servers = std::move(servers);
-    return n;
-}
-
-AppState english_state() {
-    AppState state;
-    state.ui.language = Language::English;
-    return state;
-}
 
 void add_channel(AppState& state, std::string name, std::vector<std::string> members = {}) {
     client::ChannelState channel(std::move(name));

@@ -2,6 +2,7 @@
 
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
+#include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@ using namespace velorin::gui::testing;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
-
-std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
 
 AppState state_with_channel(std::vector<client::ChannelUser> members) {
     AppState state;
