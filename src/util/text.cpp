@@ -105,6 +105,15 @@ std::string_view trim(std::string_view text) { return trim_end(trim_start(text))
 
 bool is_blank(std::string_view text) { return trim_start(text).empty(); }
 
+bool contains_unicode_whitespace(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Decoded d = decode_at(text, pos);
+        if (d.length != 0 && is_unicode_whitespace(d.code_point)) return true;
+        pos += d.length == 0 ? 1 : d.length;
+    }
+    return false;
+}
+
 std::string to_ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -17,6 +17,9 @@ namespace velorin {
 // Empty after trimming.
 [[nodiscard]] bool is_blank(std::string_view text);
 
+// Any White_Space character anywhere in the text; invalid bytes are not white space.
+[[nodiscard]] bool contains_unicode_whitespace(std::string_view text);
+
 // Folds A-Z only; the interface never folds other letters.
 [[nodiscard]] std::string to_ascii_lower(std::string_view text);
 [[nodiscard]] std::string to_ascii_upper(std::string_view text);

@@ -26,6 +26,8 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
         EXPECT_EQ(trim(c.text), c.trimmed);
     }
     EXPECT_TRUE(is_blank("\u3000 \t"));
+    EXPECT_TRUE(contains_unicode_whitespace("a\u00A0b"));
+    EXPECT_FALSE(contains_unicode_whitespace("a\u200Bb\xFF"));
     EXPECT_FALSE(is_blank("\u200B"));
 }
 

@@ -106,39 +106,6 @@ std::string no_spaces_message(Language language, Field field) {
     return fill(m.no_spaces, m.labels[static_cast<std::size_t>(field)]);
 }
 
-// Decodes one UTF-8 character at the front of `text`; a malformed byte counts
-// as a character of its own that is no white space.
-char32_t pop_character(std::string_view& text) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    const std::size_t length = lead < 0x80            ? 1
-                               : (lead >> 5) == 0x06  ? 2
-                               : (lead >> 4) == 0x0E  ? 3
-                               : (lead >> 3) == 0x1E  ? 4
-                                                      : 0;
-    if (length == 0 || length > text.size()) {
-        text.remove_prefix(1);
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            text.remove_prefix(1);
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    text.remove_prefix(length);
-    return c;
-}
-
-bool contains_whitespace(std::string_view text) {
-    while (!text.empty()) {
-        if (is_unicode_whitespace(pop_character(text))) return true;
-    }
-    return false;
-}
-
 // Decimal digits with an optional leading "+", from 1 to 65535.
 std::optional<std::uint16_t> parse_port(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -228,7 +195,7 @@ Result<NetworkConfig, std::string> network_from_server_form(const ServerForm& fo
     const std::pair<Field, std::string_view> spaceless[] = {
         {Field::Host, host}, {Field::Nickname, nickname}, {Field::Username, username}};
     for (const auto& [field, value] : spaceless) {
-        if (contains_whitespace(value)) return fail(no_spaces_message(language, field));
+        if (contains_unicode_whitespace(value)) return fail(no_spaces_message(language, field));
     }
     const std::optional<std::uint16_t> port = parse_port(trim(form.port));
     if (!port) return fail(std::string(messages_for(language).invalid_port));
