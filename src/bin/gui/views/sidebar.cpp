@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -167,7 +168,8 @@ El view_sidebar(const AppState& state) {
                     .on_press(UiMessage(UiMessage::OpenServerEditor{})));
 
     column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Buffers)));
-    std::unordered_set<std::string> shown;
+    // Views into the snapshot, which outlives the tree being built.
+    std::unordered_set<std::string_view> shown;
     for (const client::ChannelState& channel : state.snapshot.channels) {
         if (state.closed_channels.contains(channel.name) || state.leaving_channels.contains(channel.name)) continue;
         shown.insert(channel.name);
