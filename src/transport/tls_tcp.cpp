@@ -275,9 +275,9 @@ Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
             std::string line = s.pending.substr(0, end + 1);
             s.pending.erase(0, end + 1);
             s.scanned = 0;
-            if (!is_valid_utf8(line)) {
-                return fail(TransportError::io("stream did not contain valid UTF-8"));
-            }
+            // Servers relay other clients' bytes as they are; one stray Latin-1
+            // message must not cost every reader its connection.
+            if (!is_valid_utf8(line)) line = to_valid_utf8(line);
             return ReadOutcome::make_line(std::move(line));
         }
         s.scanned = s.pending.size();
@@ -309,9 +309,7 @@ Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
             std::string line = std::move(s.pending);
             s.pending.clear();
             s.scanned = 0;
-            if (!is_valid_utf8(line)) {
-                return fail(TransportError::io("stream did not contain valid UTF-8"));
-            }
+            if (!is_valid_utf8(line)) line = to_valid_utf8(line);
             return ReadOutcome::make_line(std::move(line));
         }
         if (error == SSL_ERROR_SYSCALL && errno != 0) {

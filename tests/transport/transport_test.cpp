@@ -273,7 +273,6 @@ TEST_F(TransportTest, TlsFailsOnBadInput) {
         std::string detail;
     };
     const Case cases[] = {
-        {"a byte that is not UTF-8", "PRIVMSG #a :\xFF\r\n", "stream did not contain valid UTF-8"},
         {"a line that never ends", std::string(max_incoming_line_bytes + 1, 'a'), "line too long"},
     };
     for (const auto& c : cases) {
@@ -288,6 +287,17 @@ TEST_F(TransportTest, TlsFailsOnBadInput) {
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.error(), TransportError::io(c.detail));
     }
+}
+
+TEST_F(TransportTest, TlsReplacesBytesThatAreNotUtf8AndKeepsReading) {
+    ScriptedTlsServer server(certs.server, [&](TlsPeer& peer) {
+        peer.send("PRIVMSG #a :caf\xE9 \xFF!\r\nPING :x\r\n");
+        peer.read_until("never", 2s);
+    });
+    auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PRIVMSG #a :caf\uFFFD \uFFFD!\r\n"));
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PING :x\r\n"));
 }
 
 TEST_F(TransportTest, TlsWritesTheWholeLine) {
