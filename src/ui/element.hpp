@@ -137,6 +137,8 @@ public:
     Element(W&& widget)  // NOLINT(google-explicit-constructor)
         : node_(std::forward<W>(widget).take_node()) {
         if constexpr (std::is_same_v<message_of_t<W>, Msg>) handlers_ = std::forward<W>(widget).handlers;
+        // An element is final: its digest can be made now.
+        seal(node_);
     }
 
     [[nodiscard]] const Node& node() const { return node_; }
@@ -158,6 +160,7 @@ public:
     // Moves the tree out: the backend keeps the node, the runtime the table.
     Node release(std::vector<Handler<Msg>>& handlers) && {
         handlers = std::move(handlers_);
+        if (node_.digest == 0) seal(node_);
         return std::move(node_);
     }
 
@@ -200,6 +203,8 @@ public:
         } else {
             node.children.push_back(child.node_ref());
         }
+        // An adopted child is final; its digest feeds the parent's when that one is done.
+        if (node.children.back().digest == 0) seal(node.children.back());
         node.has_handlers = node.has_handlers || node.children.back().has_handlers;
         if constexpr (std::is_same_v<message_of_t<C>, Msg>) {
             auto& theirs = handlers_of(child);

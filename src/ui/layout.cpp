@@ -67,9 +67,11 @@ public:
     // The lengths a node effectively asks for once its children are enclosed.
     // Computed once per node, bottom-up, stored in pre-order.
     // Also notes, per node, whether its subtree equals the previous frame's.
-    std::size_t compute_fluid(const Node& node, const Node* previous) {
+    std::size_t compute_fluid(const Node& node, const Node* previous, const LayoutNode* previous_layout) {
+        if (unchanged(node, previous, previous_layout)) return skipped(*previous_layout);
         const std::size_t index = info_.size();
         info_.emplace_back();
+        info_[index].children_at = static_cast<std::uint32_t>(index + 1);
         const NodeKind kind = node.kind();
         const Node* kids = node.children.data();
         const std::size_t n = node.children.size();
@@ -80,10 +82,15 @@ public:
         const bool encloses = kind == NodeKind::Button || kind == NodeKind::Container || kind == NodeKind::Row ||
                               kind == NodeKind::Column || kind == NodeKind::Stack || kind == NodeKind::Scrollable;
         const bool encloses_height = encloses && kind != NodeKind::Scrollable;
+        const std::size_t previous_layout_n =
+            previous_layout && previous ? std::min(previous_layout->children.size(), previous_n) : 0;
         for (std::size_t i = 0; i < n; ++i) {
             const Node* previous_kid = i < previous_n ? previous_kids + i : nullptr;
+            const LayoutNode* previous_kid_layout = i < previous_layout_n ? &previous_layout->children[i] : nullptr;
             // Leaves (most nodes: the texts) without a call of their own.
-            const std::size_t c = kids[i].children.empty() ? leaf(kids[i], previous_kid) : compute_fluid(kids[i], previous_kid);
+            const std::size_t c = kids[i].children.empty()
+                                      ? leaf(kids[i], previous_kid)
+                                      : compute_fluid(kids[i], previous_kid, previous_kid_layout);
             const Info& ci = info_[c];
             same = same && ci.same;
             if (encloses) {
@@ -103,7 +110,28 @@ public:
         const std::size_t index = info_.size();
         Info& info = info_.emplace_back();
         info.fluid = own_lengths(node, node.kind());
-        info.same = previous && previous->children.empty() && same_props(previous->props, node.props);
+        info.children_at = static_cast<std::uint32_t>(index + 1);
+        if (previous && previous->children.empty()) {
+            info.same = node.digest != 0 && previous->digest != 0 ? node.digest == previous->digest
+                                                                   : same_props(previous->props, node.props);
+        }
+        return index;
+    }
+
+    // Equal digests: the subtree is last frame's, whose layout holds its lengths.
+    static bool unchanged(const Node& node, const Node* previous, const LayoutNode* previous_layout) {
+        return previous && previous_layout && node.digest != 0 && node.digest == previous->digest &&
+               previous_layout->children.size() == node.children.size();
+    }
+
+    // One entry for an unchanged subtree; its children get theirs only if it
+    // must be laid out again (offered another space).
+    std::size_t skipped(const LayoutNode& previous_layout) {
+        const std::size_t index = info_.size();
+        Info& info = info_.emplace_back();
+        info.fluid = Fluid{previous_layout.fluid_width, previous_layout.fluid_height};
+        info.same = true;
+        info.children_at = kNotExpanded;
         return index;
     }
 
@@ -114,6 +142,8 @@ public:
         }
         LayoutNode out;
         out.offered = Size{limits.width, limits.height};
+        out.fluid_width = info_[index].fluid.width;
+        out.fluid_height = info_[index].fluid.height;
         switch (node.kind()) {
             case NodeKind::Text: layout_text(node.as<TextProps>(), limits, out); break;
             case NodeKind::Space: {
@@ -168,11 +198,31 @@ private:
         return {};
     }
 
-    // Pre-order indices of a node's children.
-    std::vector<std::size_t> child_indices(const Node& node, std::size_t index) const {
+    // Indices of a node's children; those of a skipped subtree are made now,
+    // from its previous layout (still unconsumed: the node is being laid out
+    // again) or, without one, by walking it.
+    std::size_t first_child(const Node& node, std::size_t index, const LayoutNode* previous) {
+        if (info_[index].children_at == kNotExpanded) {
+            const std::size_t at = info_.size();
+            for (std::size_t i = 0; i < node.children.size(); ++i) {
+                const Node& kid = node.children[i];
+                const LayoutNode* kid_layout =
+                    previous && i < previous->children.size() ? &previous->children[i] : nullptr;
+                if (kid_layout && kid.digest != 0 && kid_layout->children.size() == kid.children.size()) {
+                    skipped(*kid_layout);
+                } else {
+                    compute_fluid(kid, nullptr, nullptr);
+                }
+            }
+            info_[index].children_at = static_cast<std::uint32_t>(at);
+        }
+        return info_[index].children_at;
+    }
+
+    std::vector<std::size_t> child_indices(const Node& node, std::size_t index, const LayoutNode* previous) {
         std::vector<std::size_t> out;
         out.reserve(node.children.size());
-        std::size_t next = index + 1;
+        std::size_t next = first_child(node, index, previous);
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             out.push_back(next);
             next += info_[next].subtree;
@@ -217,11 +267,12 @@ private:
     void layout_single(const Node& node, std::size_t index, Limits limits, Length width, Length height,
                        const Padding& padding, Alignment align_x, Alignment align_y, LayoutNode& out,
                        LayoutNode* previous) {
-        const Fluid& fluid = info_[index].fluid;
+        // A copy: laying the children out may grow info_.
+        const Fluid fluid = info_[index].fluid;
         float outer_w = width.kind == Length::Kind::Fixed ? width.value : limits.width;
         float outer_h = height.kind == Length::Kind::Fixed ? height.value : limits.height;
         Limits inner{positive(outer_w - padding.horizontal()), positive(outer_h - padding.vertical())};
-        LayoutNode child = run(node.children.front(), index + 1, inner, child_of(previous, 0));
+        LayoutNode child = run(node.children.front(), first_child(node, index, previous), inner, child_of(previous, 0));
         out.bounds.width = resolve(fluid.width, limits.width, child.bounds.width + padding.horizontal());
         out.bounds.height = resolve(fluid.height, limits.height, child.bounds.height + padding.vertical());
         float free_w = out.bounds.width - padding.horizontal() - child.bounds.width;
@@ -236,7 +287,8 @@ private:
     void layout_flex(const Node& node, std::size_t index, Limits limits, bool horizontal, float spacing,
                      const Padding& padding, Length width, Length height, Alignment cross_align, LayoutNode& out,
                      LayoutNode* previous) {
-        const Fluid& fluid = info_[index].fluid;
+        // A copy: laying the children out may grow info_.
+        const Fluid fluid = info_[index].fluid;
         auto main_of = [&](const auto& s) { return horizontal ? s.width : s.height; };
         auto cross_of = [&](const auto& s) { return horizontal ? s.height : s.width; };
         Length main_len = horizontal ? fluid.width : fluid.height;
@@ -252,7 +304,7 @@ private:
         float inner_cross_max = positive(outer_cross - pad_cross);
 
         const std::size_t n = node.children.size();
-        std::vector<std::size_t> indices = child_indices(node, index);
+        std::vector<std::size_t> indices = child_indices(node, index, previous);
         out.children.resize(n);
         std::vector<float> main_limit(n, 0);
         float total_spacing = n > 1 ? spacing * static_cast<float>(n - 1) : 0;
@@ -265,7 +317,7 @@ private:
         };
 
         for (std::size_t i = 0; i < n; ++i) {
-            const Fluid& f = info_[indices[i]].fluid;
+            const Fluid f = info_[indices[i]].fluid;
             float weight = (horizontal ? f.width : f.height).fill_weight();
             if (weight > 0 && bounded) {
                 fill_weights += weight;
@@ -279,7 +331,7 @@ private:
         if (fill_weights > 0) {
             float remaining = positive(available);
             for (std::size_t i = 0; i < n; ++i) {
-                const Fluid& f = info_[indices[i]].fluid;
+                const Fluid f = info_[indices[i]].fluid;
                 float weight = (horizontal ? f.width : f.height).fill_weight();
                 if (weight <= 0) continue;
                 main_limit[i] = remaining * weight / fill_weights;
@@ -300,7 +352,7 @@ private:
 
         // Children that fill the cross axis take its final extent.
         for (std::size_t i = 0; i < n; ++i) {
-            const Fluid& f = info_[indices[i]].fluid;
+            const Fluid f = info_[indices[i]].fluid;
             Length child_cross = horizontal ? f.height : f.width;
             if (child_cross.is_fill() && cross_of(out.children[i].bounds) != inner_cross) {
                 out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross), nullptr);
@@ -328,10 +380,11 @@ private:
     // depends on its own height (one pass, and no jump when it starts to overflow).
     void layout_scrollable(const Node& node, std::size_t index, Limits limits, LayoutNode& out, LayoutNode* previous) {
         const auto& p = node.as<ScrollableProps>();
-        const Fluid& fluid = info_[index].fluid;
+        // A copy: laying the children out may grow info_.
+        const Fluid fluid = info_[index].fluid;
         float outer_w = p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width;
         LayoutNode content =
-            run(node.children.front(), index + 1, Limits{positive(outer_w - kScrollbarWidth), kUnbounded},
+            run(node.children.front(), first_child(node, index, previous), Limits{positive(outer_w - kScrollbarWidth), kUnbounded},
                 child_of(previous, 0));
         out.bounds.width = resolve(fluid.width, limits.width, content.bounds.width + kScrollbarWidth);
         out.bounds.height = resolve(p.height, limits.height, content.bounds.height);
@@ -342,10 +395,11 @@ private:
 
     void layout_stack(const Node& node, std::size_t index, Limits limits, LayoutNode& out, LayoutNode* previous) {
         const auto& p = node.as<StackProps>();
-        const Fluid& fluid = info_[index].fluid;
+        // A copy: laying the children out may grow info_.
+        const Fluid fluid = info_[index].fluid;
         Limits outer{p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width,
                      p.height.kind == Length::Kind::Fixed ? p.height.value : limits.height};
-        std::vector<std::size_t> indices = child_indices(node, index);
+        std::vector<std::size_t> indices = child_indices(node, index, previous);
         float w = 0;
         float h = 0;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
@@ -362,9 +416,12 @@ private:
     }
 
 public:
+    static constexpr std::uint32_t kNotExpanded = UINT32_MAX;
     struct Info {
         Fluid fluid;
         std::uint32_t subtree = 1;
+        // Where the children's entries start, or kNotExpanded.
+        std::uint32_t children_at = kNotExpanded;
         bool same = false;
     };
     // Per node in pre-order; kept between calls to reuse its memory.
@@ -401,7 +458,7 @@ LayoutNode layout_relative(const Node& root, Size window, const TextMeasurer& me
     Engine engine(measurer);
     engine.info_ = std::move(scratch);
     engine.info_.clear();
-    engine.compute_fluid(root, previous);
+    engine.compute_fluid(root, previous, previous_layout);
     LayoutNode out = engine.run(root, 0, Limits{window.width, window.height}, previous_layout);
     scratch = std::move(engine.info_);
     return out;

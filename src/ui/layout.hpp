@@ -32,6 +32,10 @@ struct LayoutNode {
     // The space the node was offered; a subtree equal to last frame's that is
     // offered the same space keeps its layout.
     Size offered;
+    // The lengths the node asks for once its children's fills are taken in:
+    // kept so that an unchanged subtree need not be walked to find them.
+    Length fluid_width = Shrink;
+    Length fluid_height = Shrink;
 
     bool operator==(const LayoutNode&) const = default;
 };

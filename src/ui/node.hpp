@@ -221,6 +221,11 @@ struct Node {
     std::uint32_t handler = kNoHandler;
     // Whether this node or one below it has a handler: renumbering skips the rest.
     bool has_handlers = false;
+    // A digest of what layout reads in this subtree (texts, sizes, lengths,
+    // spacing; not colours, styles or handlers), made by seal() when the
+    // builder finishes the node; 0 when not made. Layout takes a subtree whose
+    // digest equals last frame's as unchanged without walking it.
+    std::uint64_t digest = 0;
 
     [[nodiscard]] NodeKind kind() const { return static_cast<NodeKind>(props.index()); }
     // The props of kind P; the node must be of that kind.
@@ -230,5 +235,9 @@ struct Node {
     }
     bool operator==(const Node& other) const { return props == other.props && children == other.children; }
 };
+
+// Makes the node's digest from its props and its children's digests; stays 0
+// when a child has none. Call it once the node and its children are final.
+void seal(Node& node);
 
 }  // namespace velorin::ui

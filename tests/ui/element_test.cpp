@@ -81,6 +81,57 @@ TEST(ElementTree, EqualTreesCompareEqualAndAnyDifferenceShows) {
     EXPECT_NE(Element<Msg>(scrollable(text("a")).anchor_bottom()), Element<Msg>(scrollable(text("a"))));
 }
 
+// Layout takes a subtree with last frame's digest as unchanged, so the digest
+// must follow every size, length and text, and may ignore looks and messages.
+TEST(ElementTree, DigestFollowsWhatLayoutReads) {
+    struct Shape {
+        std::string word = "a";
+        float size = 12;
+        Length width = Fill;
+        float spacing = 3;
+        Padding padding{2};
+        std::string input = "x";
+        Color color{1, 1, 1, 1};
+        bool enabled = true;
+    };
+    auto digest = [](const Shape& s) {
+        return Element<Msg>(container(column(text(s.word).size(s.size).width(s.width).color(s.color),
+                                             button(text("b")).on_press_if(s.enabled, Msg{Send{}}),
+                                             text_input("p", s.input).on_input(&typed))
+                                          .spacing(s.spacing))
+                                .padding(s.padding))
+            .node()
+            .digest;
+    };
+    const std::uint64_t base = digest({});
+    EXPECT_NE(base, 0u);
+    EXPECT_EQ(digest({}), base);
+    struct Case {
+        const char* name;
+        Shape shape;
+        bool differs;
+    };
+    const Case cases[] = {
+        {"text", {.word = "ab"}, true},
+        {"text size", {.size = 13}, true},
+        {"width", {.width = Fixed(1)}, true},
+        {"fill weight", {.width = FillPortion(2)}, true},
+        {"spacing", {.spacing = 4}, true},
+        {"padding", {.padding = Padding(2, 3)}, true},
+        {"input value", {.input = "xy"}, true},
+        {"colour", {.color = Color{0, 0, 0, 1}}, false},
+        {"message", {.enabled = false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(digest(c.shape) != base, c.differs);
+    }
+    EXPECT_NE(Element<Msg>(row(text("a"), text("b"))).node().digest,
+              Element<Msg>(row(text("b"), text("a"))).node().digest);
+    EXPECT_NE(Element<Msg>(row(text("a"), text("b"))).node().digest,
+              Element<Msg>(column(text("a"), text("b"))).node().digest);
+}
+
 TEST(ElementTree, LoweringCollectsTheMessagesInOrder) {
     std::vector<Handler<Msg>> handlers;
     Node root = lower(build({}), handlers);

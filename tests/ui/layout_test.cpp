@@ -257,5 +257,63 @@ TEST(Layout, UnchangedSubtreesAreTakenFromThePreviousFrame) {
     EXPECT_EQ(wider.children[0].bounds.width, 500);
 }
 
+// One row of a long list changes (or only its colour), then the window narrows:
+// the digest-guided reuse must give what a fresh layout gives.
+TEST(Layout, ReuseByDigestMatchesAFreshLayout) {
+    struct Case {
+        const char* name;
+        std::string content;
+        Length width;
+        float spacing;
+        Color color;
+        bool measures;
+    };
+    const Color plain{0.5f, 0.5f, 0.5f, 1};
+    const Case cases[] = {
+        {"nothing changed", "line 7", Fill, 4, plain, false},
+        {"only a colour", "line 7", Fill, 4, Color{1, 0, 0, 1}, false},
+        {"a text", "line 7 is now much longer and wraps", Fill, 4, plain, true},
+        {"a width", "line 7", Fixed(90), 4, plain, true},
+        {"a spacing", "line 7", Fill, 9, plain, true},
+    };
+    auto tree = [](const std::string& seventh, Length width, float spacing, Color color, bool by_hand) {
+        Column<Msg> lines;
+        for (int i = 0; i < 30; ++i) {
+            const bool changed = i == 7;
+            lines.push(row(text("12:00").width(58),
+                           text(changed ? seventh : "line " + std::to_string(i)).width(changed ? width : Fill).color(
+                               changed ? color : Color{0.5f, 0.5f, 0.5f, 1}))
+                           .spacing(changed ? spacing : 4));
+        }
+        Node n = lower_copy(Element<Msg>(container(scrollable(std::move(lines)).height(Fill)).padding(5)));
+        if (by_hand) {
+            // As a tree made without the builders: no digests anywhere.
+            std::vector<Node*> all{&n};
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                all[i]->digest = 0;
+                for (Node& c : all[i]->children) all.push_back(&c);
+            }
+        }
+        return n;
+    };
+    for (bool by_hand : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (by_hand ? " (no digests)" : ""));
+            FakeMeasurer m;
+            const Node first = tree("line 7", Fill, 4, plain, by_hand);
+            LayoutNode previous = layout(first, {400, 300}, m);
+            const Node second = tree(c.content, c.width, c.spacing, c.color, by_hand);
+            m.calls = 0;
+            LayoutNode reused = layout(second, {400, 300}, m, &first, &previous);
+            // Without digests a colour counts as a change, as props compare whole.
+            if (!by_hand) EXPECT_EQ(m.calls > 0, c.measures);
+            FakeMeasurer fresh;
+            EXPECT_EQ(reused, layout(second, {400, 300}, fresh));
+            LayoutNode narrower = layout(second, {250, 300}, m, &second, &reused);
+            EXPECT_EQ(narrower, layout(second, {250, 300}, fresh));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velorin::ui

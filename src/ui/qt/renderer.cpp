@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace velorin::ui::qt {
 
@@ -96,6 +98,8 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
         rn.live = true;
         rn.geometry = QRect();
         rn.children.clear();
+        rn.live_from = 0;
+        rn.live_to = 0;
         rn.widget = make(rn.kind, ctx.parent);
         if (rn.widget) *ctx.created = true;
         old = nullptr;
@@ -167,9 +171,44 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
     Context inner = ctx;
     inner.layout_x = bounds.x;
     inner.layout_y = bounds.y;
+    // (A negative spacing could let rows overlap out of order.)
+    if (ctx.culling && rn.kind == NodeKind::Column && node.as<ColumnProps>().spacing >= 0) {
+        sync_column_band(rn, old, node, lay, inner);
+        return;
+    }
+    rn.live_from = 0;
+    rn.live_to = SIZE_MAX;
     for (std::size_t i = 0; i < n; ++i) {
         const Node* o = old && i < old->children.size() ? &old->children[i] : nullptr;
         sync(rn.children[i], o, node.children[i], lay.children[i], inner);
+    }
+}
+
+// A column's children are stacked top to bottom, so the ones inside the band
+// are one run found by bisection; only that run and the rows that held widgets
+// last frame are visited.
+void Renderer::sync_column_band(RenderNode& rn, const Node* old, const Node& node, const LayoutNode& lay,
+                                Context& ctx) {
+    const std::size_t n = node.children.size();
+    const float top = ctx.band_top - ctx.layout_y;
+    const float bottom = ctx.band_bottom - ctx.layout_y;
+    const auto& kids = lay.children;
+    const std::size_t from = static_cast<std::size_t>(
+        std::partition_point(kids.begin(), kids.end(), [&](const LayoutNode& c) { return c.bounds.bottom() < top; }) -
+        kids.begin());
+    const std::size_t to = static_cast<std::size_t>(
+        std::partition_point(kids.begin() + static_cast<std::ptrdiff_t>(from), kids.end(),
+                             [&](const LayoutNode& c) { return c.bounds.y <= bottom; }) -
+        kids.begin());
+    const std::size_t was_to = std::min(rn.live_to, n);
+    for (std::size_t i = std::min(rn.live_from, was_to); i < was_to; ++i) {
+        if (i < from || i >= to) destroy(rn.children[i]);
+    }
+    rn.live_from = from;
+    rn.live_to = to;
+    for (std::size_t i = from; i < to; ++i) {
+        const Node* o = old && i < old->children.size() ? &old->children[i] : nullptr;
+        sync(rn.children[i], o, node.children[i], kids[i], ctx);
     }
 }
 

@@ -48,6 +48,10 @@ private:
         QWidget* widget = nullptr;
         QRect geometry;
         std::vector<RenderNode> children;
+        // Columns inside a scrollable: the children that may hold widgets
+        // (all others are culled), so a frame visits only the band's rows.
+        std::size_t live_from = 0;
+        std::size_t live_to = SIZE_MAX;
     };
     struct Context {
         QWidget* parent = nullptr;
@@ -68,6 +72,7 @@ private:
     void refresh();
     void sync(RenderNode& rn, const Node* old, const Node& node, const LayoutNode& lay, Context& ctx);
     void sync_children(RenderNode& rn, const Node* old, const Node& node, const LayoutNode& lay, Context ctx);
+    void sync_column_band(RenderNode& rn, const Node* old, const Node& node, const LayoutNode& lay, Context& ctx);
     QWidget* make(NodeKind kind, QWidget* parent);
     void destroy(RenderNode& rn);
     void delete_now(RenderNode& rn);
