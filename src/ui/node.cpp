@@ -22,7 +22,12 @@ public:
             std::memcpy(&w, p, 8);
             add(w);
         }
-        if (n > 0) {
+        if (n > 0 && text.size() >= 8) {
+            // The last eight bytes, overlapping the words already taken.
+            std::uint64_t w = 0;
+            std::memcpy(&w, text.data() + text.size() - 8, 8);
+            add(w);
+        } else if (n > 0) {
             std::uint64_t w = 0;
             for (std::size_t i = 0; i < n; ++i) w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
             add(w);
