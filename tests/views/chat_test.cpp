@@ -175,6 +175,47 @@ TEST(ActiveBufferLines, SnapshotHistoryThenLocalLinesByExactName) {
     EXPECT_TRUE(active_buffer_lines(state).empty());
 }
 
+// The quick pass over lines must agree with a plain search on every phrase,
+// wherever it stands, in any case, and cut short by one character.
+TEST(PresenceLine, AgreesWithAPlainSearchWhereverThePhraseStands) {
+    const std::string_view phrases[] = {"ha entrado", "ha salido", "se ha desconectado", "ahora es", " left ",
+                                        " disconnected from ", " is now ", "join", "part", "quit"};
+    auto plain = [&](std::string text) {
+        for (char& ch : text) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+        for (std::string_view p : phrases) {
+            if (text.find(p) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (std::string_view p : phrases) {
+        const std::string upper = [&] {
+            std::string u(p);
+            for (char& ch : u) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+            return u;
+        }();
+        for (const std::string& text :
+             {std::string(p), "x" + std::string(p), std::string(p) + "y", "ha " + upper + " h",
+              std::string(p.substr(0, p.size() - 1)), std::string(p.substr(1)), "h" + std::string(p.substr(0, 3))}) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(is_presence_line(line("system", text, LineKind::System)), plain(text));
+        }
+    }
+}
+
+TEST(ChatLine, MentionsFollowTheTypedNickWhenNoneIsConfirmed) {
+    AppState state = english_state();
+    state.snapshot.nick.reset();
+    state.nickname_input = "  Vel ";
+    for (const auto& [text, mention] : {std::pair("hi vel!", true), std::pair("VEL?", true),
+                                        std::pair("velvet", false), std::pair("nothing here", false)}) {
+        SCOPED_TRACE(text);
+        El element = view_chat_line(state, line("alice", text));
+        EXPECT_EQ(element.node().kind() == NodeKind::Container, mention);
+    }
+    state.nickname_input = "   ";
+    EXPECT_EQ(view_chat_line(state, line("alice", "hi vel")).node().kind(), NodeKind::Row);
+}
+
 TEST(ChatLine, ColumnsTextsAndColoursByKind) {
     for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
         AppState state = english_state();
@@ -202,6 +243,8 @@ TEST(ChatLine, ColumnsTextsAndColoursByKind) {
             {"presence", line("system", "carol joined", LineKind::System), "system", "carol joined", c.faint,
              c.success, false},
             {"mention", line("alice", "ping me"), "alice", "ping me", c.warning, c.warning, true},
+            {"mention in capitals", line("alice", "ME: look"), "alice", "ME: look", c.warning, c.warning, true},
+            {"nick inside a word", line("alice", "so mellow"), "alice", "so mellow", c.text, c.text, false},
             {"mentioning action", line("alice", "pokes me", LineKind::Other, false, true), "alice",
              "* alice pokes me", c.warning, c.warning, true},
             // Own lines never mention, even when they name the nick.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -105,11 +106,39 @@ struct ChatRow {
     bool mention = false;
 };
 
+// A line can name the own nick only where the nick's first character stands
+// (either case of a letter): most lines are passed over with a byte search
+// before the full word-edged comparison runs on them. Made once per view.
+class MentionProbe {
+public:
+    explicit MentionProbe(const AppState& state) {
+        const std::string_view nick =
+            trim(state.snapshot.nick ? std::string_view(*state.snapshot.nick) : trim(state.nickname_input));
+        if (nick.empty()) return;
+        const char first = nick.front();
+        lower_ = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+        upper_ = lower_ >= 'a' && lower_ <= 'z' ? static_cast<char>(lower_ - 'a' + 'A') : lower_;
+        usable_ = true;
+    }
+
+    [[nodiscard]] bool mentions(const AppState& state, const MessageEntry& entry) const {
+        if (!usable_ || entry.kind != LineKind::Other) return false;
+        const std::string_view text = entry.text;
+        if (text.find(lower_) == std::string_view::npos && text.find(upper_) == std::string_view::npos) return false;
+        return mentions_me(state, entry);
+    }
+
+private:
+    bool usable_ = false;
+    char lower_ = 0;
+    char upper_ = 0;
+};
+
 // The area builds one of these per line on every rebuild, so it copies each
 // text once and makes no element it does not keep.
-ChatRow chat_row(const AppState& state, const MessageEntry& entry) {
+ChatRow chat_row(const AppState& state, const MentionProbe& probe, const MessageEntry& entry) {
     const ThemeColors& c = colors(state.theme_mode);
-    const bool mention = mentions_me(state, entry);
+    const bool mention = probe.mentions(state, entry);
     const float size = chat_size(state);
 
     ui::Color nick_color = c.text;
@@ -260,24 +289,40 @@ std::string chat_timestamp_text(std::string_view timestamp) {
 
 bool is_presence_line(const MessageEntry& entry) {
     if (entry.kind != LineKind::System) return false;
-    static constexpr std::array<std::string_view, 10> fragments = {
-        "ha entrado", "ha salido", "se ha desconectado", "ahora es", " left ",
-        " disconnected from ", " is now ", "join", "part", "quit",
-    };
-    // Compares with A-Z folded in place, since the area asks this of every shown line.
+    // Grouped by first letter: the area asks this of every shown line, so one
+    // pass looks only at the phrases that can start where it stands.
+    static constexpr std::string_view by_h[] = {"ha entrado", "ha salido"};
+    static constexpr std::string_view by_s[] = {"se ha desconectado"};
+    static constexpr std::string_view by_a[] = {"ahora es"};
+    static constexpr std::string_view by_space[] = {" left ", " disconnected from ", " is now "};
+    static constexpr std::string_view by_j[] = {"join"};
+    static constexpr std::string_view by_p[] = {"part"};
+    static constexpr std::string_view by_q[] = {"quit"};
+    // Compares with A-Z folded in place rather than on a lowered copy.
     const std::string_view text = entry.text;
-    auto folded_at = [&](std::size_t at, std::string_view fragment) {
-        for (std::size_t i = 0; i < fragment.size(); ++i) {
-            char c = text[at + i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != fragment[i]) return false;
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto any_at = [&](std::size_t at, std::span<const std::string_view> fragments) {
+        for (std::string_view fragment : fragments) {
+            if (at + fragment.size() > text.size()) continue;
+            std::size_t i = 1;
+            while (i < fragment.size() && fold(text[at + i]) == fragment[i]) ++i;
+            if (i == fragment.size()) return true;
         }
-        return true;
+        return false;
     };
-    for (std::string_view fragment : fragments) {
-        for (std::size_t at = 0; at + fragment.size() <= text.size(); ++at) {
-            if (folded_at(at, fragment)) return true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        bool found = false;
+        switch (fold(text[at])) {
+            case 'h': found = any_at(at, by_h); break;
+            case 's': found = any_at(at, by_s); break;
+            case 'a': found = any_at(at, by_a); break;
+            case ' ': found = any_at(at, by_space); break;
+            case 'j': found = any_at(at, by_j); break;
+            case 'p': found = any_at(at, by_p); break;
+            case 'q': found = any_at(at, by_q); break;
+            default: break;
         }
+        if (found) return true;
     }
     return false;
 }
@@ -316,7 +361,7 @@ El view_quick_action(float ui_font_size, ThemeMode mode, std::string label, UiMe
 }
 
 El view_chat_line(const AppState& state, MessageEntry entry) {
-    ChatRow line = chat_row(state, entry);
+    ChatRow line = chat_row(state, MentionProbe(state), entry);
     if (line.mention) return highlighted(state, std::move(line.row));
     return std::move(line.row);
 }
@@ -330,10 +375,11 @@ El view_chat_area(const AppState& state) {
     const std::size_t line_count = (history ? history->size() : 0) + (local ? local->size() : 0);
     auto lines = ui::column<UiMessage>().spacing(normal ? 5 : 3).width(ui::Fill);
     lines.reserve(line_count);
+    const MentionProbe probe(state);
     for_each_active_line(state, [&](const MessageEntry& line) {
         if (line.notice && !state.ui.show_notices) return;
         if (!state.ui.show_joins_parts && is_presence_line(line)) return;
-        ChatRow row = chat_row(state, line);
+        ChatRow row = chat_row(state, probe, line);
         if (row.mention) {
             lines.push(highlighted(state, std::move(row.row)));
         } else {
