@@ -373,6 +373,7 @@ struct Scrollable : Widget<ScrollableProps, Msg> {
     VELORIN_UI_SETTER(Scrollable, width, Length, width)
     VELORIN_UI_SETTER(Scrollable, height, Length, height)
     VELORIN_UI_SETTER(Scrollable, anchor, ScrollAnchor, anchor)
+    VELORIN_UI_SETTER(Scrollable, content_id, std::uint64_t, content_id)
 
     // Opens at the newest (last) content and follows what is added while scrolled to it.
     Scrollable&& anchor_bottom() && { return std::move(*this).anchor(ScrollAnchor::End); }

@@ -85,6 +85,9 @@ struct ScrollableProps {
     Length width = Shrink;
     Length height = Shrink;
     ScrollAnchor anchor = ScrollAnchor::Start;
+    // What the scrollable shows (say, which buffer). When it changes the view
+    // opens afresh at its anchor instead of keeping the old offset.
+    std::uint64_t content_id = 0;
 
     bool operator==(const ScrollableProps&) const = default;
 };

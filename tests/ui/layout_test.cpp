@@ -306,7 +306,9 @@ TEST(Layout, ReuseByDigestMatchesAFreshLayout) {
             m.calls = 0;
             LayoutNode reused = layout(second, {400, 300}, m, &first, &previous);
             // Without digests a colour counts as a change, as props compare whole.
-            if (!by_hand) EXPECT_EQ(m.calls > 0, c.measures);
+            if (!by_hand) {
+                EXPECT_EQ(m.calls > 0, c.measures);
+            }
             FakeMeasurer fresh;
             EXPECT_EQ(reused, layout(second, {400, 300}, fresh));
             LayoutNode narrower = layout(second, {250, 300}, m, &second, &reused);

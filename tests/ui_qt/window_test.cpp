@@ -342,7 +342,7 @@ TEST(QtWindow, TheTickRunsOnlyWhileAskedFor) {
     QTest::mouseClick(h.button("Go"), Qt::LeftButton);
     EXPECT_TRUE(h.window().tick_timer().isActive());
     EXPECT_EQ(h.window().tick_timer().interval(), 200);
-    QTest::qWaitFor([&] { return h.state().ticks >= 2; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.state().ticks >= 2; }, 3000));
     EXPECT_EQ(h.state().ticks, 2);
     EXPECT_FALSE(h.window().tick_timer().isActive());
 }
@@ -436,7 +436,9 @@ TEST(QtWindow, AnchoredListOpensAtItsEndAndFollowsNewRows) {
             const std::size_t last = c.first + static_cast<std::size_t>(i);
             SCOPED_TRACE(last);
             EXPECT_EQ(bar->value(), bar->maximum());
-            if (before > 0) EXPECT_GT(bar->maximum(), before);
+            if (before > 0) {
+                EXPECT_GT(bar->maximum(), before);
+            }
             EXPECT_TRUE(shown_in(h.text(line(last)), scroll));
         }
         EXPECT_TRUE(bar->isVisible());
@@ -493,6 +495,38 @@ TEST(QtWindow, AnchoredListKeepsAUserScrollUntilBackAtTheEnd) {
     QTest::mouseClick(h.button("Go"), Qt::LeftButton);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(shown_in(h.text("line 302"), scroll));
+}
+
+TEST(QtWindow, NewContentOpensAtItsAnchorInsteadOfTheOldOffset) {
+    // Each press shows the other of two lists of 300 rows, as switching chat buffers does.
+    Harness h([](const State& s) -> Element<Msg> {
+        const std::uint64_t shown = s.log.size() % 2;
+        Column<Msg> lines;
+        for (std::size_t i = 0; i < 300; ++i) {
+            lines.push(text((shown ? "other " : "line ") + std::to_string(i)));
+        }
+        return column(button(text("Go")).on_press(Msg{Pressed{1}}),
+                      scrollable(std::move(lines)).anchor_bottom().content_id(shown).width(Fill).height(Fill))
+            .width(Fill)
+            .height(Fill);
+    });
+    ScrollView* scroll = h.all<ScrollView>().front();
+    QScrollBar* bar = scroll->bar();
+    for (int i = 0; i < 5; ++i) wheel(scroll, 120);
+    ASSERT_LT(bar->value(), bar->maximum() - 100);
+
+    QTest::mouseClick(h.button("Go"), Qt::LeftButton);
+    EXPECT_EQ(scroll, h.all<ScrollView>().front());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(shown_in(h.text("other 299"), scroll));
+
+    // The same content keeps a user's scroll, as before.
+    for (int i = 0; i < 5; ++i) wheel(scroll, 120);
+    const int kept = bar->value();
+    ASSERT_LT(kept, bar->maximum() - 100);
+    h.window().resize(640, 470);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), kept);
 }
 
 TEST(QtWindow, WindowTakesItsSettings) {

@@ -382,11 +382,14 @@ ScrollView::ScrollView(QWidget* parent, const Shared& shared, std::function<void
     restyle();
 }
 
-void ScrollView::set_extent(QSize viewport, int content_height, bool overflow, ScrollAnchor anchor) {
+void ScrollView::set_extent(QSize viewport, int content_height, bool overflow, const ScrollableProps& props) {
     // Decided on the old range; the slack absorbs the rounding of content heights.
     constexpr int kEndSlack = 2;
-    const bool anchored = anchor == ScrollAnchor::End;
-    const bool follow = anchored && (!anchored_end_ || bar_->value() >= bar_->maximum() - kEndSlack);
+    const bool anchored = props.anchor == ScrollAnchor::End;
+    const bool fresh = content_id_ && *content_id_ != props.content_id;
+    content_id_ = props.content_id;
+    const bool follow =
+        anchored && (fresh || !anchored_end_ || bar_->value() >= bar_->maximum() - kEndSlack);
     anchored_end_ = anchored;
     viewport_->setGeometry(0, 0, viewport.width(), viewport.height());
     if (content_->size() != QSize(viewport.width(), content_height)) {
@@ -397,7 +400,11 @@ void ScrollView::set_extent(QSize viewport, int content_height, bool overflow, S
     // setRange clamps the value, so the offset survives while it stays in range.
     bar_->setRange(0, std::max(0, content_height - viewport.height()));
     bar_->setVisible(overflow);
-    if (follow) bar_->setValue(bar_->maximum());
+    if (follow) {
+        bar_->setValue(bar_->maximum());
+    } else if (fresh) {
+        bar_->setValue(0);
+    }
     content_->move(0, -bar_->value());
 }
 

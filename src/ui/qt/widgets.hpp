@@ -137,7 +137,8 @@ public:
     ScrollView(QWidget* parent, const Shared& shared, std::function<void()> scrolled);
     // Sizes the viewport and the content. Anchored at the end, the view goes to
     // the bottom on its first extent and whenever it was at the bottom before.
-    void set_extent(QSize viewport, int content_height, bool overflow, ScrollAnchor anchor);
+    // New content (another id) opens at the anchor: the top or the bottom.
+    void set_extent(QSize viewport, int content_height, bool overflow, const ScrollableProps& props);
     [[nodiscard]] int offset() const;
     [[nodiscard]] QWidget* content() const { return content_; }
     [[nodiscard]] QScrollBar* bar() const { return bar_; }
@@ -152,8 +153,9 @@ private:
     QWidget* viewport_;
     QWidget* content_;
     QScrollBar* bar_;
-    // Whether the last extent was anchored at the end.
+    // Whether the last extent was anchored at the end, and what it showed.
     bool anchored_end_ = false;
+    std::optional<std::uint64_t> content_id_;
 };
 
 // The rectangle of a box with its border inside the widget's rect.

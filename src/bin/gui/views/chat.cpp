@@ -408,11 +408,14 @@ El view_chat_area(const AppState& state) {
                       .spacing(3)
                       .width(ui::Fill);
 
-    // A chat opens at its newest line and follows new ones while the user has not scrolled up.
+    // A chat opens at its newest line and follows new ones while the user has not scrolled up;
+    // switching buffers opens the other one at its newest line too.
+    const std::uint64_t shown = state.active_buffer ? std::hash<BufferKey>{}(*state.active_buffer) : 0;
     return ui::container(ui::column<UiMessage>(std::move(header), ui::scrollable(std::move(lines))
                                                                       .width(ui::Fill)
                                                                       .height(ui::Fill)
-                                                                      .anchor_bottom())
+                                                                      .anchor_bottom()
+                                                                      .content_id(shown))
                              .spacing(8)
                              .width(ui::Fill)
                              .height(ui::Fill))
