@@ -533,26 +533,27 @@ auto stack(Cs&&... layers) {
 }
 
 // Rows, columns and stacks of a list built elsewhere.
-template <class M>
-Row<M> row(std::vector<Element<M>> children) {
-    Row<M> out;
+namespace detail {
+template <class Out, class M>
+Out from_list(std::vector<Element<M>> children) {
+    Out out;
     out.reserve(children.size());
     for (auto& c : children) out.push(std::move(c));
     return out;
+}
+}  // namespace detail
+
+template <class M>
+Row<M> row(std::vector<Element<M>> children) {
+    return detail::from_list<Row<M>>(std::move(children));
 }
 template <class M>
 Column<M> column(std::vector<Element<M>> children) {
-    Column<M> out;
-    out.reserve(children.size());
-    for (auto& c : children) out.push(std::move(c));
-    return out;
+    return detail::from_list<Column<M>>(std::move(children));
 }
 template <class M>
 Stack<M> stack(std::vector<Element<M>> layers) {
-    Stack<M> out;
-    out.reserve(layers.size());
-    for (auto& c : layers) out.push(std::move(c));
-    return out;
+    return detail::from_list<Stack<M>>(std::move(layers));
 }
 
 // ---- reading trees (tests, the runtime) --------------------------------------
