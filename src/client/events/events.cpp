@@ -83,9 +83,15 @@ std::string format_client_event(const ClientEvent& event) {
             [](const ChannelAction& e) { return fill("[{}] * {} {}", {e.channel, e.nick, e.text}); },
             [](const PrivateAction& e) { return fill("[privado] * {} {}", {e.nick, e.text}); },
             [](const CtcpRequest& e) { return fill("* CTCP {} de {}: {}", {e.command, e.nick, or_nothing(e.args)}); },
+            [](const CtcpReply& e) {
+                return fill("* respuesta CTCP {} de {}: {}", {e.command, e.nick, or_nothing(e.args)});
+            },
             [](const UserJoined& e) { return fill("* {} ha entrado en {}", {e.nick, e.channel}); },
             [](const UserParted& e) {
                 return fill("* {} ha salido de {}: {}", {e.nick, e.channel, or_nothing(e.reason)});
+            },
+            [](const UserKicked& e) {
+                return fill("* {} ha expulsado a {} de {}: {}", {e.by, e.nick, e.channel, or_nothing(e.reason)});
             },
             [](const UserQuit& e) { return fill("* {} se ha desconectado: {}", {e.nick, or_nothing(e.reason)}); },
             [](const NickChanged& e) { return fill("* {} ahora es {}", {e.old_nick, e.new_nick}); },
@@ -119,6 +125,7 @@ std::string format_client_event(const ClientEvent& event) {
             [](const WhoisAccount& e) { return fill("* WHOIS {}: cuenta {}", {e.nick, e.account}); },
             [](const WhoisSecure& e) { return fill("* WHOIS {}: {}", {e.nick, e.text}); },
             [](const WhoisEnd& e) { return fill("* fin de WHOIS {}", {e.nick}); },
+            [](const CapNegotiationEnded& e) { return fill("* negociación CAP terminada: {}", {e.reason}); },
             [](const Ping& e) { return fill("* ping: {}", {e.token}); },
             [](const Raw& e) { return fill("* raw: {}", {e.text}); },
             // The server password must never reach the log, whoever built the event.

@@ -130,6 +130,14 @@ struct CtcpRequest {
     std::optional<std::string> args;
     bool operator==(const CtcpRequest&) const = default;
 };
+// A CTCP answer (a NOTICE wrapped in 0x01), ours echoed back or another's.
+struct CtcpReply {
+    std::string nick;
+    std::string target;
+    std::string command;
+    std::optional<std::string> args;
+    bool operator==(const CtcpReply&) const = default;
+};
 struct UserJoined {
     std::string nick;
     std::string channel;
@@ -140,6 +148,14 @@ struct UserParted {
     std::string channel;
     std::optional<std::string> reason;
     bool operator==(const UserParted&) const = default;
+};
+// A member was put out of a channel by `by`.
+struct UserKicked {
+    std::string channel;
+    std::string by;
+    std::string nick;
+    std::optional<std::string> reason;
+    bool operator==(const UserKicked&) const = default;
 };
 struct UserQuit {
     std::string nick;
@@ -252,6 +268,11 @@ struct WhoisEnd {
     std::string nick;
     bool operator==(const WhoisEnd&) const = default;
 };
+// The client ended the capability negotiation itself; `reason` says why.
+struct CapNegotiationEnded {
+    std::string reason;
+    bool operator==(const CapNegotiationEnded&) const = default;
+};
 struct Ping {
     std::string token;
     bool operator==(const Ping&) const = default;
@@ -279,12 +300,13 @@ using ClientEvent = std::variant<
     event::Registered, event::ISupport, event::NicknameInUse, event::ServerError, event::JoinFailed,
     event::UnknownCommand, event::ConnectionFailed, event::Disconnected, event::Reconnecting,
     event::ChannelMessage, event::PrivateMessage, event::ChannelNotice, event::PrivateNotice,
-    event::ChannelAction, event::PrivateAction, event::CtcpRequest, event::UserJoined, event::UserParted,
-    event::UserQuit, event::NickChanged, event::ChannelModeChanged, event::ChannelModes,
+    event::ChannelAction, event::PrivateAction, event::CtcpRequest, event::CtcpReply, event::UserJoined,
+    event::UserParted, event::UserKicked, event::UserQuit, event::NickChanged, event::ChannelModeChanged, event::ChannelModes,
     event::ChannelCreated, event::UserModeChanged, event::Topic, event::ChannelListStart,
     event::ChannelListEntry, event::ChannelListEnd, event::NamesReply, event::NamesEnd, event::WhoReply,
     event::WhoEnd, event::WhoisUser, event::WhoisServer, event::WhoisOperator, event::WhoisIdle,
-    event::WhoisChannels, event::WhoisAccount, event::WhoisSecure, event::WhoisEnd, event::Ping, event::Raw,
+    event::WhoisChannels, event::WhoisAccount, event::WhoisSecure, event::WhoisEnd, event::CapNegotiationEnded,
+    event::Ping, event::Raw,
     event::LineSent, event::LineReceived>;
 
 // A line whose command is PASS: its password never goes into an event or the log.
