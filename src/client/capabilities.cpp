@@ -29,6 +29,17 @@ std::vector<std::string> select_wanted_capabilities(const std::vector<std::strin
     return wanted;
 }
 
+namespace {
+
+// Ends the negotiation from our side; the server then registers us without capabilities.
+std::vector<protocol::OutgoingMessage> give_up(CapNegotiation& cap, std::string reason) {
+    cap.finished = true;
+    cap.given_up = std::move(reason);
+    return {protocol::build_cap_end()};
+}
+
+}  // namespace
+
 std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap, const protocol::IrcMessage& message) {
     if (protocol::classify_command(message.command) != protocol::CommandKind::Cap || cap.finished ||
         message.params.size() < 2) {
@@ -36,7 +47,20 @@ std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap, con
     }
     std::string subcommand = to_ascii_upper(message.params[1]);
     if (subcommand == "LS") {
-        for (auto& name : trailing_words(message)) {
+        std::vector<std::string> names = trailing_words(message);
+        std::size_t bytes = 0;
+        for (const auto& name : names) {
+            bytes += name.size();
+        }
+        ++cap.ls_lines;
+        cap.offered_bytes += bytes;
+        if (cap.ls_lines > max_cap_ls_lines) {
+            return give_up(cap, "demasiadas líneas de capacidades");
+        }
+        if (cap.offered_bytes > max_cap_offered_bytes) {
+            return give_up(cap, "demasiadas capacidades ofrecidas");
+        }
+        for (auto& name : names) {
             cap.offered.insert(std::move(name));
         }
         // "CAP * LS * :..." announces more LS lines.

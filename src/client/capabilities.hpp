@@ -3,6 +3,8 @@
 #include "protocol/message.hpp"
 #include "protocol/outgoing.hpp"
 
+#include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +21,13 @@ struct CapNegotiation {
     std::set<std::string, std::less<>> acknowledged;
     // CAP END was sent; every later CAP message is ignored.
     bool finished = false;
+    // LS lines and bytes of capability names taken so far: a server that
+    // never stops offering is cut off at max_cap_ls_lines / max_cap_offered_bytes.
+    std::size_t ls_lines = 0;
+    std::size_t offered_bytes = 0;
+    // Why the client ended the negotiation itself (a Spanish text for the
+    // technical log); absent while the server's replies ended it.
+    std::optional<std::string> given_up;
 
     CapNegotiation() = default;
     explicit CapNegotiation(std::vector<std::string> preferred) : preferred(std::move(preferred)) {}
@@ -27,6 +36,9 @@ struct CapNegotiation {
 
     bool operator==(const CapNegotiation&) const = default;
 };
+
+inline constexpr std::size_t max_cap_ls_lines = 1000;
+inline constexpr std::size_t max_cap_offered_bytes = 64 * 1024;
 
 // Follows one incoming message; returns the line to send, if any (never more than one).
 [[nodiscard]] std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap,

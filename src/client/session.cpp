@@ -111,10 +111,14 @@ Result<PollOutcome, ClientError> ClientSession::poll() {
 
     auto send = [&](const protocol::OutgoingMessage& line) { return send_line(protocol::to_wire_line(line), events); };
 
+    const bool given_up_before = cap.given_up.has_value();
     for (const auto& reply : handle_cap_reply(cap, message)) {
         if (auto sent = send(reply); !sent) {
             return fail(sent.error());
         }
+    }
+    if (!given_up_before && cap.given_up) {
+        events.push_back(event::CapNegotiationEnded{*cap.given_up});
     }
 
     ClientEvent mapped = map_message(message);
@@ -126,7 +130,9 @@ Result<PollOutcome, ClientError> ClientSession::poll() {
         } else if (const auto* joined = std::get_if<event::UserJoined>(&mapped);
                    joined != nullptr && joined->nick == current_nick()) {
             status = ConnectionStatus::Joined;
-        } else if (const auto* request = std::get_if<event::CtcpRequest>(&mapped)) {
+        } else if (const auto* request = std::get_if<event::CtcpRequest>(&mapped);
+                   request != nullptr && request->nick != current_nick()) {
+            // With echo-message our own requests come back: they are not asked of us.
             ctcp_request = *request;
         }
         apply_event(state, mapped, time_tag(message));

@@ -88,6 +88,10 @@ public:
     ConnectionStatus status = ConnectionStatus::Connected;
 
 private:
+    // PRIVMSG (an ACTION when `action`) of the text, in as many lines as the
+    // server needs to relay it whole, each with its local echo.
+    [[nodiscard]] Result<void, ClientError> send_text(std::string_view target, std::string_view text, bool action,
+                                                      bool to_channel, std::vector<ClientEvent>& events);
     // The local echo of the user's own lines, unless the server echoes them.
     void echo_channel_message(std::string_view channel, std::string_view text, bool action,
                               std::vector<ClientEvent>& events);

@@ -5,6 +5,8 @@
 #include "util/overloaded.hpp"
 #include "util/text.hpp"
 
+#include <algorithm>
+
 namespace velorin::client {
 
 std::string format_client_error(const ClientError& error) {
@@ -26,6 +28,40 @@ Result<void, ClientError> check_argument(std::string_view value, std::string_vie
         return fail(ClientError(ClientError::InvalidInput{std::string(name) + " cannot contain newlines"}));
     }
     return {};
+}
+
+std::size_t message_text_budget(std::string_view nick, std::string_view user, std::string_view target,
+                                bool action) {
+    constexpr std::size_t line_bytes = 512 - 2;  // CR LF
+    // ":" nick "!" "~" user "@" host " ": servers may mark an unverified user name with "~".
+    const std::size_t prefix = 1 + nick.size() + 2 + user.size() + 1 + relayed_host_allowance + 1;
+    const std::size_t command = std::string_view("PRIVMSG ").size() + target.size() + 2;
+    const std::size_t wrapper = action ? std::string_view("\x01" "ACTION \x01").size() : 0;
+    // A target so long that less than this fits is refused by the server anyway.
+    constexpr std::size_t least = 64;
+    const std::size_t used = prefix + command + wrapper;
+    return used + least > line_bytes ? least : line_bytes - used;
+}
+
+std::vector<std::string_view> split_message_text(std::string_view text, std::size_t budget) {
+    const auto continues_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    budget = std::max<std::size_t>(budget, 4);  // room for any UTF-8 character
+    std::vector<std::string_view> pieces;
+    while (text.size() > budget) {
+        std::size_t cut = 0;
+        const std::size_t space = text.rfind(' ', budget - 1);
+        if (space != std::string_view::npos && space >= budget - budget / 5) {
+            cut = space + 1;
+        } else {
+            cut = budget;
+            while (cut > 0 && continues_character(text[cut])) --cut;
+            if (cut == 0) cut = budget;  // not UTF-8 at all: cut where the budget ends
+        }
+        pieces.push_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+    }
+    pieces.push_back(text);
+    return pieces;
 }
 
 namespace {
@@ -53,33 +89,26 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 if (auto checked = check_all({{c.channel, "channel"}, {c.text, "message"}}); !checked) {
                     return fail(checked.error());
                 }
-                if (auto sent = send(protocol::build_privmsg(c.channel, c.text)); !sent) {
+                if (auto sent = send_text(c.channel, c.text, false, true, events); !sent) {
                     return fail(sent.error());
                 }
-                echo_channel_message(c.channel, c.text, false, events);
                 return events;
             },
             [&](const SessionCommand::PrivateMessage& c) -> Events {
                 if (auto checked = check_all({{c.target, "target"}, {c.text, "private message"}}); !checked) {
                     return fail(checked.error());
                 }
-                if (auto sent = send(protocol::build_privmsg(c.target, c.text)); !sent) {
+                if (auto sent = send_text(c.target, c.text, false, false, events); !sent) {
                     return fail(sent.error());
                 }
-                echo_private_message(c.target, c.text, false, events);
                 return events;
             },
             [&](const SessionCommand::Action& c) -> Events {
                 if (auto checked = check_all({{c.target, "target"}, {c.text, "action"}}); !checked) {
                     return fail(checked.error());
                 }
-                if (auto sent = send(protocol::build_action(c.target, c.text)); !sent) {
+                if (auto sent = send_text(c.target, c.text, true, c.target.starts_with('#'), events); !sent) {
                     return fail(sent.error());
-                }
-                if (c.target.starts_with('#')) {
-                    echo_channel_message(c.target, c.text, true, events);
-                } else {
-                    echo_private_message(c.target, c.text, true, events);
                 }
                 return events;
             },
@@ -146,6 +175,26 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::send_raw_line(std::
         return fail(sent.error());
     }
     return events;
+}
+
+Result<void, ClientError> ClientSession::send_text(std::string_view target, std::string_view text, bool action,
+                                                  bool to_channel, std::vector<ClientEvent>& events) {
+    // The server cuts what it relays at 512 bytes: a long text goes out as
+    // several lines, each echoed as it was sent.
+    const std::size_t budget = message_text_budget(current_nick(), network.identity.username, target, action);
+    for (std::string_view piece : split_message_text(text, budget)) {
+        auto line = action ? protocol::build_action(std::string(target), piece)
+                           : protocol::build_privmsg(std::string(target), std::string(piece));
+        if (auto sent = send_line(protocol::to_wire_line(line), events); !sent) {
+            return sent;
+        }
+        if (to_channel) {
+            echo_channel_message(target, piece, action, events);
+        } else {
+            echo_private_message(target, piece, action, events);
+        }
+    }
+    return {};
 }
 
 void ClientSession::echo_channel_message(std::string_view channel, std::string_view text, bool action,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace velorin::client {
 
@@ -102,5 +103,20 @@ struct ClientError {
 
 // Longest raw line the user may send, CR LF not counted.
 inline constexpr std::size_t max_raw_line_bytes = 510;
+
+// Room kept for the host part of the ":nick!user@host " prefix the server
+// puts in front of a relayed line; we cannot know the host it shows.
+inline constexpr std::size_t relayed_host_allowance = 64;
+
+// Bytes of text one PRIVMSG (an ACTION when `action`) to the target may carry
+// so that the line the server relays, its prefix included, fits 512 bytes.
+[[nodiscard]] std::size_t message_text_budget(std::string_view nick, std::string_view user, std::string_view target,
+                                              bool action);
+
+// Cuts the text into pieces of at most `budget` bytes that give back the text
+// when joined: at the last space in the last fifth of a piece (the space stays
+// with the earlier piece), else at the budget, never inside a UTF-8 character.
+// A text that fits is one piece.
+[[nodiscard]] std::vector<std::string_view> split_message_text(std::string_view text, std::size_t budget);
 
 }  // namespace velorin::client

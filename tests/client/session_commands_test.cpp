@@ -44,7 +44,8 @@ TEST(ExecuteCommand, WritesOneLinePerCommand) {
         {"raw line as typed", C::Raw{"  MODE #a +m  "}, "  MODE #a +m  \r\n"},
         {"quit", C::Quit{"bye"}, "QUIT :bye\r\n"},
         {"list", C::List{}, "LIST\r\n"},
-        {"long message", C::ChannelMessage{"#a", std::string(600, 'x')}, "PRIVMSG #a :" + std::string(600, 'x') + "\r\n"},
+        {"longest message of one line", C::ChannelMessage{"#a", std::string(421, 'x')},
+         "PRIVMSG #a :" + std::string(421, 'x') + "\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +157,78 @@ TEST(ExecuteCommand, AFailedWriteEchoesNothing) {
     ASSERT_FALSE(events);
     EXPECT_EQ(format_client_error(events.error()), "transport error: io error: Broken pipe");
     EXPECT_EQ(find_channel(s.session.state, "#a"), nullptr);
+}
+
+TEST(SplitMessageText, CutsAtALateSpaceElseAtACharacterBoundary) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::size_t budget;
+        std::vector<std::string_view> pieces;
+    };
+    const Case cases[] = {
+        {"fits", "hello", 10, {"hello"}},
+        {"exactly the budget", "abcdefghij", 10, {"abcdefghij"}},
+        {"space in the last fifth stays with the first piece", "abcdefgh ij klmno", 10, {"abcdefgh ", "ij klmno"}},
+        {"space too early is not used", "abc defghijklmnop", 10, {"abc defghi", "jklmnop"}},
+        {"two-byte characters", "\xC3\xA9\xC3\xA9\xC3\xA9", 5, {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
+        {"four-byte characters", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 6, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}},
+        {"many pieces", "aaaaaaaaaaaaaaaaaaaaaaaaa", 10, {"aaaaaaaaaa", "aaaaaaaaaa", "aaaaa"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(split_message_text(c.text, c.budget), c.pieces);
+    }
+}
+
+// What the server puts in front of a line it relays, with a host as long as hosts get.
+constexpr std::size_t relayed_prefix = std::string_view(":user!~user@").size() + 64 + 1;
+
+TEST(ExecuteCommand, SplitsALongMessageIntoLinesTheServerRelaysWhole) {
+    std::string words;
+    while (words.size() < 900) words += "palabra ñandú ";
+    const std::string over = std::string(422, 'x');
+    struct Case {
+        const char* name;
+        SessionCommand command;
+        const std::string& text;
+        std::string_view start, end;
+    };
+    const Case cases[] = {
+        {"channel message", C::ChannelMessage{"#a", words}, words, "PRIVMSG #a :", "\r\n"},
+        {"private message", C::PrivateMessage{"bob", words}, words, "PRIVMSG bob :", "\r\n"},
+        {"action", C::Action{"#a", words}, words, "PRIVMSG #a :\x01" "ACTION ", "\x01\r\n"},
+        {"one byte over the budget", C::ChannelMessage{"#a", over}, over, "PRIVMSG #a :", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        auto events = s.session.execute_command(c.command);
+        ASSERT_TRUE(events) << format_client_error(events.error());
+
+        auto written = s.take_written();
+        ASSERT_GE(written.size(), 2u);
+        std::string joined;
+        std::vector<std::string> pieces;
+        for (const std::string& line : written) {
+            EXPECT_LE(relayed_prefix + line.size(), 512u) << line;
+            ASSERT_TRUE(line.starts_with(c.start) && line.ends_with(c.end)) << line;
+            std::string piece = line.substr(c.start.size(), line.size() - c.start.size() - c.end.size());
+            EXPECT_TRUE(is_valid_utf8(piece)) << piece;
+            joined += piece;
+            pieces.push_back(std::move(piece));
+        }
+        EXPECT_EQ(joined, c.text);
+
+        // Each line is recorded and echoed as it was sent.
+        EXPECT_EQ(events->size(), 2 * written.size()) << test::describe(*events);
+        const ChannelState* channel = find_channel(s.session.state, "#a");
+        const PrivateConversation* bob = find_private(s.session.state, "bob");
+        const MessageHistory& history = channel ? channel->messages : bob->messages;
+        std::vector<std::string> echoed;
+        for (const MessageEntry& line : history) echoed.push_back(line.text);
+        EXPECT_EQ(echoed, pieces);
+    }
 }
 
 TEST(Quit, SetsDisconnectingBeforeWriting) {

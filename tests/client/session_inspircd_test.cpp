@@ -81,8 +81,115 @@ protected:
         return std::move(*session);
     }
 
+    // The member's prefixes in the channel, or a marker when it is no member.
+    static std::string prefixes_of(const ClientSession& session, std::string_view nick) {
+        const ChannelState* channel = find_channel(session.state, channel_name);
+        const ChannelUser* member = channel ? channel->users.find(nick) : nullptr;
+        return member ? member->prefixes : "<no member>";
+    }
+
+    // Connects the user and a second user "bob", both in the channel.
+    ClientSession join_with_bob(IrcTestClient& bob, std::vector<ClientEvent>& seen) {
+        ClientSession session = join(network_for(TransportKind::TlsTcp, server.tls_port()), seen);
+        EXPECT_TRUE(bob.register_as("bob"));
+        bob.send_line("JOIN #velorin");
+        EXPECT_TRUE(poll_until(session, seen, is<event::UserJoined>([](const auto& e) { return e.nick == "bob"; })));
+        return session;
+    }
+
+    static std::function<bool(const ClientEvent&)> mode_by(std::string by) {
+        return is<event::ChannelModeChanged>([by](const auto& e) { return e.by == by; });
+    }
+
     InspircdServer server;
 };
+
+TEST_F(SessionInspircdTest, FollowsModesTopicsAndCtcpOfASecondUser) {
+    IrcTestClient bob(server.plain_port());
+    std::vector<ClientEvent> seen;
+    ClientSession session = join_with_bob(bob, seen);
+    ASSERT_EQ(prefixes_of(session, "user"), "@");
+
+    // The server writes the last mode argument as the trailing parameter.
+    ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"MODE #velorin +o bob"}));
+    ASSERT_TRUE(poll_until(session, seen, mode_by("user")));
+    EXPECT_EQ(prefixes_of(session, "bob"), "@");
+
+    const struct {
+        const char* line;
+        const char* prefixes;
+    } steps[] = {
+        {"MODE #velorin +v user", "@+"},
+        {"MODE #velorin -ov user user", ""},
+        {"MODE #velorin +ov user user", "@+"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        bob.send_line(step.line);
+        ASSERT_TRUE(poll_until(session, seen, mode_by("bob")));
+        EXPECT_EQ(prefixes_of(session, "user"), step.prefixes);
+    }
+
+    bob.send_line("TOPIC #velorin :Set by bob");
+    ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
+    EXPECT_EQ(find_channel(session.state, channel_name)->topic, "Set by bob");
+    bob.send_line("TOPIC #velorin :");
+    ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
+    EXPECT_EQ(find_channel(session.state, channel_name)->topic, std::nullopt);
+
+    // The answer goes out, comes back through echo-message, and is no chat line.
+    bob.send_line("PRIVMSG user :\x01VERSION\x01");
+    ASSERT_TRUE(poll_until(session, seen, is<event::CtcpReply>([](const auto& e) { return e.nick == "user"; })));
+    EXPECT_TRUE(bob.read_until("NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
+    EXPECT_EQ(find_private(session.state, "bob"), nullptr);
+    EXPECT_EQ(find_private(session.state, "user"), nullptr);
+
+    std::string text;
+    for (int i = 0; text.size() < 900; ++i) text += "trozo " + std::to_string(i) + " ñandú ";
+    text.resize(900);
+    auto sent = session.execute_command(SessionCommand::ChannelMessage{channel_name, text});
+    ASSERT_TRUE(sent) << format_client_error(sent.error());
+    std::string received;
+    int lines = 0;
+    while (received.size() < text.size()) {
+        auto line = bob.read_until(" PRIVMSG #velorin :");
+        ASSERT_TRUE(line) << "received so far: " << received;
+        EXPECT_LE(line->size() + 2, 512u) << *line;
+        received += line->substr(line->find(" :") + 2);
+        ++lines;
+    }
+    EXPECT_EQ(received, text);
+    EXPECT_GE(lines, 2);
+}
+
+TEST_F(SessionInspircdTest, FollowsKicksBothWaysAndPartsOfItsOwn) {
+    IrcTestClient bob(server.plain_port());
+    std::vector<ClientEvent> seen;
+    ClientSession session = join_with_bob(bob, seen);
+
+    ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"KICK #velorin bob :out"}));
+    ASSERT_TRUE(poll_until(session, seen, is<event::UserKicked>([](const auto& e) { return e.nick == "bob"; })));
+    EXPECT_EQ(prefixes_of(session, "bob"), "<no member>");
+    EXPECT_EQ(prefixes_of(session, "user"), "@");
+
+    bob.send_line("JOIN #velorin");
+    ASSERT_TRUE(poll_until(session, seen, is<event::UserJoined>([](const auto& e) { return e.nick == "bob"; })));
+    ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"MODE #velorin +o bob"}));
+    ASSERT_TRUE(poll_until(session, seen, mode_by("user")));
+    bob.send_line("KICK #velorin user :bye");
+    ASSERT_TRUE(poll_until(session, seen, is<event::UserKicked>([](const auto& e) { return e.nick == "user"; })));
+    EXPECT_EQ(find_channel(session.state, channel_name), nullptr);
+
+    // Back in, then out by its own PART, which the server writes as "PART :#velorin".
+    ASSERT_TRUE(session.execute_command(SessionCommand::Join{channel_name}));
+    ASSERT_TRUE(poll_until(session, seen, is<event::NamesEnd>()));
+    EXPECT_EQ(prefixes_of(session, "bob"), "@");
+    ASSERT_TRUE(session.execute_command(SessionCommand::Part{channel_name, std::nullopt}));
+    ASSERT_TRUE(poll_until(session, seen, is<event::UserParted>([](const auto& e) { return e.nick == "user"; })));
+    EXPECT_EQ(find_channel(session.state, channel_name), nullptr);
+    EXPECT_EQ(find_channel(session.state, ""), nullptr);
+    EXPECT_TRUE(session.state.channels.empty());
+}
 
 TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
     std::vector<ClientEvent> seen;
@@ -105,8 +212,9 @@ TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->prefixes, "@");
 
-    // A topic change is only reported as a line; asking for the topic gives the reply that sets it.
+    // Asking for the topic gives the reply that sets it.
     ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"TOPIC #velorin :Tests under way"}));
+    ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
     ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"TOPIC #velorin"}));
     ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
     EXPECT_EQ(find_channel(session.state, channel_name)->topic, "Tests under way");

@@ -219,5 +219,67 @@ TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
     EXPECT_EQ(s.session.ctcp_budget, 0u);
 }
 
+TEST(SessionPoll, CtcpTrafficNeverBecomesAChatLine) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive("CAP * LS :echo-message"));
+    ASSERT_TRUE(s.receive("CAP * ACK :echo-message"));
+    ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
+    s.take_written();
+
+    auto asked = s.receive(":bob!b@host PRIVMSG user :\x01VERSION\x01");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(lines_sent(asked->events), std::vector<std::string>{"NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"});
+
+    // The server's echo of that answer, a request of our own coming back, and another client's answer.
+    const std::string_view echoes[] = {
+        ":user!u@host NOTICE bob :\x01VERSION VelorinIRC Core v2\x01",
+        ":user!u@host PRIVMSG bob :\x01VERSION\x01",
+        ":bob!b@host NOTICE user :\x01VERSION Other 1.0\x01",
+    };
+    for (std::string_view line : echoes) {
+        SCOPED_TRACE(line);
+        auto outcome = s.receive(line);
+        ASSERT_TRUE(outcome);
+        EXPECT_TRUE(lines_sent(outcome->events).empty());
+        ASSERT_EQ(outcome->events.size(), 2u) << test::describe(outcome->events);
+    }
+    EXPECT_TRUE(s.session.state.private_chats.empty());
+    EXPECT_EQ(s.session.ctcp_budget, ctcp_reply_budget - 1);
+}
+
+TEST(SessionPoll, EndsAnEndlessCapabilityListItself) {
+    struct Case {
+        const char* name;
+        std::size_t name_bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"too many lines", 8, "demasiadas líneas de capacidades"},
+        {"too many names", 400, "demasiadas capacidades ofrecidas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        std::vector<ClientEvent> ended;
+        std::size_t lines = 0;
+        for (; lines < max_cap_ls_lines + 10; ++lines) {
+            std::string name = std::to_string(lines);
+            name.resize(c.name_bytes, 'x');
+            auto outcome = s.receive("CAP * LS * :" + name + " more-" + name);
+            ASSERT_TRUE(outcome);
+            for (const auto& e : outcome->events) {
+                if (std::holds_alternative<event::CapNegotiationEnded>(e)) ended.push_back(e);
+            }
+        }
+        EXPECT_EQ(ended, std::vector<ClientEvent>{event::CapNegotiationEnded{c.reason}});
+        EXPECT_EQ(s.take_written(), std::vector<std::string>{"CAP END\r\n"});
+        EXPECT_TRUE(s.session.cap.finished);
+        EXPECT_TRUE(s.session.cap.acknowledged.empty());
+        std::size_t kept = 0;
+        for (const auto& name : s.session.cap.offered) kept += name.size();
+        EXPECT_LE(kept, max_cap_offered_bytes);
+    }
+}
+
 }  // namespace
 }  // namespace velorin::client

@@ -134,28 +134,69 @@ TEST(ClientState, EventsThatNameAChannelCreateIt) {
         event::NamesReply{"#names", {{"bob", "@"}}},
         event::ChannelCreated{"#created", "123"},
         event::UserParted{"bob", "#parted", std::nullopt},
+        event::UserKicked{"#kicked", "op", "bob", std::nullopt},
     };
     ClientState state = new_client_state();
     for (const auto& e : events) apply_event(state, e, std::nullopt);
-    for (std::string_view name : {"#m", "#t", "#mode", "#names", "#created", "#parted"}) {
+    for (std::string_view name : {"#m", "#t", "#mode", "#names", "#created", "#parted", "#kicked"}) {
         EXPECT_EQ(channel(state, name).name, name);
     }
     EXPECT_EQ(channel(state, "#t").topic, "topic");
     EXPECT_EQ(channel(state, "#created").created, "123");
 }
 
-TEST(ClientState, OwnPartKeepsTheChannelItsHistoryAndOtherMembers) {
+TEST(ClientState, LeavingByPartOrKick) {
+    struct Case {
+        const char* name;
+        ClientEvent leave;
+        std::vector<std::string> members;  // empty: the channel is gone
+    };
+    const Case cases[] = {
+        {"own part drops the channel", event::UserParted{"me", "#chan", "bye"}, {}},
+        {"own kick drops the channel", event::UserKicked{"#chan", "bob", "me", "out"}, {}},
+        {"another's part removes the member", event::UserParted{"bob", "#chan", std::nullopt}, {"me"}},
+        {"another's kick removes the member", event::UserKicked{"#chan", "me", "bob", std::nullopt}, {"me"}},
+        {"a kick of someone unknown changes no member", event::UserKicked{"#chan", "me", "ghost", "x"}, {"me", "bob"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientState state = new_client_state();
+        apply_event(state, event::Registered{"me", ""}, std::nullopt);
+        apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
+        apply_event(state, event::UserJoined{"bob", "#chan"}, std::nullopt);
+        apply_event(state, event::ChannelMessage{"#chan", "bob", "hi"}, "t");
+        apply_event(state, event::UserJoined{"me", "#other"}, std::nullopt);
+        apply_event(state, c.leave, std::nullopt);
+
+        EXPECT_NE(find_channel(state, "#other"), nullptr);
+        if (c.members.empty()) {
+            EXPECT_EQ(find_channel(state, "#chan"), nullptr);
+            continue;
+        }
+        const ChannelState& kept = channel(state, "#chan");
+        EXPECT_EQ(nicks(kept), c.members);
+        EXPECT_EQ(kept.messages.size(), 1u);
+    }
+
+    // Joining again after leaving starts a fresh channel.
     ClientState state = new_client_state();
     apply_event(state, event::Registered{"me", ""}, std::nullopt);
     apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
-    apply_event(state, event::UserJoined{"bob", "#chan"}, std::nullopt);
-    apply_event(state, event::UserJoined{"bob", "#chan"}, std::nullopt);
     apply_event(state, event::ChannelMessage{"#chan", "bob", "hi"}, "t");
-    apply_event(state, event::UserParted{"me", "#chan", "bye"}, std::nullopt);
+    apply_event(state, event::UserKicked{"#chan", "bob", "me", std::nullopt}, std::nullopt);
+    apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
+    EXPECT_EQ(nicks(channel(state, "#chan")), (std::vector<std::string>{"me"}));
+    EXPECT_TRUE(channel(state, "#chan").messages.empty());
+}
 
-    const ChannelState& c = channel(state, "#chan");
-    EXPECT_EQ(nicks(c), (std::vector<std::string>{"bob"}));
-    EXPECT_EQ(c.messages.size(), 1u);
+TEST(ClientState, TopicIsSetByEitherSourceAndClearedByAnEmptyOne) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Topic{"#chan", "first"}, std::nullopt);
+    EXPECT_EQ(channel(state, "#chan").topic, "first");
+    apply_event(state, event::Topic{"#chan", "second"}, std::nullopt);
+    EXPECT_EQ(channel(state, "#chan").topic, "second");
+    apply_event(state, event::Topic{"#chan", ""}, std::nullopt);
+    EXPECT_EQ(channel(state, "#chan").topic, std::nullopt);
 }
 
 TEST(ClientState, QuitLeavesEveryChannelButKeepsTheConversation) {
@@ -191,6 +232,25 @@ TEST(ClientState, NickChangeFollowsOwnNickMembersAndMovesTheConversation) {
     EXPECT_EQ(moved->nick, "bobby");
     ASSERT_EQ(moved->messages.size(), 1u);
     EXPECT_EQ(moved->messages[0].text, "old line");
+}
+
+TEST(ClientState, NickChangeOntoAHeldNicknameLeavesOneMemberWithTheRenamedOnesPrefixes) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::NamesReply{"#a", {{"ann", ""}, {"taken", "+"}, {"me", "@"}, {"zed", ""}}}, std::nullopt);
+    apply_event(state, event::NickChanged{"me", "taken"}, std::nullopt);
+
+    const ChannelState& a = channel(state, "#a");
+    EXPECT_EQ(nicks(a), (std::vector<std::string>{"ann", "taken", "zed"}));
+    EXPECT_EQ(prefixes_of(a, "taken"), "@");
+    EXPECT_EQ(state.nick, "taken");
+}
+
+TEST(ClientState, EmptyNicknamesNeverBecomeMembers) {
+    ClientState state = state_with_prefix("PREFIX=(ov)@+");
+    apply_event(state, event::NamesReply{"#a", {{"", "@@"}, {"bob", "+"}}}, std::nullopt);
+    apply_event(state, event::ChannelModeChanged{"#a", "op", "+o", {""}}, std::nullopt);
+    EXPECT_EQ(nicks(channel(state, "#a")), (std::vector<std::string>{"bob"}));
 }
 
 TEST(ClientState, NickChangeOfSomeoneElseLeavesOwnNick) {
@@ -322,6 +382,7 @@ TEST(ClientState, EventsWithoutStateLeaveItUnchanged) {
         event::NicknameInUse{"me"}, event::ServerError{401, std::nullopt, "x", "m"}, event::JoinFailed{"#c", 473, "m"},
         event::UnknownCommand{"X", "m"}, event::ConnectionFailed{"m"}, event::Disconnected{"m"},
         event::Reconnecting{1, 2}, event::CtcpRequest{"bob", "#c", "VERSION", std::nullopt},
+        event::CtcpReply{"bob", "me", "VERSION", "x"}, event::CapNegotiationEnded{"demasiadas capacidades ofrecidas"},
         event::UserModeChanged{"me", "me", "+i"}, event::WhoReply{{"#c", "u", "h", "s", "n", "H", "r"}},
         event::WhoEnd{"#c"}, event::Ping{"x"}, event::Raw{"KICK #c bob"}, event::LineSent{"JOIN #c"},
         event::LineReceived{"PING x"},

@@ -3,6 +3,7 @@
 #include "client/ctcp.hpp"
 #include "client/words.hpp"
 #include "protocol/numerics.hpp"
+#include "util/overloaded.hpp"
 #include "util/text.hpp"
 
 #include <charconv>
@@ -18,18 +19,46 @@ bool is_channel(std::string_view target) { return !target.empty() && target.fron
 
 std::string sender(const IrcMessage& m) { return m.prefix && m.prefix->nick ? *m.prefix->nick : std::string(); }
 
-std::string param(const IrcMessage& m, std::size_t index) {
-    return index < m.params.size() ? m.params[index] : std::string();
-}
+// The parameters by position. The trailing parameter is only the last one
+// written with a colon, and servers may put any last parameter there
+// (InspIRCd always does: "PART :#chan", "MODE #chan +o :bob"), so when the
+// middle parameters run out it stands in the next position.
+class Params {
+public:
+    explicit Params(const IrcMessage& m) : m_(m) {}
 
-std::string trailing(const IrcMessage& m) { return m.trailing.value_or(std::string()); }
+    // p_i: a middle parameter, else the trailing one in its position, else empty.
+    [[nodiscard]] std::string at(std::size_t index) const {
+        if (index < m_.params.size()) return m_.params[index];
+        if (index == m_.params.size() && m_.trailing) return *m_.trailing;
+        return {};
+    }
 
-// The trailing parameter, else the parameter at that position, else nothing.
-std::string trailing_else(const IrcMessage& m, std::size_t index) {
-    return m.trailing ? *m.trailing : param(m, index);
-}
+    // p_i and everything after it, the trailing parameter last.
+    [[nodiscard]] std::vector<std::string> from(std::size_t index) const {
+        std::vector<std::string> out;
+        for (std::size_t i = index; i < m_.params.size(); ++i) out.push_back(m_.params[i]);
+        if (m_.trailing && index <= m_.params.size()) out.push_back(*m_.trailing);
+        return out;
+    }
 
-std::vector<std::string> params_from(const IrcMessage& m, std::size_t index) {
+    // The trailing parameter as a row's own field (a reason, a text) for a
+    // row that reads the positions below `positions`: absent when one of
+    // those reads took it.
+    [[nodiscard]] std::optional<std::string> text_after(std::size_t positions) const {
+        if (m_.params.size() < positions) return std::nullopt;
+        return m_.trailing;
+    }
+    [[nodiscard]] std::string text_after_or_empty(std::size_t positions) const {
+        return text_after(positions).value_or(std::string());
+    }
+
+private:
+    const IrcMessage& m_;
+};
+
+// The middle parameters from that position on, without the trailing one.
+std::vector<std::string> middle_from(const IrcMessage& m, std::size_t index) {
     if (index >= m.params.size()) return {};
     return {m.params.begin() + static_cast<std::ptrdiff_t>(index), m.params.end()};
 }
@@ -49,18 +78,19 @@ std::optional<Int> read_number(std::string_view text) {
 }
 
 // The WHO reply's trailing text is the hop count, then the real name.
-std::string who_realname(const IrcMessage& m) {
-    if (!m.trailing) return {};
-    const std::string_view text = *m.trailing;
+std::string who_realname(const std::optional<std::string>& trailing) {
+    if (!trailing) return {};
+    const std::string_view text = *trailing;
     const std::size_t space = find_whitespace(text);
     if (space == std::string_view::npos) return {};
     return std::string(trim_start(text.substr(space)));
 }
 
 ClientEvent map_privmsg(const IrcMessage& m) {
-    if (m.trailing) {
-        if (auto ctcp = parse_ctcp(*m.trailing)) {
-            const std::string target = param(m, 0);
+    const Params p(m);
+    if (auto text = p.text_after(1)) {
+        if (auto ctcp = parse_ctcp(*text)) {
+            const std::string target = p.at(0);
             if (ctcp->command == "ACTION" && ctcp->args) {
                 if (is_channel(target)) return event::ChannelAction{target, sender(m), std::move(*ctcp->args)};
                 return event::PrivateAction{sender(m), std::move(*ctcp->args), target};
@@ -71,104 +101,127 @@ ClientEvent map_privmsg(const IrcMessage& m) {
     return map_text_message(m, false);
 }
 
+// A CTCP answer comes as a NOTICE; it is never a chat line.
+ClientEvent map_notice(const IrcMessage& m) {
+    const Params p(m);
+    if (auto text = p.text_after(1)) {
+        if (auto ctcp = parse_ctcp(*text)) {
+            return event::CtcpReply{sender(m), p.at(0), std::move(ctcp->command), std::move(ctcp->args)};
+        }
+    }
+    return map_text_message(m, true);
+}
+
 ClientEvent map_mode(const IrcMessage& m) {
+    const Params p(m);
     std::string by = sender(m);
     if (by.empty() && m.prefix && !m.prefix->nick) by = m.prefix->raw;
-    const std::string target = param(m, 0);
-    if (is_channel(target)) return event::ChannelModeChanged{target, std::move(by), param(m, 1), params_from(m, 2)};
-    return event::UserModeChanged{target, std::move(by), param(m, 1)};
+    const std::string target = p.at(0);
+    if (is_channel(target)) return event::ChannelModeChanged{target, std::move(by), p.at(1), p.from(2)};
+    return event::UserModeChanged{target, std::move(by), p.at(1)};
+}
+
+ClientEvent map_topic(const IrcMessage& m) {
+    const Params p(m);
+    return event::Topic{p.at(0), p.text_after(1).value_or(p.at(1))};
 }
 
 ClientEvent map_numeric(const IrcMessage& m, const protocol::NumericReply& reply) {
+    const Params p(m);
     switch (reply.code) {
     case 1:
-        return event::Registered{param(m, 0), trailing(m)};
+        return event::Registered{p.at(0), p.text_after_or_empty(1)};
     case 5:
-        return event::ISupport{params_from(m, 1)};
+        // The closing text ("are supported by this server") is not a token.
+        return event::ISupport{middle_from(m, 1)};
     case 311:
-        return event::WhoisUser{param(m, 1), param(m, 2), param(m, 3), trailing(m)};
+        return event::WhoisUser{p.at(1), p.at(2), p.at(3), p.text_after_or_empty(4)};
     case 312:
-        return event::WhoisServer{param(m, 1), param(m, 2), trailing(m)};
+        return event::WhoisServer{p.at(1), p.at(2), p.text_after_or_empty(3)};
     case 313:
-        return event::WhoisOperator{param(m, 1), trailing(m)};
+        return event::WhoisOperator{p.at(1), p.text_after_or_empty(2)};
     case 315:
-        return event::WhoEnd{param(m, 1)};
+        return event::WhoEnd{p.at(1)};
     case 317:
-        return event::WhoisIdle{param(m, 1), read_number<std::uint64_t>(param(m, 2)),
-                                read_number<std::uint64_t>(param(m, 3))};
+        return event::WhoisIdle{p.at(1), read_number<std::uint64_t>(p.at(2)), read_number<std::uint64_t>(p.at(3))};
     case 318:
-        return event::WhoisEnd{param(m, 1)};
+        return event::WhoisEnd{p.at(1)};
     case 319: {
-        const auto words = split_words(m.trailing ? std::string_view(*m.trailing) : std::string_view());
-        return event::WhoisChannels{param(m, 1), {words.begin(), words.end()}};
+        const auto text = p.text_after(2);
+        const auto words = split_words(text ? std::string_view(*text) : std::string_view());
+        return event::WhoisChannels{p.at(1), {words.begin(), words.end()}};
     }
     case 321:
         return event::ChannelListStart{};
     case 322:
-        return event::ChannelListEntry{param(m, 1), trailing(m), read_number<std::uint32_t>(param(m, 2)).value_or(0)};
+        return event::ChannelListEntry{p.at(1), p.text_after_or_empty(3),
+                                       read_number<std::uint32_t>(p.at(2)).value_or(0)};
     case 323:
         return event::ChannelListEnd{};
-    case 324: {
-        std::string modes = m.params.size() >= 3 ? m.params[2] : trailing(m);
-        return event::ChannelModes{param(m, 1), std::move(modes), params_from(m, 3)};
-    }
+    case 324:
+        return event::ChannelModes{p.at(1), p.at(2), p.from(3)};
     case 329:
-        return event::ChannelCreated{param(m, 1), trailing_else(m, 2)};
+        return event::ChannelCreated{p.at(1), p.at(2)};
     case 330:
-        return event::WhoisAccount{param(m, 1), param(m, 2)};
+        return event::WhoisAccount{p.at(1), p.at(2)};
     case 332:
-        return event::Topic{param(m, 1), trailing(m)};
+        return event::Topic{p.at(1), p.text_after_or_empty(2)};
     case 352:
-        return event::WhoReply{WhoEntry{param(m, 1), param(m, 2), param(m, 3), param(m, 4), param(m, 5),
-                                        param(m, 6), who_realname(m)}};
+        return event::WhoReply{
+            WhoEntry{p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), p.at(6), who_realname(p.text_after(7))}};
     case 353:
-        return event::NamesReply{param(m, 2), parse_names_members(trailing(m))};
+        return event::NamesReply{p.at(2), parse_names_members(p.text_after_or_empty(3))};
     case 366:
-        return event::NamesEnd{param(m, 1)};
+        return event::NamesEnd{p.at(1)};
     case 401:
     case 403:
     case 404: {
+        // Only a middle parameter names the target: the trailing one here is
+        // the server's explanation ("401 me :No such nick" names nobody).
         std::optional<std::string> name;
         if (reply.name) name = std::string(*reply.name);
         std::optional<std::string> target;
         if (m.params.size() >= 2) target = m.params[1];
-        return event::ServerError{reply.code, std::move(name), std::move(target), trailing(m)};
+        return event::ServerError{reply.code, std::move(name), std::move(target), m.trailing.value_or(std::string())};
     }
     case 421:
-        return event::UnknownCommand{param(m, 1), trailing(m)};
+        return event::UnknownCommand{p.at(1), p.text_after_or_empty(2)};
     case 433:
         return event::NicknameInUse{m.params.empty() ? std::string() : m.params.back()};
     case 471:
     case 473:
     case 474:
     case 475:
-        return event::JoinFailed{param(m, 1), reply.code, trailing(m)};
+        return event::JoinFailed{p.at(1), reply.code, p.text_after_or_empty(2)};
     case 671:
-        return event::WhoisSecure{param(m, 1), trailing(m)};
+        return event::WhoisSecure{p.at(1), p.text_after_or_empty(2)};
     default:
         return event::Raw{raw_event_text(m)};
     }
 }
 
-}  // namespace
-
-ClientEvent map_message(const IrcMessage& m) {
+ClientEvent map_command(const IrcMessage& m) {
     const CommandKind command = protocol::classify_command(m.command);
+    const Params p(m);
     switch (command.kind()) {
     case CommandKind::Nick:
-        return event::NickChanged{sender(m), trailing_else(m, 0)};
+        return event::NickChanged{sender(m), m.trailing.value_or(p.at(0))};
     case CommandKind::Ping:
-        return event::Ping{trailing_else(m, 0)};
+        return event::Ping{m.trailing.value_or(p.at(0))};
     case CommandKind::Join:
-        return event::UserJoined{sender(m), m.params.empty() ? trailing(m) : m.params[0]};
+        return event::UserJoined{sender(m), p.at(0)};
     case CommandKind::Part:
-        return event::UserParted{sender(m), param(m, 0), m.trailing};
+        return event::UserParted{sender(m), p.at(0), p.text_after(1)};
+    case CommandKind::Kick:
+        return event::UserKicked{p.at(0), sender(m), p.at(1), p.text_after(2)};
     case CommandKind::Quit:
         return event::UserQuit{sender(m), m.trailing};
+    case CommandKind::Topic:
+        return map_topic(m);
     case CommandKind::Privmsg:
         return map_privmsg(m);
     case CommandKind::Notice:
-        return map_text_message(m, true);
+        return map_notice(m);
     case CommandKind::Mode:
         return map_mode(m);
     case CommandKind::Numeric:
@@ -178,16 +231,56 @@ ClientEvent map_message(const IrcMessage& m) {
     }
 }
 
-ClientEvent map_text_message(const IrcMessage& m, bool notice) {
-    std::string target = param(m, 0);
-    if (is_channel(target)) {
-        if (notice) return event::ChannelNotice{std::move(target), sender(m), trailing(m)};
-        return event::ChannelMessage{std::move(target), sender(m), trailing(m)};
-    }
-    if (notice) return event::PrivateNotice{sender(m), trailing(m), std::move(target)};
-    return event::PrivateMessage{sender(m), trailing(m), std::move(target)};
+// An event that would give the state a channel, member or conversation
+// without a name: such a line is only logged.
+bool names_nobody(const ClientEvent& mapped) {
+    using namespace event;
+    const auto empty = [](const std::string& name) { return name.empty(); };
+    return std::visit(
+        Overloaded{
+            [&](const ChannelMessage& e) { return empty(e.nick); },
+            [&](const ChannelNotice& e) { return empty(e.nick); },
+            [&](const ChannelAction& e) { return empty(e.nick); },
+            [&](const PrivateMessage& e) { return empty(e.nick); },
+            [&](const PrivateNotice& e) { return empty(e.nick); },
+            [&](const PrivateAction& e) { return empty(e.nick); },
+            // An answer to nobody would be a NOTICE without a target.
+            [&](const CtcpRequest& e) { return empty(e.nick); },
+            [&](const CtcpReply& e) { return empty(e.nick); },
+            [&](const UserJoined& e) { return empty(e.nick) || empty(e.channel); },
+            [&](const UserParted& e) { return empty(e.nick) || empty(e.channel); },
+            [&](const UserKicked& e) { return empty(e.nick) || empty(e.channel); },
+            [&](const UserQuit& e) { return empty(e.nick); },
+            [&](const NickChanged& e) { return empty(e.old_nick) || empty(e.new_nick); },
+            [&](const Topic& e) { return empty(e.channel); },
+            [&](const ChannelModes& e) { return empty(e.channel); },
+            [&](const ChannelCreated& e) { return empty(e.channel); },
+            [&](const NamesReply& e) { return empty(e.channel); },
+            [&](const NamesEnd& e) { return empty(e.channel); },
+            [](const auto&) { return false; },
+        },
+        mapped);
 }
 
+}  // namespace
+
+ClientEvent map_message(const IrcMessage& m) {
+    ClientEvent mapped = map_command(m);
+    if (names_nobody(mapped)) return event::Raw{raw_event_text(m)};
+    return mapped;
+}
+
+ClientEvent map_text_message(const IrcMessage& m, bool notice) {
+    const Params p(m);
+    std::string target = p.at(0);
+    std::string text = p.text_after_or_empty(1);
+    if (is_channel(target)) {
+        if (notice) return event::ChannelNotice{std::move(target), sender(m), std::move(text)};
+        return event::ChannelMessage{std::move(target), sender(m), std::move(text)};
+    }
+    if (notice) return event::PrivateNotice{sender(m), std::move(text), std::move(target)};
+    return event::PrivateMessage{sender(m), std::move(text), std::move(target)};
+}
 std::string raw_event_text(const IrcMessage& m) {
     std::string text = to_ascii_upper(m.command);
     for (const std::string& p : m.params) {

@@ -33,7 +33,7 @@ void ChannelState::push_channel_message(std::string sender, std::string text, bo
 }
 
 void ChannelState::ensure_user(std::string_view nick) {
-    if (has_user(nick)) return;
+    if (nick.empty() || has_user(nick)) return;
     users.edit([&](std::vector<ChannelUser>& members) { members.push_back(ChannelUser{std::string(nick), {}}); });
 }
 
@@ -42,7 +42,14 @@ void ChannelState::rename_user(std::string_view old_nick, std::string new_nick) 
     users.edit([&](std::vector<ChannelUser>& members) {
         auto member = std::find_if(members.begin(), members.end(),
                                    [&](const ChannelUser& m) { return m.nick == old_nick; });
-        member->nick = std::move(new_nick);
+        ChannelUser renamed{std::move(new_nick), member->prefixes};
+        // The server gives a nickname to one user at a time: another entry
+        // under the new name is stale, and the renamed one is who holds it now.
+        const auto position = std::count_if(members.begin(), member,
+                                            [&](const ChannelUser& m) { return m.nick != renamed.nick; });
+        members.erase(member);
+        std::erase_if(members, [&](const ChannelUser& m) { return m.nick == renamed.nick; });
+        members.insert(members.begin() + position, std::move(renamed));
     });
 }
 
@@ -57,6 +64,8 @@ void ChannelState::merge_names_members(const std::vector<ChannelUser>& reply) {
         position.reserve(members.size() + reply.size());
         for (std::size_t i = 0; i < members.size(); ++i) position.try_emplace(members[i].nick, i);
         for (const ChannelUser& member : reply) {
+            // A word of symbols only names nobody.
+            if (member.nick.empty()) continue;
             auto [found, added] = position.try_emplace(member.nick, members.size());
             if (added) {
                 members.push_back(member);

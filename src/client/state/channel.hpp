@@ -73,11 +73,13 @@ struct ChannelState {
     // Makes the sender a member first, then stores the line.
     void push_channel_message(std::string sender, std::string text, bool notice, bool action, LineKind kind,
                               std::optional<std::string> timestamp);
-    // Appends a member without prefixes unless one has that nickname.
+    // Appends a member without prefixes unless one has that nickname (or it is empty).
     void ensure_user(std::string_view nick);
-    // The first member with the old nickname gets the new one.
+    // The first member with the old nickname gets the new one, keeping its
+    // place and prefixes; any other member under the new one is dropped.
     void rename_user(std::string_view old_nick, std::string new_nick);
-    // Takes over the reply's prefixes for a known member, else appends it.
+    // Takes over the reply's prefixes for a known member, else appends it;
+    // a word of symbols only (no nickname) is skipped.
     void merge_names_member(const ChannelUser& member);
     // merge_names_member for each member in order, copying the list once.
     void merge_names_members(const std::vector<ChannelUser>& reply);

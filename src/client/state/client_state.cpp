@@ -70,6 +70,16 @@ void remove_everywhere(ClientState& state, const std::string& nick) {
     }
 }
 
+// The user's own part or kick ends the channel: it leaves the state, so
+// the channel can be joined again like any other.
+void leave_channel(ClientState& state, const std::string& channel, const std::string& nick) {
+    if (state.nick && *state.nick == nick) {
+        state.channels.erase(channel);
+        return;
+    }
+    get_or_create_channel(state, channel).remove_user(nick);
+}
+
 void change_nick(ClientState& state, const event::NickChanged& change) {
     if (state.nick && *state.nick == change.old_nick) state.nick = change.new_nick;
     for (auto& [name, channel] : state.channels) {
@@ -235,13 +245,22 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
                 push_private_line(state, e.nick, e.target, e.text, false, true, std::move(timestamp));
             },
             [&](const UserJoined& e) { get_or_create_channel(state, e.channel).ensure_user(e.nick); },
-            [&](const UserParted& e) { get_or_create_channel(state, e.channel).remove_user(e.nick); },
+            [&](const UserParted& e) { leave_channel(state, e.channel, e.nick); },
+            [&](const UserKicked& e) { leave_channel(state, e.channel, e.nick); },
             [&](const UserQuit& e) { remove_everywhere(state, e.nick); },
             [&](const NickChanged& e) { change_nick(state, e); },
             [&](const ChannelModeChanged& e) { apply_channel_modes(state, e.channel, e.modes, e.args); },
             [&](const ChannelModes& e) { apply_channel_modes(state, e.channel, e.modes, e.args); },
             [&](const ChannelCreated& e) { get_or_create_channel(state, e.channel).created = e.created; },
-            [&](const Topic& e) { get_or_create_channel(state, e.channel).topic = e.topic; },
+            [&](const Topic& e) {
+                // An empty topic is how a server says the topic was cleared.
+                auto& topic = get_or_create_channel(state, e.channel).topic;
+                if (e.topic.empty()) {
+                    topic.reset();
+                } else {
+                    topic = e.topic;
+                }
+            },
             [&](const ChannelListStart&) {
                 state.channel_list.clear();
                 state.channel_list_complete = false;
@@ -284,7 +303,6 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
             [](const Reconnecting&) {},
             [](const CtcpRequest&) {},
             [](const CtcpReply&) {},
-            [](const UserKicked&) {},
             [](const CapNegotiationEnded&) {},
             [](const UserModeChanged&) {},
             [](const WhoReply&) {},
