@@ -2,6 +2,7 @@
 #include "transport/transport.hpp"
 #include "util/text.hpp"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <openssl/bio.h>
@@ -24,30 +25,83 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds receive_timeout{500};
 constexpr std::chrono::seconds send_timeout{10};
+// A port that drops packets would otherwise hold us for the system's own
+// connect time-out, which is minutes.
+constexpr std::chrono::seconds connect_timeout{10};
 constexpr std::size_t read_chunk = 8192;
 
-// What the socket BIO works on: the socket, and while a read is under way the
-// time by which it must give up.
+// What the socket BIO works on: the socket, and while a read or a write is
+// under way the time by which it must give up.
 struct SocketBio {
     int fd = -1;
     std::optional<Clock::time_point> read_deadline;
+    std::optional<Clock::time_point> write_deadline;
+};
+
+// Sets one of the socket's deadlines for as long as a call runs.
+class ScopedDeadline {
+public:
+    ScopedDeadline(std::optional<Clock::time_point>& slot, Clock::time_point deadline) : slot_(slot) {
+        slot_ = deadline;
+    }
+    ~ScopedDeadline() { slot_.reset(); }
+    ScopedDeadline(const ScopedDeadline&) = delete;
+    ScopedDeadline& operator=(const ScopedDeadline&) = delete;
+
+private:
+    std::optional<Clock::time_point>& slot_;
 };
 
 std::string errno_text(int code) {
     return std::system_category().message(code);
 }
 
+enum class Wait { Ready, TimedOut, Failed };
+
+// Waits until the socket is ready for `events` or the deadline passes.
+Wait wait_until(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return Wait::TimedOut;
+        }
+        pollfd waiting{fd, events, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready > 0) {
+            return Wait::Ready;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return Wait::Failed;
+        }
+    }
+}
+
 // A socket BIO that sends with MSG_NOSIGNAL: a server that hangs up must give
-// us an error, not a SIGPIPE that ends the whole program.
+// us an error, not a SIGPIPE that ends the whole program. Under a write
+// deadline it sends only what the socket takes at once, so that the deadline
+// bounds a whole line however many sends its records need.
 int bio_write(BIO* bio, const char* data, int size) {
-    const int fd = static_cast<const SocketBio*>(BIO_get_data(bio))->fd;
+    const auto& socket = *static_cast<const SocketBio*>(BIO_get_data(bio));
+    const int fd = socket.fd;
     BIO_clear_retry_flags(bio);
     for (;;) {
-        ssize_t sent = ::send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
+        int flags = MSG_NOSIGNAL;
+        if (socket.write_deadline) {
+            const Wait waited = wait_until(fd, POLLOUT, *socket.write_deadline);
+            if (waited == Wait::TimedOut) {
+                BIO_set_retry_write(bio);
+                return -1;
+            }
+            if (waited == Wait::Failed) {
+                return -1;
+            }
+            flags |= MSG_DONTWAIT;
+        }
+        ssize_t sent = ::send(fd, data, static_cast<std::size_t>(size), flags);
         if (sent >= 0) {
             return static_cast<int>(sent);
         }
-        if (errno == EINTR) {
+        if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && socket.write_deadline)) {
             continue;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -65,17 +119,12 @@ int bio_read(BIO* bio, char* data, int size) {
     BIO_clear_retry_flags(bio);
     for (;;) {
         if (socket.read_deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*socket.read_deadline - Clock::now());
-            pollfd waiting{fd, POLLIN, 0};
-            const int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(left.count())) : 0;
-            if (ready < 0 && errno == EINTR) {
-                continue;
-            }
-            if (ready == 0) {
+            const Wait waited = wait_until(fd, POLLIN, *socket.read_deadline);
+            if (waited == Wait::TimedOut) {
                 BIO_set_retry_read(bio);
                 return -1;
             }
-            if (ready < 0) {
+            if (waited == Wait::Failed) {
                 return -1;
             }
         }
@@ -115,6 +164,31 @@ timeval to_timeval(std::chrono::microseconds duration) {
     return value;
 }
 
+// Connects a blocking socket, giving up after connect_timeout; 0 or the errno.
+int connect_within(int fd, const sockaddr* address, socklen_t size) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return errno;
+    }
+    // An interrupted non-blocking connect goes on by itself, as one in progress does.
+    if (::connect(fd, address, size) != 0 && errno != EINPROGRESS && errno != EINTR) {
+        return errno;
+    }
+    const Wait waited = wait_until(fd, POLLOUT, Clock::now() + connect_timeout);
+    if (waited != Wait::Ready) {
+        return waited == Wait::TimedOut ? ETIMEDOUT : errno;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        return errno;
+    }
+    if (error != 0) {
+        return error;
+    }
+    return ::fcntl(fd, F_SETFL, flags) == 0 ? 0 : errno;
+}
+
 // Tries each resolved address in order; the last failure is reported.
 Result<int, TransportError> connect_tcp(const std::string& host, std::uint16_t port) {
     addrinfo hints{};
@@ -134,14 +208,11 @@ Result<int, TransportError> connect_tcp(const std::string& host, std::uint16_t p
             last_error = errno;
             continue;
         }
-        int result;
-        do {
-            result = ::connect(fd, entry->ai_addr, entry->ai_addrlen);
-        } while (result != 0 && errno == EINTR);
-        if (result == 0) {
+        const int error = connect_within(fd, entry->ai_addr, entry->ai_addrlen);
+        if (error == 0) {
             break;
         }
-        last_error = errno;
+        last_error = error;
         ::close(fd);
         fd = -1;
     }
@@ -238,6 +309,7 @@ Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const c
     // Each wait is bounded by the socket time-outs; a server that stalls the
     // handshake gets as long as a send may take.
     auto deadline = Clock::now() + send_timeout;
+    ScopedDeadline write_bound(state->socket.write_deadline, deadline);
     for (;;) {
         ERR_clear_error();
         errno = 0;
@@ -263,12 +335,9 @@ Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const c
 Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
     State& s = *state_;
     auto deadline = Clock::now() + receive_timeout;
-    s.socket.read_deadline = deadline;
-    // Writes and the handshake keep the socket's own time-outs.
-    struct ClearDeadline {
-        SocketBio& socket;
-        ~ClearDeadline() { socket.read_deadline.reset(); }
-    } clear{s.socket};
+    ScopedDeadline read_bound(s.socket.read_deadline, deadline);
+    // A read may have to send (a key update, say); that must not hold the caller either.
+    ScopedDeadline write_bound(s.socket.write_deadline, deadline);
     for (;;) {
         std::size_t end = s.pending.find('\n', s.scanned);
         if (end != std::string::npos) {
@@ -321,7 +390,10 @@ Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
 
 Result<void, TransportError> TlsTcpTransport::write_line(std::string_view line) {
     State& s = *state_;
+    // One bound for the whole line: a server that takes a few bytes now and
+    // then must not stretch it send by send.
     auto deadline = Clock::now() + send_timeout;
+    ScopedDeadline write_bound(s.socket.write_deadline, deadline);
     while (!line.empty()) {
         ERR_clear_error();
         errno = 0;

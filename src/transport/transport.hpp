@@ -66,7 +66,8 @@ public:
     [[nodiscard]] virtual Result<void, TransportError> write_line(std::string_view line) = 0;
 };
 
-// TLS over TCP, with a 0.5 s receive and a 10 s send time-out.
+// TLS over TCP. A read waits at most 0.5 s; connecting to one address and
+// sending one line give up after 10 s each.
 class TlsTcpTransport final : public Transport {
 public:
     struct State;

@@ -11,6 +11,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <chrono>
 #include <optional>
@@ -32,6 +34,9 @@ constexpr std::chrono::milliseconds read_bound{500};
 // take a line.
 constexpr std::chrono::seconds handshake_bound{10};
 constexpr std::chrono::seconds send_bound{10};
+// A port that drops packets would otherwise hold us for the system's own
+// connect time-out, which is minutes.
+constexpr std::chrono::seconds connect_bound{10};
 constexpr int max_redirects = 3;
 
 struct Endpoint {
@@ -126,12 +131,17 @@ struct WssTransport::State {
     std::deque<std::string> queue;
 
     // One read stays pending across calls, so a message that arrives in parts
-    // is never lost to the half-second bound.
-    beast::flat_buffer buffer;
+    // is never lost to the half-second bound. The buffer's own limit bounds a
+    // message: Beast's message limit would fail the connection by a closing
+    // handshake and report whatever that ends in, long after.
+    beast::flat_buffer buffer{max_incoming_line_bytes};
     bool reading = false;
     bool read_done = false;
     beast::error_code read_error;
     bool control_seen = false;
+    // Beast answers a close frame and then waits for the server to close TCP,
+    // which it need not do; the close frame alone ends the connection for us.
+    bool close_seen = false;
 
     explicit State(SSL_CTX* native) : context(native) {}
     State(const State&) = delete;
@@ -194,6 +204,37 @@ TransportError handshake_error(const beast::error_code& error) {
     return TransportError::websocket(error.message());
 }
 
+// A refused certificate is named as the TLS transport names it; Asio's own
+// text only says that verification failed.
+TransportError tls_handshake_error(const beast::error_code& error, Stream& ws) {
+    SSL* ssl = ws.next_layer().native_handle();
+    if (error != beast::error::timeout && SSL_get_verify_result(ssl) != X509_V_OK) {
+        return TransportError::websocket(detail::describe_handshake_failure(ssl));
+    }
+    return handshake_error(error);
+}
+
+// Tries each address in order, each for at most connect_bound; the last
+// failure is reported.
+beast::error_code connect_each(WssTransport::State& s, const tcp::resolver::results_type& addresses) {
+    beast::error_code last = asio::error::host_not_found;
+    auto& socket = beast::get_lowest_layer(*s.ws);
+    for (const auto& address : addresses) {
+        beast::error_code ignored;
+        socket.close(ignored);
+        last = run_step(s, Clock::now() + connect_bound, [&](auto handler) {
+            socket.async_connect(address.endpoint(), std::move(handler));
+        });
+        if (!last) {
+            return {};
+        }
+        if (last == beast::error::timeout) {
+            last = asio::error::timed_out;
+        }
+    }
+    return last;
+}
+
 }  // namespace
 
 WssTransport::WssTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -232,7 +273,7 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
         if (error) {
             return fail(TransportError::websocket(error.message()));
         }
-        asio::connect(beast::get_lowest_layer(ws), addresses, error);
+        error = connect_each(*state, addresses);
         if (error) {
             return fail(TransportError::websocket(error.message()));
         }
@@ -245,7 +286,7 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
             ws.next_layer().async_handshake(asio::ssl::stream_base::client, std::move(handler));
         });
         if (error) {
-            return fail(handshake_error(error));
+            return fail(tls_handshake_error(error, ws));
         }
 
         // InspIRCd refuses a handshake without an Origin; none of our own
@@ -253,10 +294,13 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
         std::string origin = "https://" + bracketed(endpoint.host);
         ws.set_option(websocket::stream_base::decorator(
             [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
-        ws.read_message_max(max_incoming_line_bytes);
+        // No limit of Beast's own: the read buffer's limit is the one.
+        ws.read_message_max(0);
         ws.control_callback([raw = state.get()](websocket::frame_type kind, beast::string_view) {
             // Beast answers a ping with a pong of the same payload by itself.
-            if (kind != websocket::frame_type::close) {
+            if (kind == websocket::frame_type::close) {
+                raw->close_seen = true;
+            } else {
                 raw->control_seen = true;
             }
         });
@@ -301,8 +345,13 @@ Result<ReadOutcome, TransportError> WssTransport::read_line() {
         if (!s.reading && !s.read_done) {
             s.start_read();
         }
-        while (!s.read_done && !s.control_seen && Clock::now() < deadline) {
+        while (!s.read_done && !s.control_seen && !s.close_seen && Clock::now() < deadline) {
             s.io.run_one_until(deadline);
+        }
+        if (s.close_seen) {
+            // Let the answer to the close leave; the rest goes with the transport.
+            s.io.poll();
+            return ReadOutcome::closed();
         }
         if (s.control_seen) {
             s.control_seen = false;
@@ -316,6 +365,9 @@ Result<ReadOutcome, TransportError> WssTransport::read_line() {
         s.read_done = false;
         if (s.read_error == websocket::error::closed) {
             return ReadOutcome::closed();
+        }
+        if (s.read_error == websocket::error::buffer_overflow) {
+            return fail(TransportError::websocket("message too big"));
         }
         if (s.read_error) {
             return fail(TransportError::websocket(s.read_error.message()));

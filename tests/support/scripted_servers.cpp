@@ -4,6 +4,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -16,9 +17,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
+#include <vector>
 
 namespace velorin::test {
 
@@ -31,16 +37,22 @@ using Clock = std::chrono::steady_clock;
     std::abort();
 }
 
-int listen_on_loopback(std::uint16_t& port) {
+sockaddr_in loopback_address(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+int listen_on_loopback(std::uint16_t& port, int backlog = 4) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         die("socket");
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = loopback_address(0);
     socklen_t size = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 4) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         die("listen on loopback");
     }
@@ -125,6 +137,23 @@ std::optional<std::string> TlsPeer::read_until(std::string_view pattern, std::ch
     }
 }
 
+bool TlsPeer::discard(std::size_t size, std::chrono::milliseconds wait) {
+    auto deadline = Clock::now() + wait;
+    while (size > 0 && !state_.failed && Clock::now() < deadline) {
+        char chunk[16384];
+        int received = SSL_read(state_.ssl, chunk, static_cast<int>(std::min(size, sizeof chunk)));
+        if (received > 0) {
+            size -= static_cast<std::size_t>(received);
+            continue;
+        }
+        int error = SSL_get_error(state_.ssl, received);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+            state_.failed = true;
+        }
+    }
+    return !state_.failed;
+}
+
 void TlsPeer::close() {
     if (!state_.failed) {
         SSL_shutdown(state_.ssl);
@@ -194,6 +223,9 @@ using WsStream = websocket::stream<asio::ssl::stream<tcp::socket>>;
 
 namespace {
 
+// FIN and opcode 8 (close), unmasked, two bytes of payload: code 1000.
+constexpr unsigned char close_frame[] = {0x88, 0x02, 0x03, 0xE8};
+
 // Runs the io_context until `done` or the deadline.
 void run_until(asio::io_context& io, const bool& done, Clock::time_point deadline) {
     while (!done && Clock::now() < deadline) {
@@ -214,16 +246,32 @@ struct WsPeer::State {
     State(asio::io_context& io, tcp::socket socket, asio::ssl::context& context)
         : io(io), ws(std::move(socket), context) {}
 
-    bool write(std::string_view bytes, bool text) {
+    // Runs one operation to its end; true when it succeeded within `wait`. One
+    // that outlasts the wait is ended by closing the connection, since its
+    // handler refers to this call's locals.
+    template <class Start>
+    bool step(std::chrono::milliseconds wait, Start start) {
         bool done = false;
         beast::error_code error;
-        ws.text(text);
-        ws.async_write(asio::buffer(bytes.data(), bytes.size()), [&](beast::error_code e, std::size_t) {
+        start([&](beast::error_code e, auto&&...) {
             done = true;
             error = e;
         });
-        run_until(io, done, Clock::now() + 5s);
-        return done && !error;
+        run_until(io, done, Clock::now() + wait);
+        if (done) {
+            return !error;
+        }
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).close(ignored);
+        while (!done) {
+            io.run_one();
+        }
+        return false;
+    }
+
+    bool write(std::string_view bytes, bool text) {
+        ws.text(text);
+        return step(5s, [&](auto handler) { ws.async_write(asio::buffer(bytes.data(), bytes.size()), handler); });
     }
 };
 
@@ -231,32 +279,28 @@ bool WsPeer::send_text(std::string_view text) { return state_.write(text, true);
 bool WsPeer::send_binary(std::string_view bytes) { return state_.write(bytes, false); }
 
 bool WsPeer::send_text_part(std::string_view text, bool last) {
-    bool done = false;
-    beast::error_code error;
     state_.ws.text(true);
-    state_.ws.async_write_some(last, asio::buffer(text.data(), text.size()), [&](beast::error_code e, std::size_t) {
-        done = true;
-        error = e;
+    return state_.step(5s, [&](auto handler) {
+        state_.ws.async_write_some(last, asio::buffer(text.data(), text.size()), handler);
     });
-    run_until(state_.io, done, Clock::now() + 5s);
-    return done && !error;
 }
 
 bool WsPeer::ping(std::string_view payload) {
-    bool done = false;
-    beast::error_code error;
-    state_.ws.async_ping(websocket::ping_data(payload.data(), payload.size()), [&](beast::error_code e) {
-        done = true;
-        error = e;
+    return state_.step(5s, [&](auto handler) {
+        state_.ws.async_ping(websocket::ping_data(payload.data(), payload.size()), handler);
     });
-    run_until(state_.io, done, Clock::now() + 5s);
-    return done && !error;
 }
 
 void WsPeer::close() {
-    bool done = false;
-    state_.ws.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
-    run_until(state_.io, done, Clock::now() + 2s);
+    state_.step(2s, [&](auto handler) { state_.ws.async_close(websocket::close_code::normal, handler); });
+}
+
+bool WsPeer::send_close_frame() {
+    // Written past Beast, which would wait for the answer and then close the
+    // connection itself.
+    return state_.step(5s, [&](auto handler) {
+        asio::async_write(state_.ws.next_layer(), asio::buffer(close_frame), handler);
+    });
 }
 
 std::optional<WsEvent> WsPeer::next(std::chrono::milliseconds wait) {
@@ -376,5 +420,54 @@ void ScriptedWssServer::join() {
 }
 
 ScriptedWssServer::~ScriptedWssServer() { join(); }
+
+// ---------------------------------------------------------------- Dropping port
+
+struct DroppingListener::Impl {
+    int listener = -1;
+    std::vector<int> fillers;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
+
+DroppingListener::DroppingListener(std::chrono::milliseconds hold) : impl_(std::make_unique<Impl>()) {
+    // A backlog of 0 still queues one connection; the second connect makes sure.
+    impl_->listener = listen_on_loopback(port_, 0);
+    const sockaddr_in address = loopback_address(port_);
+    for (int i = 0; i < 2; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            die("socket");
+        }
+        impl_->fillers.push_back(fd);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
+            die("connect to fill the accept queue");
+        }
+        pollfd waiting{fd, POLLOUT, 0};
+        if (i == 0 && ::poll(&waiting, 1, 5000) != 1) {
+            die("fill the accept queue");
+        }
+    }
+    impl_->thread = std::thread([impl = impl_.get(), hold] {
+        std::unique_lock lock(impl->mutex);
+        impl->wake.wait_for(lock, hold, [impl] { return impl->stopping; });
+        // Without a listener the system answers a SYN with a reset.
+        ::close(impl->listener);
+        for (int fd : impl->fillers) {
+            ::close(fd);
+        }
+    });
+}
+
+DroppingListener::~DroppingListener() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    impl_->thread.join();
+}
 
 }  // namespace velorin::test

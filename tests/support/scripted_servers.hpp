@@ -32,6 +32,9 @@ public:
     // Reads until everything received so far contains `pattern`; returns it all
     // or nothing when the wait ends first.
     std::optional<std::string> read_until(std::string_view pattern, std::chrono::milliseconds wait = 5s);
+    // Reads and drops up to `size` bytes, waiting no longer than `wait`; false
+    // when the connection failed.
+    bool discard(std::size_t size, std::chrono::milliseconds wait = 1s);
     // Sends close_notify and closes the socket.
     void close();
 
@@ -80,6 +83,9 @@ public:
     bool ping(std::string_view payload);
     // Sends a close frame and waits for the client's answer or the wait's end.
     void close();
+    // Sends a close frame and nothing more: the connection stays open and
+    // nothing is read from it.
+    bool send_close_frame();
     // The next message or control frame, or nothing when the wait ends first.
     std::optional<WsEvent> next(std::chrono::milliseconds wait = 5s);
     // The upgrade request's header field, empty when absent.
@@ -105,6 +111,25 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A port on 127.0.0.1 that drops connection attempts as a firewalled port
+// does: its accept queue is full, so the system drops each further SYN. After
+// `hold` it refuses them instead, so that a client waiting on the system's own
+// connect time-out (minutes) fails quickly, and differently.
+class DroppingListener {
+public:
+    explicit DroppingListener(std::chrono::milliseconds hold = 30s);
+    ~DroppingListener();
+    DroppingListener(const DroppingListener&) = delete;
+    DroppingListener& operator=(const DroppingListener&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const { return port_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::uint16_t port_ = 0;
 };
 
 }  // namespace velorin::test

@@ -59,6 +59,11 @@ struct Made {
         run_openssl(dir,
                     "x509 -req -in wrong.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
                     " -out wrong.pem -days 2 -extfile wrong.ext");
+        // A negative validity ends a day before it begins (now): the check
+        // finds it begun but expired.
+        run_openssl(dir,
+                    "x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
+                    " -out expired.pem -days -1 -extfile server.ext");
         run_openssl(dir, "req -x509 " + ec +
                              " -keyout untrusted.key -out untrusted.pem -days 2 -subj '/CN=127.0.0.1'"
                              " -addext 'subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost'");
@@ -66,6 +71,7 @@ struct Made {
         files.server = {dir / "server.pem", dir / "server.key"};
         files.untrusted = {dir / "untrusted.pem", dir / "untrusted.key"};
         files.wrong_name = {dir / "wrong.pem", dir / "wrong.key"};
+        files.expired = {dir / "expired.pem", dir / "server.key"};
     }
 };
 

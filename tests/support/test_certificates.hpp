@@ -12,12 +12,14 @@ struct KeyPair {
 // Made once per test process with the openssl command, in a temporary folder
 // removed at exit. `server` is issued by `ca` for 127.0.0.1, ::1 and localhost;
 // `untrusted` is self-signed for the same names; `wrong_name` is issued by `ca`
-// for "other.invalid" only.
+// for "other.invalid" only; `expired` is issued by `ca` for the same names as
+// `server`, and its validity ended a day ago.
 struct TestCertificates {
     std::filesystem::path ca;
     KeyPair server;
     KeyPair untrusted;
     KeyPair wrong_name;
+    KeyPair expired;
 };
 
 // Aborts the test program when the certificates cannot be made.

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <type_traits>
 #include <thread>
+#include <vector>
 
 namespace velorin::transport {
 
@@ -40,6 +41,7 @@ namespace {
 using namespace std::chrono_literals;
 using config::ServerConfig;
 using config::TransportKind;
+using Clock = std::chrono::steady_clock;
 using test::ScriptedTlsServer;
 using test::ScriptedWssServer;
 using test::TlsPeer;
@@ -123,6 +125,25 @@ TEST(ConnectTransport, ReportsARefusedConnectionAsIo) {
     auto result = connect_transport(server_at(closed_port, TransportKind::TlsTcp));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, Kind::Io);
+}
+
+TEST(ConnectTransport, GivesUpOnAnAddressThatNeverAnswers) {
+    struct Case {
+        const char* name;
+        TransportKind kind;
+        TransportError error;
+    };
+    const Case cases[] = {
+        {"TLS", TransportKind::TlsTcp, TransportError::io("Connection timed out")},
+        {"WSS", TransportKind::SecureWebSocket, TransportError::websocket("Connection timed out")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::DroppingListener port;
+        auto transport = connect_transport(server_at(port.port(), c.kind));
+        ASSERT_FALSE(transport);
+        EXPECT_EQ(transport.error(), c.error);
+    }
 }
 
 TEST(ConnectWss, RefusesTlsOptionsBeforeOpeningAnything) {
@@ -325,6 +346,37 @@ TEST_F(TransportTest, TlsWriteAfterTheServerLeftFailsWithIo) {
     EXPECT_EQ(written.error().kind, Kind::Io);
 }
 
+TEST_F(TransportTest, TlsWriteGivesUpOnAServerThatTakesTooLittle) {
+    struct Case {
+        const char* name;
+        std::size_t taken_per_step;
+    };
+    const Case cases[] = {
+        {"never reads", 0},
+        // Every single send gets somewhere; the line as a whole does not.
+        {"reads a little now and then", 256 * 1024},
+    };
+    // Far more than the socket buffers of both ends hold, or than the server takes in the bound.
+    const std::string line = std::string(64 * 1024 * 1024, 'a') + "\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> finished = false;
+        ScriptedTlsServer server(certs.server, [&](TlsPeer& peer) {
+            // Far longer than the bound: only the bound can end the write.
+            for (auto until = Clock::now() + 40s; !finished && Clock::now() < until;) {
+                if (c.taken_per_step > 0) peer.discard(c.taken_per_step, 100ms);
+                std::this_thread::sleep_for(250ms);
+            }
+        });
+        auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+        ASSERT_TRUE(transport);
+        auto written = (*transport)->write_line(line);
+        finished = true;
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), TransportError::io("send timed out"));
+    }
+}
+
 TEST_F(TransportTest, WssSendsEachLineAsOneTextMessageWhileTheServerIsSilent) {
     std::optional<WsEvent> received;
     std::string origin, protocol, target;
@@ -389,27 +441,81 @@ TEST_F(TransportTest, WssAnswersAPingAndReportsTheClose) {
     ASSERT_TRUE(transport);
     EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
     EXPECT_EQ(read_past_idle(**transport), ReadOutcome::closed());
+    // As the session does after Closed; the server need not wait for the rest of the goodbye.
+    transport->reset();
     server.join();
     EXPECT_EQ(answer, (WsEvent{WsEvent::Kind::Pong, "p"}));
 }
 
-TEST_F(TransportTest, WssRefusesAMessageOverTheLimit) {
-    ScriptedWssServer server(certs.server, [](WsPeer& peer) {
-        peer.send_text(std::string(max_incoming_line_bytes + 1, 'a'));
-        peer.next(3s);
+TEST_F(TransportTest, WssCloseFrameEndsTheConnectionWhileTheServerKeepsTcpOpen) {
+    std::atomic<bool> finished = false;
+    ScriptedWssServer server(certs.server, [&](WsPeer& peer) {
+        peer.send_text("BYE");
+        peer.send_close_frame();
+        for (auto until = Clock::now() + 30s; !finished && Clock::now() < until;) {
+            std::this_thread::sleep_for(50ms);
+        }
     });
     auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
     ASSERT_TRUE(transport);
-    auto outcome = read_past_idle(**transport);
-    ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error().kind, Kind::WebSocket);
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("BYE\r\n"));
+    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::closed());
+    // Dropped while the server still holds the connection open.
+    transport->reset();
+    finished = true;
 }
 
-TEST_F(TransportTest, WssVerifiesTheCertificate) {
-    ScriptedWssServer server(certs.untrusted, [](WsPeer&) {});
-    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
-    ASSERT_FALSE(transport);
-    EXPECT_EQ(transport.error().kind, Kind::WebSocket);
+TEST_F(TransportTest, WssTakesAMessageUpToTheLimitAndCallsALargerOneTooBig) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;
+        Result<ReadOutcome, TransportError> outcome;
+    };
+    const std::string full = std::string(max_incoming_line_bytes - 2, 'a') + "\r\n";
+    const std::string half(max_incoming_line_bytes / 2, 'a');
+    const auto too_big = fail(TransportError::websocket("message too big"));
+    const Case cases[] = {
+        {"exactly the limit", {full}, ReadOutcome::make_line(full)},
+        {"one frame of 10 MB", {std::string(10 * 1024 * 1024, 'a')}, too_big},
+        {"frames one byte over together", {half, half + "a"}, too_big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedWssServer server(certs.server, [&](WsPeer& peer) {
+            for (std::size_t i = 0; i < c.frames.size(); ++i) {
+                peer.send_text_part(c.frames[i], i + 1 == c.frames.size());
+            }
+            peer.next(3s);
+        });
+        auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+        ASSERT_TRUE(transport);
+        EXPECT_EQ(read_past_idle(**transport), c.outcome);
+    }
+}
+
+TEST_F(TransportTest, BothTransportsSayWhyTheyRefuseACertificate) {
+    struct Case {
+        const char* name;
+        const test::KeyPair* identity;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"self-signed", &certs.untrusted, "certificate verify failed: self-signed certificate"},
+        {"host name does not match", &certs.wrong_name, "certificate verify failed: IP address mismatch"},
+        {"expired", &certs.expired, "certificate verify failed: certificate has expired"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTlsServer tls_server(*c.identity, [](TlsPeer&) {});
+        auto tls = connect_tls_tcp(server_at(tls_server.port(), TransportKind::TlsTcp));
+        ASSERT_FALSE(tls);
+        EXPECT_EQ(tls.error(), TransportError::tls_handshake(c.reason));
+
+        ScriptedWssServer wss_server(*c.identity, [](WsPeer&) {});
+        auto wss = connect_wss(server_at(wss_server.port(), TransportKind::SecureWebSocket));
+        ASSERT_FALSE(wss);
+        EXPECT_EQ(wss.error(), TransportError::websocket(c.reason));
+    }
 }
 
 TEST_F(TransportTest, WssWriteGivesUpOnAServerThatStopsReading) {
