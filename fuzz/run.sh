@@ -26,8 +26,15 @@ for target in "${targets[@]}"; do
   artifacts="$build/artifacts/$name"
   log="$build/$name.log"
   mkdir -p "$scratch" "$artifacts"
+  # The two file readers get inputs long enough for a key nested deep enough
+  # to overflow the parser's stack (tens of thousands of levels); the others
+  # keep libFuzzer's default.
+  options=()
+  case $name in
+    app_config|ui_settings) options=(-max_len=131072) ;;
+  esac
   printf 'fuzz: %-12s %ss ... ' "$name" "$seconds"
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${options[@]}" \
        -artifact_prefix="$artifacts/" "$scratch" "$seeds/$name" >"$log" 2>&1; then
     grep -m1 -o 'DONE.*' "$log" || echo "done"
   else

@@ -1,6 +1,7 @@
 #include "config/store.hpp"
 
 #include "config/toml_format.hpp"
+#include "config/toml_limits.hpp"
 #include "config/validate.hpp"
 #include "util/atomic_file.hpp"
 #include "util/text.hpp"
@@ -33,6 +34,11 @@ Result<std::string, ConfigError> read_text_file(const std::filesystem::path& pat
             return fail(io_error(error));
         }
         text.append(buffer, static_cast<std::size_t>(count));
+        // Stops early, so that whatever the path names is never read whole.
+        if (text.size() > max_toml_file_size) {
+            ::close(fd);
+            return fail(ConfigError{Io{file_too_large_message()}});
+        }
     }
     ::close(fd);
     if (!is_valid_utf8(text)) return fail(ConfigError{Io{"stream did not contain valid UTF-8"}});

@@ -1,5 +1,7 @@
 #include "config/toml_format.hpp"
 
+#include "config/toml_limits.hpp"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -366,6 +368,10 @@ std::string format_toml_read_error(const TomlReadError& error) {
 }
 
 Result<AppConfig, TomlReadError> parse_app_config(std::string_view text) {
+    // The parser must never see a key nested deep enough to overflow its stack.
+    if (const auto deep = find_too_deep_key(text)) {
+        return fail(TomlReadError{key_depth_message(), deep, {}, std::string(text)});
+    }
     try {
         const toml::table root = toml::parse(text, "velorinirc.toml"sv);
         return Reader{}.read_app(root);

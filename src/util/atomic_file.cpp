@@ -2,11 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,15 +20,22 @@ namespace {
 
 std::string os_error_text(int error) { return std::generic_category().message(error); }
 
+// ".<file name>.tmp-", followed by the writer's process id, "-" and a count.
+std::string temporary_prefix(const std::filesystem::path& path) {
+    return std::string(".").append(path.filename().string()).append(".tmp-");
+}
+
 // Opens a fresh temporary file next to `path`; O_EXCL keeps a stale or foreign
 // file of the same name from being reused.
 int open_temporary(const std::filesystem::path& path, std::filesystem::perms mode,
                    std::filesystem::path& temporary, int& error) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path folder = path.parent_path();
+    const std::string prefix = temporary_prefix(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++);
+        // Built with append: g++ 12 warns falsely (-Wrestrict) on a literal + std::string.
+        std::string name = prefix;
+        name.append(std::to_string(::getpid())).append("-").append(std::to_string(counter++));
         temporary = folder.empty() ? std::filesystem::path(name) : folder / name;
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               static_cast<mode_t>(mode & std::filesystem::perms::mask));
@@ -77,7 +89,56 @@ std::filesystem::path final_target(std::filesystem::path path, int& error) {
     return {};
 }
 
+// A decimal number as std::to_string writes it: digits only, no leading zero.
+std::optional<std::uint64_t> decimal(std::string_view digits) {
+    if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// The process id in a name open_temporary can have made for that prefix.
+std::optional<pid_t> writer_of(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto pid = decimal(name.substr(0, dash));
+    const auto count = decimal(name.substr(dash + 1));
+    if (!pid || !count || *pid == 0 || *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()) ||
+        *count > std::numeric_limits<unsigned>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(*pid);
+}
+
+// This process has not written yet when leftovers are removed, so a name with
+// its own id is an earlier process's that happened to have the same id.
+bool is_other_live_process(pid_t pid) {
+    if (pid == ::getpid()) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 }  // namespace
+
+void remove_stale_temporaries(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    const std::string prefix = temporary_prefix(path);
+    std::error_code failure;
+    // Stepped with an error code: the range-for form throws on a read error.
+    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        const std::filesystem::path& found = entry->path();
+        const auto pid = writer_of(found.filename().native(), prefix);
+        if (!pid || is_other_live_process(*pid)) continue;
+        // Only a plain file is what the writer left; a link or a folder of that
+        // name is someone else's and stays, as does whatever a link points to.
+        struct stat info {};
+        if (::lstat(found.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        ::unlink(found.c_str());
+    }
+}
 
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view text,
                                                 std::filesystem::perms mode) {

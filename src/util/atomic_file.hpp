@@ -18,4 +18,10 @@ namespace velorin {
                                                               std::string_view text,
                                                               std::filesystem::perms mode);
 
+// Removes the temporary files that writes of `path` interrupted by a kill
+// left in its folder: plain files named exactly as write_file_atomically
+// names them, whose writing process is gone. Meant for program start, before
+// this process writes `path`. Failures are ignored: a leftover only takes room.
+void remove_stale_temporaries(const std::filesystem::path& path);
+
 }  // namespace velorin

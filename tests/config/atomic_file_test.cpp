@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velorin {
 namespace {
@@ -116,6 +118,72 @@ TEST_F(WriteFileAtomically, WorksWithAPathWithoutFolder) {
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(read_bytes(file("velorinirc.toml")), "text");
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"velorinirc.toml"});
+}
+
+// The id of a process that has just ended.
+pid_t finished_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+using RemoveStaleTemporaries = TempFolder;
+
+TEST_F(RemoveStaleTemporaries, RemovesOnlyTheWritersOwnLeftovers) {
+    const std::string dead = std::to_string(finished_process());
+    const std::string own = std::to_string(::getpid());
+    const std::string live = std::to_string(::getppid());
+    const std::vector<std::string> removed = {
+        ".velorinirc.toml.tmp-" + dead + "-0",
+        ".velorinirc.toml.tmp-" + dead + "-4294967295",
+        // At start this process has written nothing: the same id was an earlier process's.
+        ".velorinirc.toml.tmp-" + own + "-3",
+    };
+    std::vector<std::string> kept = {
+        ".velorinirc.toml.tmp-" + live + "-0",  // another instance saving right now
+        ".velorinirc.toml.tmp-" + dead + "-",
+        ".velorinirc.toml.tmp-" + dead,
+        ".velorinirc.toml.tmp-" + dead + "-1x",
+        ".velorinirc.toml.tmp-" + dead + "-1.bak",
+        ".velorinirc.toml.tmp-0" + dead + "-1",
+        ".velorinirc.toml.tmp-+" + dead + "-1",
+        ".velorinirc.toml.tmp-0-1",
+        ".velorinirc.toml.tmp-" + dead + "-4294967296",
+        "velorinirc.toml.tmp-" + dead + "-1",
+        ".velorinirc-ui.toml.tmp-" + dead + "-1",  // another file's: only the given one is meant
+        ".velorinirc.toml.TMP-" + dead + "-1",
+        "velorinirc.toml",
+    };
+    for (const auto& name : removed) write_bytes(file(name), "left over");
+    for (const auto& name : kept) write_bytes(file(name), "kept");
+    // A folder or a link of such a name is not a leftover, and a link is not followed.
+    const std::string folder_name = ".velorinirc.toml.tmp-" + dead + "-7";
+    const std::string link_name = ".velorinirc.toml.tmp-" + dead + "-8";
+    std::filesystem::create_directory(file(folder_name));
+    write_bytes(file("target"), "kept");
+    std::filesystem::create_symlink("target", file(link_name));
+    kept.insert(kept.end(), {folder_name, link_name, "target"});
+
+    remove_stale_temporaries(file("velorinirc.toml"));
+
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folder_entries(), kept);
+    EXPECT_EQ(read_bytes(file("target")), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(file(link_name)));
+}
+
+TEST_F(RemoveStaleTemporaries, LooksInTheWorkingFolderForAPathWithoutFolder) {
+    const std::string leftover = ".velorinirc-ui.toml.tmp-" + std::to_string(finished_process()) + "-0";
+    write_bytes(file(leftover), "left over");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    remove_stale_temporaries("velorinirc-ui.toml");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(folder_entries().empty());
+
+    // A missing folder is no error.
+    remove_stale_temporaries(file("absent") / "velorinirc.toml");
 }
 
 }  // namespace

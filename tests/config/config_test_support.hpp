@@ -27,6 +27,10 @@ inline void PrintTo(const ConfigError& error, std::ostream* os) { *os << format_
 
 inline void PrintTo(const TomlReadError& error, std::ostream* os) { *os << format_toml_read_error(error); }
 
+inline void PrintTo(const TextPosition& position, std::ostream* os) {
+    *os << "line " << position.line << ", column " << position.column;
+}
+
 }  // namespace velorin::config
 
 namespace velorin::config::testing {

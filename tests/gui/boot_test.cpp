@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace velorin::gui {
 namespace {
 
@@ -91,6 +94,46 @@ TEST_F(Boot, RunsWithoutConfigurationWhenTheFileDoesNotLoad) {
     EXPECT_EQ(state.tech_log,
               std::vector<std::string>{"configuración no disponible: " + config::format_config_error(error)});
     EXPECT_EQ(read_text("velorinirc.toml"), "");
+}
+
+// Files that crashed the TOML library leave the program running on its defaults.
+TEST_F(Boot, StartsWithDefaultsWhenBothFilesHoldATooDeepKey) {
+    std::string deep;
+    for (int i = 0; i < 35000; ++i) deep += "a.";
+    deep += "a = 1\n";
+    write_text("velorinirc-ui.toml", deep);
+    write_text("velorinirc.toml", "[" + deep);
+
+    AppState state = boot_here();
+
+    EXPECT_EQ(state.ui, UiSettings{});
+    EXPECT_FALSE(state.config.has_value());
+    EXPECT_FALSE(state.selected_network.has_value());
+    ASSERT_EQ(state.tech_log.size(), 2u);
+    EXPECT_EQ(state.tech_log[0],
+              "ajustes de interfaz no disponibles: velorinirc-ui.toml no es válido: TOML parse error at line 1, "
+              "column 257: key path nested too deeply (more than 128 levels)");
+    EXPECT_TRUE(state.tech_log[1].starts_with(
+        "configuración no disponible: toml read error: TOML parse error at line 1, column 258\n"));
+    EXPECT_TRUE(state.tech_log[1].ends_with("key path nested too deeply (more than 128 levels)"));
+}
+
+TEST_F(Boot, RemovesTheLeftoversOfInterruptedSavesFirst) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string ui_leftover = ".velorinirc-ui.toml.tmp-" + std::to_string(gone) + "-0";
+    const std::string config_leftover = ".velorinirc.toml.tmp-" + std::to_string(gone) + "-1";
+    write_text(ui_leftover, "theme_mode = \"li");
+    write_text(config_leftover, "active_network = ");
+    write_text(".velorinirc-ui.toml.bak", "mine");
+
+    AppState state = boot_here();
+
+    EXPECT_FALSE(std::filesystem::exists(ui_leftover));
+    EXPECT_FALSE(std::filesystem::exists(config_leftover));
+    EXPECT_EQ(read_text(".velorinirc-ui.toml.bak"), "mine");
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"configuración cargada"});
 }
 
 TEST_F(Boot, SelectsNothingWhenTheActiveNameMatchesNoNetwork) {

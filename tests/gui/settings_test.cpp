@@ -152,6 +152,29 @@ TEST_F(UiSettingsFile, UnreadableFileIsAReadError) {
     EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: Is a directory");
 }
 
+// A file made to hurt the reader is an error like any other bad file.
+TEST_F(UiSettingsFile, DeepKeysAndHugeFilesAreErrors) {
+    std::string deep;
+    for (int i = 0; i < 35000; ++i) deep += "a.";
+    put(settings_file, "language = \"en-US\"\n" + deep + "a = 1\n");
+    auto loaded = load_ui_settings(settings_file);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(),
+              "velorinirc-ui.toml no es válido: TOML parse error at line 2, column 257: "
+              "key path nested too deeply (more than 128 levels)");
+
+    put(settings_file, "# " + std::string(1024 * 1024, 'x') + "\n");
+    loaded = load_ui_settings(settings_file);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 1 MiB");
+
+    // Refused without being read whole (the file is sparse on disk).
+    fs::resize_file(settings_file, std::uintmax_t{10} << 30);
+    loaded = load_ui_settings(settings_file);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 1 MiB");
+}
+
 TEST_F(UiSettingsFile, DefaultsAreWrittenAsTwelveLines) {
     ASSERT_TRUE(write_ui_settings(StoredUiSettings{}, settings_file).has_value());
     EXPECT_EQ(content_of(settings_file), default_file_text);

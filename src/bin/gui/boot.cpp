@@ -2,6 +2,7 @@
 
 #include "bin/gui/buffers.hpp"
 #include "config/store.hpp"
+#include "util/atomic_file.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,10 @@
 namespace velorin::gui {
 
 AppState boot(const std::filesystem::path& settings_path, const std::filesystem::path& config_path) {
+    // A save killed half way leaves its temporary file next to the target for good.
+    remove_stale_temporaries(settings_path);
+    remove_stale_temporaries(config_path);
+
     AppState state;
 
     auto settings = load_ui_settings(settings_path);

@@ -12,8 +12,9 @@ namespace velorin::gui {
 inline constexpr const char* config_file_path = "velorinirc.toml";
 
 // The start-up state: defaults, then the settings file, then the configuration
-// (created with the defaults when missing). The program passes the two file
-// names in the working directory.
+// (created with the defaults when missing). Temporary files that interrupted
+// saves of the two files left beside them are removed first. The program
+// passes the two file names in the working directory.
 [[nodiscard]] AppState boot(const std::filesystem::path& settings_path, const std::filesystem::path& config_path);
 
 // The first network of exactly that name, or null.

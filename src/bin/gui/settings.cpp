@@ -1,5 +1,6 @@
 #include "bin/gui/settings.hpp"
 
+#include "config/toml_limits.hpp"
 #include "util/atomic_file.hpp"
 #include "util/text.hpp"
 
@@ -55,6 +56,11 @@ ReadOutcome read_whole_file(const std::filesystem::path& path) {
         }
         if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
+        // Stops early, so that whatever the path names is never read whole.
+        if (content.size() > config::max_toml_file_size) {
+            ::close(fd);
+            return {ReadStatus::Failed, config::file_too_large_message()};
+        }
     }
     ::close(fd);
     if (!is_valid_utf8(content)) {
@@ -148,13 +154,15 @@ private:
         return nullptr;
     }
 
+    // Built with append: g++ 12 warns falsely (-Wrestrict) on a literal + std::string.
     template <std::size_t N>
     void unknown_variant(std::string_view key, std::string_view text, const std::string_view (&names)[N]) {
-        std::string message = "unknown variant `" + std::string(text) + "` for `" + std::string(key) + "` at " +
-                              position_of(*table_.get(key)) + ", expected one of ";
+        std::string message = "unknown variant `";
+        message.append(text).append("` for `").append(key).append("` at ");
+        message.append(position_of(*table_.get(key))).append(", expected one of ");
         for (std::size_t i = 0; i < N; ++i) {
-            if (i > 0) message += ", ";
-            message += "`" + std::string(names[i]) + "`";
+            if (i > 0) message.append(", ");
+            message.append("`").append(names[i]).append("`");
         }
         error_ = std::move(message);
     }
@@ -163,16 +171,28 @@ private:
     std::optional<std::string> error_;
 };
 
+std::string parse_error_text(std::size_t line, std::size_t column, std::string_view description) {
+    return std::string("TOML parse error at line ")
+        .append(std::to_string(line))
+        .append(", column ")
+        .append(std::to_string(column))
+        .append(": ")
+        .append(description);
+}
+
 }  // namespace
 
 Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text, const std::string& source) {
+    // The parser must never see a key nested deep enough to overflow its stack.
+    if (const auto deep = config::find_too_deep_key(text)) {
+        return fail(parse_error_text(deep->begin.line, deep->begin.column, config::key_depth_message()));
+    }
     toml::table table;
     try {
         table = toml::parse(text, std::string_view(source));
     } catch (const toml::parse_error& error) {
         const toml::source_position begin = error.source().begin;
-        return fail("TOML parse error at line " + std::to_string(begin.line) + ", column " +
-                    std::to_string(begin.column) + ": " + std::string(error.description()));
+        return fail(parse_error_text(begin.line, begin.column, error.description()));
     }
 
     StoredUiSettings settings;
@@ -196,7 +216,7 @@ Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text, c
 namespace {
 
 std::string serialize_ui_settings(const StoredUiSettings& settings) {
-    const auto quoted = [](std::string_view name) { return "\"" + std::string(name) + "\""; };
+    const auto quoted = [](std::string_view name) { return std::string("\"").append(name).append("\""); };
     const auto boolean = [](bool value) { return value ? "true"s : "false"s; };
     const UiSettings& ui = settings.ui;
     std::string text;

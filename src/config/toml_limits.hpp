@@ -1,0 +1,34 @@
+#pragma once
+
+#include "config/toml_format.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velorin::config {
+
+// The program's two TOML files hold a few hundred bytes; a larger one is
+// refused before it is read whole.
+inline constexpr std::size_t max_toml_file_size = 1024 * 1024;
+
+// toml++ walks nested tables recursively, and a key path some tens of
+// thousands of levels deep overflows the stack. The program's files nest four
+// levels at most.
+inline constexpr std::size_t max_key_depth = 128;
+
+// "file is larger than 1 MiB".
+[[nodiscard]] std::string file_too_large_message();
+
+// "key path nested too deeply (more than 128 levels)".
+[[nodiscard]] std::string key_depth_message();
+
+// The first key segment or opening bracket of `text` that lies deeper than
+// max_key_depth, counting every key segment (of dotted keys, table headers and
+// keys inside inline tables) and every array level. One pass that reads
+// strings and comments as TOML does, so that the parser never sees such a
+// text. Nothing else is checked: syntax faults are left to the parser.
+[[nodiscard]] std::optional<TextSpan> find_too_deep_key(std::string_view text);
+
+}  // namespace velorin::config
