@@ -82,8 +82,8 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::register_connection
     return events;
 }
 
-Result<PollOutcome, ClientError> ClientSession::poll() {
-    auto read = transport->read_line();
+Result<PollOutcome, ClientError> ClientSession::poll(std::chrono::milliseconds max_wait) {
+    auto read = transport->read_line(max_wait);
     if (!read) {
         return fail(ClientError(ClientError::Transport{read.error()}));
     }

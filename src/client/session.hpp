@@ -9,6 +9,7 @@
 #include "transport/transport.hpp"
 #include "util/result.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,8 +58,9 @@ public:
 
     // Sends PASS (when set), CAP LS 302, NICK and USER, once.
     [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> register_connection();
-    // Reads and handles at most one line.
-    [[nodiscard]] Result<PollOutcome, ClientError> poll();
+    // Reads and handles at most one line, waiting for one at most `max_wait`.
+    [[nodiscard]] Result<PollOutcome, ClientError> poll(
+        std::chrono::milliseconds max_wait = transport::Transport::read_wait);
     // Records the line (less its trailing whitespace; PASS alone for the
     // password line) and writes it, CR LF included.
     [[nodiscard]] Result<void, ClientError> send_line(std::string_view line, std::vector<ClientEvent>& events);

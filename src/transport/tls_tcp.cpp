@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds receive_timeout{500};
+constexpr std::chrono::milliseconds receive_timeout = Transport::read_wait;
 constexpr std::chrono::seconds send_timeout{10};
 // A port that drops packets would otherwise hold us for the system's own
 // connect time-out, which is minutes.
@@ -58,20 +58,22 @@ std::string errno_text(int code) {
 
 enum class Wait { Ready, TimedOut, Failed };
 
-// Waits until the socket is ready for `events` or the deadline passes.
+// Waits until the socket is ready for `events` or the deadline passes; a
+// deadline already past still looks once.
 Wait wait_until(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return Wait::TimedOut;
-        }
+        const int wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         pollfd waiting{fd, events, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(&waiting, 1, wait_ms);
         if (ready > 0) {
             return Wait::Ready;
         }
         if (ready < 0 && errno != EINTR) {
             return Wait::Failed;
+        }
+        if (ready == 0 && wait_ms == 0) {
+            return Wait::TimedOut;
         }
     }
 }
@@ -332,9 +334,10 @@ Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const c
     return std::make_unique<TlsTcpTransport>(std::move(state));
 }
 
-Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
+Result<ReadOutcome, TransportError> TlsTcpTransport::read_line(std::chrono::milliseconds max_wait) {
     State& s = *state_;
-    auto deadline = Clock::now() + receive_timeout;
+    auto deadline = Clock::now() + std::min(max_wait, receive_timeout);
+    bool looked = false;
     ScopedDeadline read_bound(s.socket.read_deadline, deadline);
     // A read may have to send (a key update, say); that must not hold the caller either.
     ScopedDeadline write_bound(s.socket.write_deadline, deadline);
@@ -354,13 +357,14 @@ Result<ReadOutcome, TransportError> TlsTcpTransport::read_line() {
             return fail(TransportError::io("line too long"));
         }
         // A trickle of bytes must not hold the caller longer than one time-out.
-        if (SSL_pending(s.ssl) == 0 && Clock::now() >= deadline) {
+        if (looked && SSL_pending(s.ssl) == 0 && Clock::now() >= deadline) {
             return ReadOutcome::idle();
         }
 
         char chunk[read_chunk];
         ERR_clear_error();
         errno = 0;
+        looked = true;
         int received = SSL_read(s.ssl, chunk, sizeof chunk);
         if (received > 0) {
             s.pending.append(chunk, static_cast<std::size_t>(received));

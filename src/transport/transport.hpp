@@ -3,6 +3,7 @@
 #include "config/records.hpp"
 #include "util/result.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -57,11 +58,17 @@ inline constexpr std::size_t max_incoming_line_bytes = 1024 * 1024;
 // Destroying a transport closes the connection without a goodbye.
 class Transport {
 public:
+    // The longest a read waits for data.
+    static constexpr std::chrono::milliseconds read_wait{500};
+
     virtual ~Transport() = default;
 
     [[nodiscard]] virtual config::TransportKind kind() const = 0;
-    // One line, Idle when nothing complete arrived in time, or Closed.
-    [[nodiscard]] virtual Result<ReadOutcome, TransportError> read_line() = 0;
+    // One line, Idle when nothing complete arrived in time, or Closed. A wait
+    // shorter than read_wait (0 included) lets a reader that has lines of its
+    // own to hand on take only what has already arrived.
+    [[nodiscard]] virtual Result<ReadOutcome, TransportError> read_line(std::chrono::milliseconds max_wait) = 0;
+    [[nodiscard]] Result<ReadOutcome, TransportError> read_line() { return read_line(read_wait); }
     // One complete wire line, CR LF included.
     [[nodiscard]] virtual Result<void, TransportError> write_line(std::string_view line) = 0;
 };
@@ -75,7 +82,8 @@ public:
     ~TlsTcpTransport() override;
 
     [[nodiscard]] config::TransportKind kind() const override { return config::TransportKind::TlsTcp; }
-    [[nodiscard]] Result<ReadOutcome, TransportError> read_line() override;
+    using Transport::read_line;
+    [[nodiscard]] Result<ReadOutcome, TransportError> read_line(std::chrono::milliseconds max_wait) override;
     [[nodiscard]] Result<void, TransportError> write_line(std::string_view line) override;
 
 private:
@@ -90,7 +98,8 @@ public:
     ~WssTransport() override;
 
     [[nodiscard]] config::TransportKind kind() const override { return config::TransportKind::SecureWebSocket; }
-    [[nodiscard]] Result<ReadOutcome, TransportError> read_line() override;
+    using Transport::read_line;
+    [[nodiscard]] Result<ReadOutcome, TransportError> read_line(std::chrono::milliseconds max_wait) override;
     [[nodiscard]] Result<void, TransportError> write_line(std::string_view line) override;
 
 private:

@@ -29,7 +29,7 @@ using tcp = asio::ip::tcp;
 using Stream = websocket::stream<asio::ssl::stream<tcp::socket>>;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds read_bound{500};
+constexpr std::chrono::milliseconds read_bound = Transport::read_wait;
 // As long as the TLS transport gives a server to finish its handshake or to
 // take a line.
 constexpr std::chrono::seconds handshake_bound{10};
@@ -333,18 +333,20 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
     return std::make_unique<WssTransport>(std::move(state));
 }
 
-Result<ReadOutcome, TransportError> WssTransport::read_line() {
+Result<ReadOutcome, TransportError> WssTransport::read_line(std::chrono::milliseconds max_wait) {
     State& s = *state_;
     if (!s.queue.empty()) {
         std::string line = std::move(s.queue.front());
         s.queue.pop_front();
         return ReadOutcome::make_line(std::move(line));
     }
-    auto deadline = Clock::now() + read_bound;
+    auto deadline = Clock::now() + std::min(max_wait, read_bound);
     for (;;) {
         if (!s.reading && !s.read_done) {
             s.start_read();
         }
+        // What has arrived is taken even when the caller does not wait.
+        s.io.poll();
         while (!s.read_done && !s.control_seen && !s.close_seen && Clock::now() < deadline) {
             s.io.run_one_until(deadline);
         }

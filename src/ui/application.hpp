@@ -52,6 +52,10 @@ struct Application {
     // Wraps a key press that no widget consumed.
     std::function<Msg(KeyEvent)> key_event;
     WindowSettings window;
+    // When given: a value that changes whenever update changed the state. A
+    // message after which it is the same makes no new frame, so the window
+    // is neither built nor touched.
+    std::function<std::uint64_t(const State&)> revision = {};
 };
 
 // ---- the contract between the runtime and a backend (no message types) ----
@@ -112,7 +116,9 @@ public:
     std::optional<Frame> handle(BackendEvent event) override {
         std::optional<Msg> message = to_message(std::move(event));
         if (!message || !state_) return std::nullopt;
+        const std::optional<std::uint64_t> before = revision();
         app_.update(*state_, std::move(*message));
+        if (before && revision() == before) return std::nullopt;
         return frame();
     }
 
@@ -130,6 +136,11 @@ private:
         f.subscription = app_.subscription(s);
         subscription_ = f.subscription;
         return f;
+    }
+
+    std::optional<std::uint64_t> revision() const {
+        if (!app_.revision) return std::nullopt;
+        return app_.revision(*state_);
     }
 
     const Handler<Msg>* handler(std::uint32_t index) const {

@@ -9,25 +9,62 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace velorin {
 
-// An unbounded first-in-first-out channel of moved values between threads:
-// any number of senders (copies of one Sender), one Receiver. Sending never
-// blocks. Each end learns when the other side has gone: a send fails once the
-// receiver is dropped, and the receiver sees Disconnected once every sender is
-// dropped and nothing is left to take.
+// A first-in-first-out channel of moved values between threads: any number of
+// senders (copies of one Sender), one Receiver. Sending never blocks. Each end
+// learns when the other side has gone: a send fails once the receiver is
+// dropped, and the receiver sees Disconnected once every sender is dropped and
+// nothing is left to take.
+//
+// What waits in the channel is held by ChannelQueue<T>::type: a plain queue
+// unless a value type names a queue of its own that folds what it holds (one
+// whose newer values make older ones pointless).
 
 enum class SendError { Disconnected };
 enum class RecvError { Empty, Timeout, Disconnected };
+
+// The plain queue. A queue type offers push (returning what it let go of, which
+// the channel destroys outside its lock), empty, pop and take_all.
+template <class T>
+class FifoQueue {
+public:
+    struct Nothing {};
+    Nothing push(T value) {
+        items_.push_back(std::move(value));
+        return {};
+    }
+    [[nodiscard]] bool empty() const { return items_.empty(); }
+    T pop() {
+        T value = std::move(items_.front());
+        items_.pop_front();
+        return value;
+    }
+    std::vector<T> take_all() {
+        std::vector<T> all(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+        items_.clear();
+        return all;
+    }
+
+private:
+    std::deque<T> items_;
+};
+
+template <class T>
+struct ChannelQueue {
+    using type = FifoQueue<T>;
+};
 
 namespace detail {
 
 template <class T>
 struct ChannelCore {
+    using Queue = typename ChannelQueue<T>::type;
     std::mutex mutex;
     std::condition_variable ready;
-    std::deque<T> queue;
+    Queue queue;
     std::size_t senders = 1;
     bool receiver_alive = true;
 };
@@ -55,11 +92,13 @@ public:
     // Fails when the receiver is gone; the value is then dropped.
     Result<void, SendError> send(T value) const {
         {
-            std::lock_guard lock(core_->mutex);
+            std::unique_lock lock(core_->mutex);
             if (!core_->receiver_alive) {
                 return fail(SendError::Disconnected);
             }
-            core_->queue.push_back(std::move(value));
+            [[maybe_unused]] auto released = core_->queue.push(std::move(value));
+            // What the queue let go of may be large: it is freed outside the lock.
+            lock.unlock();
         }
         core_->ready.notify_one();
         return {};
@@ -68,6 +107,13 @@ public:
     [[nodiscard]] bool receiver_alive() const {
         std::lock_guard lock(core_->mutex);
         return core_->receiver_alive;
+    }
+
+    // Runs `look` on what waits in the channel, under its lock.
+    template <class Look>
+    auto inspect(Look look) const {
+        std::lock_guard lock(core_->mutex);
+        return look(std::as_const(core_->queue));
     }
 
 private:
@@ -132,6 +178,12 @@ public:
         return take_locked(RecvError::Timeout);
     }
 
+    // Takes everything waiting at once, without waiting; empty when nothing is.
+    std::vector<T> try_recv_all() {
+        std::lock_guard lock(core_->mutex);
+        return core_->queue.take_all();
+    }
+
     [[nodiscard]] bool senders_alive() const {
         std::lock_guard lock(core_->mutex);
         return core_->senders > 0;
@@ -146,9 +198,7 @@ private:
         if (core_->queue.empty()) {
             return fail(core_->senders == 0 ? RecvError::Disconnected : when_empty);
         }
-        T value = std::move(core_->queue.front());
-        core_->queue.pop_front();
-        return value;
+        return core_->queue.pop();
     }
 
     void close() {
@@ -156,11 +206,11 @@ private:
             return;
         }
         // Values nobody will take are destroyed here, outside the lock.
-        std::deque<T> dropped;
+        std::vector<T> dropped;
         {
             std::lock_guard lock(core_->mutex);
             core_->receiver_alive = false;
-            dropped.swap(core_->queue);
+            dropped = core_->queue.take_all();
         }
         core_.reset();
     }

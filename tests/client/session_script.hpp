@@ -25,7 +25,9 @@ public:
 
     [[nodiscard]] config::TransportKind kind() const override { return config::TransportKind::TlsTcp; }
 
-    [[nodiscard]] Result<transport::ReadOutcome, transport::TransportError> read_line() override {
+    using transport::Transport::read_line;
+    [[nodiscard]] Result<transport::ReadOutcome, transport::TransportError> read_line(
+        std::chrono::milliseconds) override {
         if (wire_->reads.empty()) {
             return transport::ReadOutcome::idle();
         }

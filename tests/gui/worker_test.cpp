@@ -1,6 +1,7 @@
 #include "bin/gui/worker.hpp"
 
 #include "support/inspircd.hpp"
+#include "support/scripted_servers.hpp"
 #include "support/test_certificates.hpp"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,21 @@ TEST(WorkerRefused, FollowsTheDelayScheduleAndEndsWhenTheCommandChannelCloses) {
     expect_worker_gone(handle);
 }
 
+TEST(WorkerConnecting, ServesDisconnectWhileTheServerNeverAnswers) {
+    // Connecting there hangs as on a firewalled port.
+    test::DroppingListener listener;
+    SessionHandle handle = spawn_session(network_at(listener.port(), "ana"));
+    EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
+
+    // A command waits for the attempt; Disconnect does not.
+    ASSERT_TRUE(handle.send(client::SessionCommand::Join{"#a"}));
+    ASSERT_TRUE(handle.disconnect());
+    const auto finished = next_event(handle, 2s);
+    ASSERT_NE(as<WorkerEvent::Finished>(finished), nullptr);
+    EXPECT_EQ(as<WorkerEvent::Finished>(finished)->reason, "disconnect requested");
+    expect_worker_gone(handle);
+}
+
 TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
     // A listener that never answers: the worker sits in the TLS handshake.
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -351,31 +367,57 @@ TEST_F(WorkerSession, EndsWithoutQuitWhenTheGuiDropsItsEnd) {
     EXPECT_EQ(quit->find("VelorinIRC GUI closing"), std::string::npos) << *quit;
 }
 
-TEST_F(WorkerSession, ReconnectsAfterTheServerClosesAndStartsTheScheduleAgain) {
-    // Ten milliseconds a round: the two-second delay takes a fifth of a second.
-    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velr", {"#velorin"}), WorkerTiming{10ms});
+TEST_F(WorkerSession, AQuitTypedByTheUserEndsTheWorkerAsDisconnectDoes) {
+    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velq", {"#velorin"}));
+    wait_until_joined(handle, "velq");
+    ASSERT_TRUE(watcher_->read_until("JOIN"));
 
-    for (int connection = 1; connection <= 2; ++connection) {
-        SCOPED_TRACE("connection " + std::to_string(connection));
-        wait_until_joined(handle, "velr");
-        // QUIT from the input line: the server closes the link and the worker stays.
-        ASSERT_TRUE(handle.send(client::SessionCommand::Quit{"hasta luego"}));
-        auto lost = take_until(handle, [](const WorkerEvent& e) {
-            const auto* batch = std::get_if<WorkerEvent::Events>(&e.value);
-            return batch && batch->events.size() == 1 &&
-                   std::holds_alternative<client::event::Disconnected>(batch->events.front());
-        });
-        ASSERT_FALSE(lost.empty());
-        const auto& disconnected =
-            std::get<client::event::Disconnected>(std::get<WorkerEvent::Events>(lost.back().value).events.front());
-        EXPECT_EQ(disconnected.reason, "server closed connection");
-        // Each registration starts the schedule again: always the first delay.
-        const auto waiting = next_event(handle);
-        const auto* reconnecting = single<client::event::Reconnecting>(waiting);
-        ASSERT_NE(reconnecting, nullptr);
-        EXPECT_EQ(*reconnecting, (client::event::Reconnecting{1, 2}));
-        EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Reconnecting);
+    ASSERT_TRUE(handle.send(client::SessionCommand::Quit{"see you"}));
+    auto ending = take_until(handle, is_finished);
+    ASSERT_FALSE(ending.empty());
+    EXPECT_TRUE(std::any_of(ending.begin(), ending.end(), [](const WorkerEvent& e) { return batch_sent(e, "QUIT :see you"); }));
+    EXPECT_EQ(std::get<WorkerEvent::Finished>(ending.back().value).reason, "quit requested");
+    // No further attempt: the worker is gone.
+    expect_worker_gone(handle);
+
+    const auto quit = watcher_->read_until("QUIT");
+    ASSERT_TRUE(quit);
+    EXPECT_NE(quit->find("see you"), std::string::npos) << *quit;
+}
+
+// The delay that follows the loss the server causes by going down and up again.
+std::optional<client::event::Reconnecting> delay_after_outage(SessionHandle& handle, test::InspircdServer& server) {
+    if (auto problem = server.restart()) {
+        ADD_FAILURE() << *problem;
+        return std::nullopt;
     }
+    auto lost = take_until(handle, [](const WorkerEvent& e) {
+        const auto* batch = std::get_if<WorkerEvent::Events>(&e.value);
+        return batch && std::any_of(batch->events.begin(), batch->events.end(), [](const client::ClientEvent& c) {
+                   return std::holds_alternative<client::event::Reconnecting>(c);
+               });
+    });
+    if (lost.empty()) return std::nullopt;
+    for (const auto& event : std::get<WorkerEvent::Events>(lost.back().value).events) {
+        if (const auto* step = std::get_if<client::event::Reconnecting>(&event)) return *step;
+    }
+    return std::nullopt;
+}
+
+TEST_F(WorkerSession, StartsTheScheduleAgainOnlyAfterAConnectionThatLasted) {
+    // Fifty milliseconds a round: the first delays take one and two and a half seconds.
+    const WorkerTiming timing{50ms, 3s};
+    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velr", {"#velorin"}), timing);
+
+    wait_until_joined(handle, "velr");
+    EXPECT_EQ(delay_after_outage(handle, server_), (client::event::Reconnecting{1, 2}));
+    // Registered again, but lost before it lasted: the schedule goes on.
+    wait_until_joined(handle, "velr");
+    EXPECT_EQ(delay_after_outage(handle, server_), (client::event::Reconnecting{2, 5}));
+    // A connection that lasts starts it again at the first delay.
+    wait_until_joined(handle, "velr");
+    std::this_thread::sleep_for(timing.stable_after + 500ms);
+    EXPECT_EQ(delay_after_outage(handle, server_), (client::event::Reconnecting{1, 2}));
 
     ASSERT_TRUE(handle.disconnect());
     auto ending = take_until(handle, is_finished);

@@ -121,6 +121,9 @@ struct AppState {
     bool settings_open = false;
     bool about_open = false;
     bool channel_list_open = false;
+    // Counts the updates that changed something; a tick that found no report
+    // leaves it, so the window is not built again for nothing.
+    std::uint64_t revision = 0;
 };
 
 // One message to update: a user action from the views, a key press or the timer.

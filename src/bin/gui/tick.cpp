@@ -53,15 +53,41 @@ void add_presence_lines(AppState& state, const client::ClientEvent& event) {
         event);
 }
 
-void apply_events(AppState& state, std::vector<client::ClientEvent> events) {
+// Log lines that later lines of the same tick would push out of the
+// technical log are not made at all: `unlogged` counts them down.
+void log_line(AppState& state, std::size_t& unlogged, std::string line) {
+    if (unlogged > 0) {
+        --unlogged;
+        return;
+    }
+    push_log_line(state, std::move(line));
+}
+
+void apply_events(AppState& state, std::vector<client::ClientEvent> events, std::size_t& unlogged) {
     if (state.ui.show_joins_parts) {
         for (const auto& event : events) {
             add_presence_lines(state, event);
         }
     }
-    for (const auto& event : events) {
-        push_log_line(state, client::format_client_event(event));
+    const std::size_t skipped = std::min(unlogged, events.size());
+    unlogged -= skipped;
+    for (std::size_t i = skipped; i < events.size(); ++i) {
+        push_log_line(state, client::format_client_event(events[i]));
     }
+}
+
+// How many technical-log lines these reports make.
+std::size_t log_lines_of(const std::vector<WorkerEvent>& reports) {
+    std::size_t lines = 0;
+    for (const WorkerEvent& report : reports) {
+        if (const auto* batch = std::get_if<WorkerEvent::Events>(&report.value)) {
+            lines += batch->events.size();
+        } else if (std::holds_alternative<WorkerEvent::CommandFailed>(report.value) ||
+                   std::holds_alternative<WorkerEvent::Finished>(report.value)) {
+            ++lines;
+        }
+    }
+    return lines;
 }
 
 void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
@@ -147,11 +173,13 @@ std::vector<std::string> collect_channels_with_member(const client::SharedList<c
     return names;
 }
 
-bool apply_worker_event(AppState& state, WorkerEvent event) {
+namespace {
+
+bool apply_report(AppState& state, WorkerEvent event, std::size_t& unlogged) {
     return std::visit(
         Overloaded{
             [&](WorkerEvent::Events& batch) {
-                apply_events(state, std::move(batch.events));
+                apply_events(state, std::move(batch.events), unlogged);
                 return false;
             },
             [&](WorkerEvent::Snapshot& report) {
@@ -164,11 +192,11 @@ bool apply_worker_event(AppState& state, WorkerEvent event) {
             },
             [&](WorkerEvent::CommandFailed& report) {
                 clear_channel_sets(state);
-                push_log_line(state, std::move(report.text));
+                log_line(state, unlogged, std::move(report.text));
                 return false;
             },
             [&](WorkerEvent::Finished& report) {
-                push_log_line(state, "desconectado: " + report.reason);
+                log_line(state, unlogged, "desconectado: " + report.reason);
                 state.link_state = LinkState::Disconnected;
                 clear_name_sets(state);
                 return true;
@@ -177,21 +205,33 @@ bool apply_worker_event(AppState& state, WorkerEvent event) {
         event.value);
 }
 
-void handle_tick(AppState& state) {
+}  // namespace
+
+bool apply_worker_event(AppState& state, WorkerEvent event) {
+    std::size_t unlogged = 0;
+    return apply_report(state, std::move(event), unlogged);
+}
+
+bool handle_tick(AppState& state) {
     if (!state.session) {
-        return;
+        return false;
     }
+    // What waits when the tick starts, no more: the worker may go on
+    // reporting meanwhile, and the queue bounds what waits.
+    std::vector<WorkerEvent> reports = state.session->events.try_recv_all();
+    if (reports.empty()) {
+        return false;
+    }
+    const std::size_t lines = log_lines_of(reports);
+    std::size_t unlogged = lines > tech_log_cap ? lines - tech_log_cap : 0;
     bool finished = false;
-    while (true) {
-        auto event = state.session->events.try_recv();
-        if (!event) {
-            break;
-        }
-        finished = apply_worker_event(state, std::move(*event)) || finished;
+    for (WorkerEvent& report : reports) {
+        finished = apply_report(state, std::move(report), unlogged) || finished;
     }
     if (finished) {
         state.session.reset();
     }
+    return true;
 }
 
 }  // namespace velorin::gui

@@ -8,8 +8,9 @@
 
 namespace velorin::gui {
 
-// Applies every report the worker has sent since the last tick, in order.
-void handle_tick(AppState& state);
+// Applies every report the worker has sent since the last tick, in order;
+// false when there was none (nothing changed).
+bool handle_tick(AppState& state);
 
 // Applies one report; returns true for the worker's end.
 bool apply_worker_event(AppState& state, WorkerEvent event);

@@ -10,9 +10,10 @@ namespace velorin::gui {
 
 void update(AppState& state, UiMessage message) {
     using M = UiMessage;
+    bool changed = true;
     std::visit(
         Overloaded{
-            [&](M::Tick&) { handle_tick(state); },
+            [&](M::Tick&) { changed = handle_tick(state); },
             [&](M::Event& m) { handle_key_event(state, m.event); },
             [&](M::ToggleTheme&) { toggle_theme(state); },
             [&](M::NicknameChanged& m) { change_nickname(state, std::move(m.text)); },
@@ -63,6 +64,7 @@ void update(AppState& state, UiMessage message) {
             [&](M::JoinChannel& m) { join_channel(state, std::move(m.channel)); },
         },
         message.value);
+    if (changed) ++state.revision;
 }
 
 }  // namespace velorin::gui

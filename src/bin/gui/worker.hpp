@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bin/gui/reports.hpp"
 #include "client/session.hpp"
 #include "client/state/snapshot.hpp"
 #include "config/records.hpp"
@@ -13,43 +14,6 @@
 
 namespace velorin::gui {
 
-// One report from the connection worker to the GUI, in the order they happen.
-struct WorkerEvent {
-    // Events of the session; may be empty after a command.
-    struct Events {
-        std::vector<client::ClientEvent> events;
-        bool operator==(const Events&) const = default;
-    };
-    // A full copy of the session's client state.
-    struct Snapshot {
-        client::StateSnapshot snapshot;
-        bool operator==(const Snapshot&) const = default;
-    };
-    struct Status {
-        client::ConnectionStatus status = client::ConnectionStatus::Disconnected;
-        bool operator==(const Status&) const = default;
-    };
-    struct CommandFailed {
-        std::string text;
-        bool operator==(const CommandFailed&) const = default;
-    };
-    // The worker has ended; nothing follows.
-    struct Finished {
-        std::string reason;
-        bool operator==(const Finished&) const = default;
-    };
-
-    using Variant = std::variant<Events, Snapshot, Status, CommandFailed, Finished>;
-
-    Variant value;
-
-    template <class T>
-        requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, WorkerEvent>)
-    WorkerEvent(T&& alternative) : value(std::forward<T>(alternative)) {}
-
-    bool operator==(const WorkerEvent&) const = default;
-};
-
 // The GUI's end of a running worker. Dropping it closes both channels; the
 // worker sees the closed command channel and ends without QUIT.
 struct SessionHandle {
@@ -62,11 +26,17 @@ struct SessionHandle {
     Result<void, std::string> disconnect();
 };
 
-// The length of one round of the reconnect wait (commands are checked once
-// per round; a delay of n seconds is n * 10 rounds). The program always uses
-// the default; tests pass a shorter round to run the schedule quickly.
+// The worker's clock. The program always uses the defaults; tests pass
+// shorter times to run the schedule quickly.
 struct WorkerTiming {
+    // One round of the reconnect wait and of the wait for a connection to
+    // open: commands are checked once per round, and a delay of n seconds is
+    // n * 10 rounds.
     std::chrono::milliseconds wait_round{100};
+    // How long a connection must stay registered before a loss starts the
+    // reconnect schedule again at its first delay; a server that drops every
+    // client at once is otherwise dialled every two seconds for ever.
+    std::chrono::milliseconds stable_after{60000};
 };
 
 // Starts the worker thread with its own copy of the network. The thread is
@@ -85,8 +55,9 @@ void run_connection_worker(config::NetworkConfig network, Receiver<client::Sessi
 // Reports one event the worker made itself as a batch of one.
 void send_client_event(const Sender<WorkerEvent>& events, client::ClientEvent event);
 
-// Reports a batch, then the session's status, then its snapshot.
-void publish_session_state(const Sender<WorkerEvent>& events, const client::ClientSession& session,
-                           std::vector<client::ClientEvent> batch);
+// Lines read one after another without a wait are reported together: at most
+// this many, or as many as arrive in this time, make one report.
+inline constexpr std::size_t burst_lines = 2000;
+inline constexpr std::chrono::milliseconds burst_time{20};
 
 }  // namespace velorin::gui

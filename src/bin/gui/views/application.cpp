@@ -110,6 +110,7 @@ ui::Application<AppState, UiMessage> make_application(std::filesystem::path sett
         .tick = UiMessage::Tick{},
         .key_event = [](ui::KeyEvent event) -> UiMessage { return UiMessage::Event{std::move(event)}; },
         .window = ui::WindowSettings{.size = window_size, .min_size = window_min_size, .icon = window_icon()},
+        .revision = [](const AppState& state) { return state.revision; },
     };
 }
 

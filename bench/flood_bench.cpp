@@ -1,0 +1,404 @@
+// The whole client under a flood: the real connection worker against a local
+// TLS server in another process, the real 200 ms tick, view and offscreen
+// render. Each scenario runs in a process of its own and prints what the
+// client cost (CPU of the whole process, longest main-thread stall, RSS) next
+// to the floor: the same lines through parse, map and apply alone.
+#include "bin/gui/app_state.hpp"
+#include "bin/gui/views/application.hpp"
+#include "bin/gui/views/layout.hpp"
+#include "client/events/mapper.hpp"
+#include "client/state/client_state.hpp"
+#include "config/store.hpp"
+#include "protocol/parser.hpp"
+#include "support/test_certificates.hpp"
+#include "ui/application.hpp"
+#include "ui/element.hpp"
+#include "ui/qt/window.hpp"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace gui = velorin::gui;
+namespace ui = velorin::ui;
+namespace client = velorin::client;
+namespace config = velorin::config;
+using gui::UiMessage;
+
+constexpr const char* own_nick = "velorin";
+
+struct Scenario {
+    const char* name;
+    // What the server sends before the flood (welcome and joins) and the flood itself.
+    std::function<std::vector<std::string>()> setup;
+    std::function<std::vector<std::string>()> flood;
+    // The window has applied all of the setup, and all of the flood.
+    std::function<bool(const gui::AppState&)> set_up;
+    std::function<bool(const gui::AppState&)> done;
+    // Targets this scenario is held to.
+    double max_rss_growth_mb;
+    double max_peak_rss_mb;
+};
+
+std::vector<std::string> welcome() {
+    return {":srv 001 velorin :Welcome to the flood", ":srv 005 velorin PREFIX=(ov)@+ CHANTYPES=# :are supported"};
+}
+
+constexpr int flood_channels = 50;
+constexpr int flood_lines = 100000;
+constexpr int many = 20000;
+
+std::string channel_name(int i) { return "#channel-" + std::to_string(i); }
+
+std::vector<std::string> channel_setup() {
+    auto lines = welcome();
+    for (int c = 0; c < flood_channels; ++c) {
+        lines.push_back(":velorin!u@flood.test JOIN " + channel_name(c));
+        lines.push_back(":srv 353 velorin = " + channel_name(c) + " :velorin @op +voice alice bob carol");
+        lines.push_back(":srv 366 velorin " + channel_name(c) + " :End of /NAMES list.");
+    }
+    return lines;
+}
+
+std::vector<std::string> channel_flood() {
+    std::vector<std::string> lines;
+    lines.reserve(flood_lines);
+    for (int i = 0; i < flood_lines; ++i) {
+        lines.push_back(":talker" + std::to_string(i % 37) + "!u@flood.test PRIVMSG " + channel_name(i % flood_channels) +
+                        " :line " + std::to_string(i) + " of the flood, with a few words as people write them");
+    }
+    return lines;
+}
+
+std::vector<std::string> join_flood() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < many; ++i) lines.push_back(":velorin!u@flood.test JOIN #joined-" + std::to_string(i));
+    return lines;
+}
+
+std::vector<std::string> private_flood() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < many; ++i) {
+        lines.push_back(":sender" + std::to_string(i) + "!u@flood.test PRIVMSG velorin :hello from sender " +
+                        std::to_string(i));
+    }
+    return lines;
+}
+
+std::uint64_t lines_in_channels(const gui::AppState& s) {
+    std::uint64_t total = 0;
+    for (const auto& channel : s.snapshot.channels) total += channel.total_lines;
+    return total;
+}
+
+const Scenario scenarios[] = {
+    {"100,000 lines over 50 channels", channel_setup, channel_flood,
+     [](const gui::AppState& s) { return s.snapshot.channels.size() == flood_channels; },
+     [](const gui::AppState& s) { return lines_in_channels(s) >= flood_lines; }, 40, 0},
+    {"20,000 JOINs to different channels", welcome, join_flood,
+     [](const gui::AppState& s) { return s.snapshot.nick.has_value(); },
+     [](const gui::AppState& s) { return s.snapshot.channels.size() >= many; }, 0, 300},
+    {"20,000 private senders", welcome, private_flood,
+     [](const gui::AppState& s) { return s.snapshot.nick.has_value(); },
+     [](const gui::AppState& s) { return s.snapshot.private_chats.size() >= many; }, 0, 0},
+};
+
+// ---- the server, in a child process ----
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += line + "\r\n";
+    return out;
+}
+
+bool write_all(SSL* ssl, const std::string& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - at, 16384));
+        const int sent = SSL_write(ssl, bytes.data() + at, chunk);
+        if (sent <= 0) return false;
+        at += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool read_until(SSL* ssl, std::string& seen, const std::string& pattern) {
+    char buffer[4096];
+    while (seen.find(pattern) == std::string::npos) {
+        const int got = SSL_read(ssl, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+// Serves one client: the setup, a pause for the window to settle, the flood,
+// then a PING whose answer shows the worker kept up; then it waits for the
+// client to leave.
+[[noreturn]] void serve(int listener, const velorin::test::KeyPair& identity, const Scenario& scenario, int go_fd) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
+    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
+    const int fd = ::accept(listener, nullptr, nullptr);
+    SSL* ssl = SSL_new(context);
+    SSL_set_fd(ssl, fd);
+    std::string seen;
+    if (SSL_accept(ssl) != 1 || !read_until(ssl, seen, "USER ")) _exit(2);
+    if (!write_all(ssl, joined(scenario.setup()))) _exit(3);
+    // The client says when it has measured its state before the flood.
+    char go = 0;
+    if (::read(go_fd, &go, 1) != 1) _exit(4);
+    const std::string flood = joined(scenario.flood());
+    const auto start = std::chrono::steady_clock::now();
+    if (!write_all(ssl, flood + "PING :flood-over\r\n")) _exit(5);
+    seen.clear();
+    if (read_until(ssl, seen, "PONG :flood-over")) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::printf("  server: %zu bytes sent; the PING after the flood was answered %lld ms after the flood began\n",
+                    flood.size(), static_cast<long long>(ms.count()));
+        std::fflush(stdout);
+    }
+    char buffer[4096];
+    while (SSL_read(ssl, buffer, sizeof buffer) > 0) {
+    }
+    _exit(0);
+}
+
+// ---- measuring the client ----
+
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double rss_mb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peak_rss_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The same lines through parse, map and apply on a fresh state.
+double floor_seconds(const Scenario& scenario) {
+    const auto setup = scenario.setup();
+    const auto flood = scenario.flood();
+    client::ClientState state = client::new_client_state();
+    const auto feed = [&](const std::vector<std::string>& lines) {
+        for (const auto& line : lines) {
+            auto message = velorin::protocol::parse_line(line + "\r\n");
+            if (!message) continue;
+            client::apply_event(state, client::map_message(*message), std::nullopt);
+        }
+    };
+    feed(setup);
+    const double start = thread_cpu_seconds();
+    feed(flood);
+    return thread_cpu_seconds() - start;
+}
+
+std::uint32_t connect_handler(const gui::AppState& state) {
+    ui::Element<UiMessage> tree = gui::view(state);
+    for (const ui::Node* button : ui::find_all(tree.node(), ui::NodeKind::Button)) {
+        const ui::Handler<UiMessage>* h = tree.handler(*button);
+        if (h && h->press && *h->press == UiMessage(UiMessage::Connect{})) return button->handler;
+    }
+    return ui::kNoHandler;
+}
+
+struct Figures {
+    double cpu = 0;
+    double floor = 0;
+    double longest_stall_ms = 0;
+    double peak_rss = 0;
+    double rss_growth = 0;
+    double idle_percent = 0;
+    bool finished = false;
+};
+
+Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
+    velorin::test::TempFolder folder;
+    config::AppConfig app_config;
+    config::NetworkConfig network("Flood", config::IdentityConfig(own_nick, own_nick, "Velorin Bench"));
+    network.servers.emplace_back("127.0.0.1", port, config::TransportKind::TlsTcp);
+    app_config.networks.push_back(network);
+    app_config.active_network = "Flood";
+    if (!config::write_config_file(folder.path() / "velorinirc.toml", app_config)) std::abort();
+
+    int argc = 1;
+    char name[] = "flood_bench";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    ui::Program<gui::AppState, UiMessage> program(
+        gui::make_application(folder.path() / "velorinirc-ui.toml", folder.path() / "velorinirc.toml"));
+    ui::qt::Window window(program, gui::make_application({}, {}).window);
+    window.start();
+    window.show();
+    QApplication::processEvents();
+    const std::uint32_t connect = connect_handler(*program.state());
+    if (connect == ui::kNoHandler) {
+        std::fprintf(stderr, "no Connect button\n");
+        std::abort();
+    }
+    window.deliver(ui::ButtonPressed{connect});
+
+    Figures figures;
+    enum class Phase { SettingUp, Flood, Idle } phase = Phase::SettingUp;
+    double cpu_before = 0;
+    double rss_before = 0;
+    QElapsedTimer since_probe;
+    QElapsedTimer phase_clock;
+    phase_clock.start();
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    // Every 5 ms: the gap since the last probe is how long the main thread
+    // was busy elsewhere (a click would have waited that long).
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const gui::AppState& state = *program.state();
+        if (phase == Phase::SettingUp) {
+            if (scenario.set_up(state) && phase_clock.elapsed() > 1500) {
+                cpu_before = process_cpu_seconds();
+                rss_before = rss_mb();
+                phase = Phase::Flood;
+                phase_clock.restart();
+                since_probe.start();
+                const char go = 1;
+                if (::write(go_fd, &go, 1) != 1) std::abort();
+            }
+            return;
+        }
+        if (phase != Phase::Flood) return;
+        figures.longest_stall_ms = std::max(figures.longest_stall_ms, static_cast<double>(since_probe.nsecsElapsed()) / 1e6);
+        since_probe.restart();
+        if (scenario.done(state)) {
+            figures.finished = true;
+        } else if (phase_clock.elapsed() < 120000) {
+            return;
+        }
+        figures.cpu = process_cpu_seconds() - cpu_before;
+        figures.rss_growth = rss_mb() - rss_before;
+        phase = Phase::Idle;
+        probe.stop();
+        const double idle_start = process_cpu_seconds();
+        QTimer::singleShot(10000, [&, idle_start] {
+            figures.idle_percent = (process_cpu_seconds() - idle_start) / 10.0 * 100.0;
+            QApplication::quit();
+        });
+    });
+    probe.start(5);
+    QTimer::singleShot(180000, [] { QApplication::quit(); });
+    QApplication::exec();
+    figures.peak_rss = peak_rss_mb();
+    figures.floor = floor_seconds(scenario);
+    return figures;
+}
+
+bool report(const Scenario& scenario, const Figures& f) {
+    bool ok = f.finished;
+    const auto line = [&](const char* what, bool pass, const std::string& value) {
+        ok = ok && pass;
+        std::printf("  %-52s %s%s\n", what, value.c_str(), pass ? "" : "   <-- over target");
+    };
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.3f s (floor %.3f s, ratio %.2f)", f.cpu, f.floor,
+                  f.floor > 0 ? f.cpu / f.floor : 0.0);
+    line("CPU of the whole process (target <= 2 x floor)", f.cpu <= 2 * f.floor, buffer);
+    std::snprintf(buffer, sizeof buffer, "%.1f ms", f.longest_stall_ms);
+    line("longest tick / main-thread stall (target < 100 ms)", f.longest_stall_ms < 100, buffer);
+    std::snprintf(buffer, sizeof buffer, "%.1f MB", f.peak_rss);
+    line(scenario.max_peak_rss_mb > 0 ? "peak RSS (target < 300 MB)" : "peak RSS",
+         scenario.max_peak_rss_mb <= 0 || f.peak_rss < scenario.max_peak_rss_mb, buffer);
+    std::snprintf(buffer, sizeof buffer, "%.1f MB", f.rss_growth);
+    line(scenario.max_rss_growth_mb > 0 ? "RSS growth over the flood (target < 40 MB)" : "RSS growth over the flood",
+         scenario.max_rss_growth_mb <= 0 || f.rss_growth < scenario.max_rss_growth_mb, buffer);
+    std::snprintf(buffer, sizeof buffer, "%.3f %% of a core", f.idle_percent);
+    line("idle CPU over 10 s after the flood (target < 0.1 %)", f.idle_percent < 0.1, buffer);
+    if (!f.finished) std::printf("  the window never showed the whole flood\n");
+    return ok;
+}
+
+// Runs one scenario in this (child) process.
+[[noreturn]] void run_scenario(const Scenario& scenario) {
+    const auto& certificates = velorin::test::test_certificates();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("listen");
+        _exit(1);
+    }
+    int go[2];
+    if (::pipe(go) != 0) _exit(1);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::close(go[1]);
+        serve(listener, certificates.server, scenario, go[0]);
+    }
+    ::close(go[0]);
+    ::close(listener);
+    const Figures figures = run_client(scenario, ntohs(address.sin_port), go[1]);
+    const bool ok = report(scenario, figures);
+    std::fflush(stdout);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    // The worker may still be blocked in a read: end without running destructors.
+    std::_Exit(ok ? 0 : 1);
+}
+
+}  // namespace
+
+int main() {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Made here, so that this process removes them when it ends.
+    (void)velorin::test::test_certificates();
+    velorin::test::trust_test_ca();
+    bool all = true;
+    for (const Scenario& scenario : scenarios) {
+        std::printf("%s\n", scenario.name);
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0) run_scenario(scenario);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::printf(all ? "every target met\n" : "some targets missed\n");
+    return all ? 0 : 1;
+}

@@ -1,0 +1,140 @@
+#include "bin/gui/reports.hpp"
+
+#include "bin/gui/app_state.hpp"
+#include "util/overloaded.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace velorin::gui {
+
+namespace {
+
+template <class Kind>
+bool is(const WorkerEvent& report) {
+    return std::holds_alternative<Kind>(report.value);
+}
+
+std::vector<client::ClientEvent>& events_of(WorkerEvent& report) {
+    return std::get<WorkerEvent::Events>(report.value).events;
+}
+
+// The one channel buffer an event adds a presence line to, if it is one of those.
+std::optional<std::string_view> presence_channel(const client::ClientEvent& event) {
+    return std::visit(Overloaded{
+                          [](const client::event::UserJoined& e) -> std::optional<std::string_view> { return e.channel; },
+                          [](const client::event::UserParted& e) -> std::optional<std::string_view> { return e.channel; },
+                          [](const client::event::UserKicked& e) -> std::optional<std::string_view> { return e.channel; },
+                          [](const auto&) -> std::optional<std::string_view> { return std::nullopt; },
+                      },
+                      event);
+}
+
+// Quits and nickname changes add lines to every channel the nickname was in,
+// which the queue cannot tell: they are always kept.
+bool presence_anywhere(const client::ClientEvent& event) {
+    return std::holds_alternative<client::event::UserQuit>(event) ||
+           std::holds_alternative<client::event::NickChanged>(event);
+}
+
+}  // namespace
+
+ReportQueue::Released ReportQueue::push(WorkerEvent report) {
+    Released released;
+    if (const auto* batch = std::get_if<WorkerEvent::Events>(&report.value)) {
+        events_ += batch->events.size();
+    } else if (is<WorkerEvent::Snapshot>(report)) {
+        const auto waiting = std::find_if(items_.begin(), items_.end(), is<WorkerEvent::Snapshot>);
+        if (waiting != items_.end()) {
+            released.reports.push_back(std::move(*waiting));
+            items_.erase(waiting);
+        }
+    }
+    items_.push_back(std::move(report));
+    if (events_ > fold_above_) fold(released);
+    return released;
+}
+
+WorkerEvent ReportQueue::pop() {
+    WorkerEvent report = std::move(items_.front());
+    items_.pop_front();
+    if (is<WorkerEvent::Events>(report)) events_ -= events_of(report).size();
+    if (items_.empty()) fold_above_ = fold_events_above;
+    return report;
+}
+
+std::vector<WorkerEvent> ReportQueue::take_all() {
+    std::vector<WorkerEvent> all(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+    items_.clear();
+    events_ = 0;
+    fold_above_ = fold_events_above;
+    return all;
+}
+
+bool ReportQueue::holds_snapshot() const {
+    return std::any_of(items_.begin(), items_.end(), is<WorkerEvent::Snapshot>);
+}
+
+// Keeps, from the newest back, the events whose technical-log line the window
+// will still hold and the newest presence events of each channel; the rest
+// could never be seen. Every report the window logs counts against the log.
+void ReportQueue::fold(Released& released) {
+    std::vector<std::vector<bool>> keep(items_.size());
+    // First decide, while the names the counts point into stay where they are.
+    std::size_t log_left = tech_log_cap;
+    std::unordered_map<std::string_view, std::size_t> presence;
+    for (std::size_t item = items_.size(); item-- > 0;) {
+        WorkerEvent& report = items_[item];
+        if (!is<WorkerEvent::Events>(report)) {
+            if ((is<WorkerEvent::CommandFailed>(report) || is<WorkerEvent::Finished>(report)) && log_left > 0) {
+                --log_left;
+            }
+            continue;
+        }
+        const auto& events = events_of(report);
+        keep[item].assign(events.size(), false);
+        for (std::size_t i = events.size(); i-- > 0;) {
+            bool kept = false;
+            if (log_left > 0) {
+                --log_left;
+                kept = true;
+            }
+            if (auto channel = presence_channel(events[i])) {
+                std::size_t& shown = presence[*channel];
+                if (shown < local_lines_cap) {
+                    ++shown;
+                    kept = true;
+                }
+            } else if (presence_anywhere(events[i])) {
+                kept = true;
+            }
+            keep[item][i] = kept;
+        }
+    }
+    presence.clear();
+    events_ = 0;
+    std::deque<WorkerEvent> folded;
+    for (std::size_t item = 0; item < items_.size(); ++item) {
+        if (is<WorkerEvent::Events>(items_[item])) {
+            auto& events = events_of(items_[item]);
+            std::vector<client::ClientEvent> kept;
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                (keep[item][i] ? kept : released.events).push_back(std::move(events[i]));
+            }
+            // A batch left empty has nothing left to show.
+            if (kept.empty()) continue;
+            events_ += kept.size();
+            events = std::move(kept);
+        }
+        folded.push_back(std::move(items_[item]));
+    }
+    items_ = std::move(folded);
+    // Presence events may keep the queue above the bound: fold again only
+    // once it has doubled, so a long run costs each event a constant.
+    fold_above_ = std::max(fold_events_above, 2 * events_);
+}
+
+}  // namespace velorin::gui
