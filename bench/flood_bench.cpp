@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -199,6 +200,18 @@ double thread_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// CPU seconds of each thread of this process, by thread id (the kernel's
+// scheduler statistics, in nanoseconds).
+std::vector<std::pair<long, double>> thread_cpu() {
+    std::vector<std::pair<long, double>> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream schedstat(entry.path() / "schedstat");
+        double ran_ns = 0;
+        if (schedstat >> ran_ns) out.emplace_back(std::stol(entry.path().filename().string()), ran_ns / 1e9);
+    }
+    return out;
+}
+
 double rss_mb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0;
@@ -240,8 +253,43 @@ std::uint32_t connect_handler(const gui::AppState& state) {
     return ui::kNoHandler;
 }
 
+// The program as the window sees it, timing each message's update and view.
+class TimedHost final : public ui::Host {
+public:
+    explicit TimedHost(ui::Host& inner) : inner_(inner) {}
+    ui::Frame start() override { return inner_.start(); }
+    std::optional<ui::Frame> handle(ui::BackendEvent event) override {
+        const bool tick = std::holds_alternative<ui::TimerTicked>(event);
+        QElapsedTimer clock;
+        clock.start();
+        auto frame = inner_.handle(std::move(event));
+        if (tick && counting) {
+            ++ticks;
+            if (frame) ++framed_ticks;
+            const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            tick_ms += ms;
+            longest_tick_ms = std::max(longest_tick_ms, ms);
+        }
+        return frame;
+    }
+
+    bool counting = false;
+    int ticks = 0;
+    int framed_ticks = 0;
+    double tick_ms = 0;
+    double longest_tick_ms = 0;
+
+private:
+    ui::Host& inner_;
+};
+
 struct Figures {
     double cpu = 0;
+    // Of that, the window's thread and all the others (the worker's).
+    double window_cpu = 0;
+    double other_cpu = 0;
+    double idle_window_cpu = 0;
+    double idle_other_cpu = 0;
     double floor = 0;
     double longest_stall_ms = 0;
     double peak_rss = 0;
@@ -265,7 +313,8 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
     QApplication qt(argc, argv);
     ui::Program<gui::AppState, UiMessage> program(
         gui::make_application(folder.path() / "velorinirc-ui.toml", folder.path() / "velorinirc.toml"));
-    ui::qt::Window window(program, gui::make_application({}, {}).window);
+    TimedHost timed(program);
+    ui::qt::Window window(timed, gui::make_application({}, {}).window);
     window.start();
     window.show();
     QApplication::processEvents();
@@ -280,6 +329,17 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
     enum class Phase { SettingUp, Flood, Idle } phase = Phase::SettingUp;
     double cpu_before = 0;
     double rss_before = 0;
+    std::vector<std::pair<long, double>> threads_before;
+    const long window_thread = static_cast<long>(::gettid());
+    const auto split = [&](const std::vector<std::pair<long, double>>& before, double& window, double& others) {
+        for (const auto& [id, seconds] : thread_cpu()) {
+            double start = 0;
+            for (const auto& [old_id, old_seconds] : before) {
+                if (old_id == id) start = old_seconds;
+            }
+            (id == window_thread ? window : others) += seconds - start;
+        }
+    };
     QElapsedTimer since_probe;
     QElapsedTimer phase_clock;
     phase_clock.start();
@@ -293,6 +353,8 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
             if (scenario.set_up(state) && phase_clock.elapsed() > 1500) {
                 cpu_before = process_cpu_seconds();
                 rss_before = rss_mb();
+                threads_before = thread_cpu();
+                timed.counting = true;
                 phase = Phase::Flood;
                 phase_clock.restart();
                 since_probe.start();
@@ -310,12 +372,19 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
             return;
         }
         figures.cpu = process_cpu_seconds() - cpu_before;
+        split(threads_before, figures.window_cpu, figures.other_cpu);
+        timed.counting = false;
+        std::printf("  %-52s %d ticks (%d drawn); update and view %.1f ms in all, %.1f ms at most\n", "window",
+                    timed.ticks, timed.framed_ticks, timed.tick_ms, timed.longest_tick_ms);
         figures.rss_growth = rss_mb() - rss_before;
         phase = Phase::Idle;
         probe.stop();
+        std::fprintf(stderr, "idle from now\n");
         const double idle_start = process_cpu_seconds();
+        threads_before = thread_cpu();
         QTimer::singleShot(10000, [&, idle_start] {
             figures.idle_percent = (process_cpu_seconds() - idle_start) / 10.0 * 100.0;
+            split(threads_before, figures.idle_window_cpu, figures.idle_other_cpu);
             QApplication::quit();
         });
     });
@@ -337,6 +406,7 @@ bool report(const Scenario& scenario, const Figures& f) {
     std::snprintf(buffer, sizeof buffer, "%.3f s (floor %.3f s, ratio %.2f)", f.cpu, f.floor,
                   f.floor > 0 ? f.cpu / f.floor : 0.0);
     line("CPU of the whole process (target <= 2 x floor)", f.cpu <= 2 * f.floor, buffer);
+    std::printf("  %-52s window thread %.3f s, worker and others %.3f s\n", "  of which", f.window_cpu, f.other_cpu);
     std::snprintf(buffer, sizeof buffer, "%.1f ms", f.longest_stall_ms);
     line("longest tick / main-thread stall (target < 100 ms)", f.longest_stall_ms < 100, buffer);
     std::snprintf(buffer, sizeof buffer, "%.1f MB", f.peak_rss);
@@ -347,6 +417,8 @@ bool report(const Scenario& scenario, const Figures& f) {
          scenario.max_rss_growth_mb <= 0 || f.rss_growth < scenario.max_rss_growth_mb, buffer);
     std::snprintf(buffer, sizeof buffer, "%.3f %% of a core", f.idle_percent);
     line("idle CPU over 10 s after the flood (target < 0.1 %)", f.idle_percent < 0.1, buffer);
+    std::printf("  %-52s window thread %.3f s, worker and others %.3f s\n", "  of which", f.idle_window_cpu,
+                f.idle_other_cpu);
     if (!f.finished) std::printf("  the window never showed the whole flood\n");
     return ok;
 }
@@ -384,13 +456,17 @@ bool report(const Scenario& scenario, const Figures& f) {
 
 }  // namespace
 
-int main() {
+// With an argument, runs only the scenario of that number (from 1).
+int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Made here, so that this process removes them when it ends.
     (void)velorin::test::test_certificates();
     velorin::test::trust_test_ca();
     bool all = true;
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    int number = 0;
     for (const Scenario& scenario : scenarios) {
+        if (++number != only && only != 0) continue;
         std::printf("%s\n", scenario.name);
         std::fflush(stdout);
         const pid_t child = ::fork();

@@ -53,7 +53,7 @@ add_library(velorin_core INTERFACE)
 target_link_libraries(velorin_core INTERFACE velorin_client velorin_commands velorin_transport velorin_protocol velorin_config velorin_util)
 
 velorin_library(velorin_ui DIRS ui)
-target_link_libraries(velorin_ui PUBLIC tl::expected)
+target_link_libraries(velorin_ui PUBLIC velorin_util tl::expected)
 
 velorin_library(velorin_app DIRS bin/gui EXCLUDE "/main\\.cpp$")
 target_link_libraries(velorin_app PUBLIC velorin_core velorin_ui PRIVATE tomlplusplus::tomlplusplus)

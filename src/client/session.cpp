@@ -97,9 +97,11 @@ Result<PollOutcome, ClientError> ClientSession::poll(std::chrono::milliseconds m
         return outcome;
     }
     std::vector<ClientEvent>& events = outcome.events;
-    events.push_back(event::LineReceived{std::string(trim_end(read->line))});
-
     auto parsed = protocol::parse_line(read->line);
+    // The message owns copies of its parts, so the line itself can go into the event.
+    std::string& line = read->line;
+    line.resize(trim_end(line).size());
+    events.push_back(event::LineReceived{std::move(line)});
     if (!parsed) {
         return outcome;
     }

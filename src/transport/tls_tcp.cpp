@@ -235,6 +235,9 @@ struct TlsTcpTransport::State {
     SSL* ssl = nullptr;
     // Bytes received and not yet handed out; a line cut by a time-out stays here.
     std::string pending;
+    // Where the next line starts in `pending`: lines handed out are dropped
+    // from its front only now and then, not by moving the rest at every line.
+    std::size_t start = 0;
     // How much of `pending` is known to hold no line feed.
     std::size_t scanned = 0;
 
@@ -342,16 +345,18 @@ Result<ReadOutcome, TransportError> TlsTcpTransport::read_line(std::chrono::mill
     // A read may have to send (a key update, say); that must not hold the caller either.
     ScopedDeadline write_bound(s.socket.write_deadline, deadline);
     for (;;) {
-        std::size_t end = s.pending.find('\n', s.scanned);
+        std::size_t end = s.pending.find('\n', std::max(s.scanned, s.start));
         if (end != std::string::npos) {
-            std::string line = s.pending.substr(0, end + 1);
-            s.pending.erase(0, end + 1);
-            s.scanned = 0;
+            std::string line = s.pending.substr(s.start, end + 1 - s.start);
+            s.start = end + 1;
+            s.scanned = s.start;
             // Servers relay other clients' bytes as they are; one stray Latin-1
             // message must not cost every reader its connection.
             if (!is_valid_utf8(line)) line = to_valid_utf8(line);
             return ReadOutcome::make_line(std::move(line));
         }
+        s.pending.erase(0, s.start);
+        s.start = 0;
         s.scanned = s.pending.size();
         if (s.pending.size() >= max_incoming_line_bytes) {
             return fail(TransportError::io("line too long"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/doorbell.hpp"
+
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace velorin::ui {
@@ -11,6 +14,10 @@ struct Subscription {
     bool keyboard = false;
     // While set, the application's tick message is sent at this period.
     std::optional<std::chrono::milliseconds> tick;
+    // With a tick: the tick is sent only after this bell rang, and at most
+    // once a period, so a program that waits for another thread costs
+    // nothing while that thread has nothing to say.
+    std::shared_ptr<Doorbell> tick_bell = {};
 
     bool operator==(const Subscription&) const = default;
 };

@@ -20,13 +20,16 @@ void saturating_increment(std::uint32_t& count) {
 
 }  // namespace
 
-void track_activity(AppState& state, const BufferKey& key, const client::MessageHistory& lines,
+void track_activity(AppState& state, BufferRef key, const client::MessageHistory& lines,
                     std::uint64_t total_lines, const std::optional<BufferKey>& active_buffer,
                     std::string_view own_nick) {
-    const bool is_active = active_buffer == key;
+    const bool is_active = active_buffer && BufferRef(*active_buffer) == key;
     std::uint64_t start = 0;
-    if (auto seen = state.seen_counts.find(key); seen != state.seen_counts.end()) {
+    auto seen = state.seen_counts.find(key);
+    if (seen != state.seen_counts.end()) {
         start = seen->second;
+        // Nothing new: the usual case for most buffers of a snapshot.
+        if (start == total_lines) return;
     } else if (key.kind == BufferKind::Channel || is_active) {
         start = total_lines;
     }
@@ -43,14 +46,20 @@ void track_activity(AppState& state, const BufferKey& key, const client::Message
             if (line.kind != client::LineKind::Other) {
                 continue;
             }
-            auto& activity = state.activity[key];
+            auto found = state.activity.find(key);
+            if (found == state.activity.end()) found = state.activity.emplace(key.key(), Activity{}).first;
+            auto& activity = found->second;
             saturating_increment(activity.unread);
             if (key.kind == BufferKind::Channel && mentions_nick(line.text, own_nick)) {
                 saturating_increment(activity.mentions);
             }
         }
     }
-    state.seen_counts[key] = total_lines;
+    if (seen != state.seen_counts.end()) {
+        seen->second = total_lines;
+    } else {
+        state.seen_counts.emplace(key.key(), total_lines);
+    }
 }
 
 bool is_nick_char(char32_t c) {

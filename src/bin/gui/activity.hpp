@@ -17,7 +17,7 @@ namespace velorin::gui {
 // first time, or a conversation first seen while active, starts with its
 // lines counted as seen; a count below the one stored (a new connection)
 // starts again from the first line.
-void track_activity(AppState& state, const BufferKey& key, const client::MessageHistory& lines,
+void track_activity(AppState& state, BufferRef key, const client::MessageHistory& lines,
                     std::uint64_t total_lines, const std::optional<BufferKey>& active_buffer,
                     std::string_view own_nick);
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <type_traits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -40,13 +41,41 @@ struct BufferKey {
     bool operator==(const BufferKey&) const = default;
 };
 
+// A buffer named by a view of its name: finds entries of the per-buffer maps
+// without copying the name (a snapshot may name many thousands of buffers).
+struct BufferRef {
+    BufferKind kind = BufferKind::Channel;
+    std::string_view name;
+
+    BufferRef(BufferKind kind, std::string_view name) : kind(kind), name(name) {}
+    BufferRef(const BufferKey& key) : kind(key.kind), name(key.name) {}  // NOLINT(google-explicit-constructor)
+
+    [[nodiscard]] BufferKey key() const { return BufferKey{kind, std::string(name)}; }
+    bool operator==(const BufferRef&) const = default;
+};
+
+struct BufferKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(BufferRef ref) const noexcept {
+        const std::size_t name_hash = std::hash<std::string_view>{}(ref.name);
+        return ref.kind == BufferKind::Channel ? name_hash : ~name_hash;
+    }
+};
+struct BufferKeyEqual {
+    using is_transparent = void;
+    bool operator()(BufferRef a, BufferRef b) const noexcept { return a == b; }
+};
+
+// The per-buffer maps of the state.
+template <class T>
+using BufferMap = std::unordered_map<BufferKey, T, BufferKeyHash, BufferKeyEqual>;
+
 }  // namespace velorin::gui
 
 template <>
 struct std::hash<velorin::gui::BufferKey> {
     std::size_t operator()(const velorin::gui::BufferKey& key) const noexcept {
-        const std::size_t name_hash = std::hash<std::string>{}(key.name);
-        return key.kind == velorin::gui::BufferKind::Channel ? name_hash : ~name_hash;
+        return velorin::gui::BufferKeyHash{}(key);
     }
 };
 
@@ -102,10 +131,10 @@ struct AppState {
     std::unordered_set<std::string> closed_privates;
     // Lines (by running count) each closed conversation had when it was closed.
     std::unordered_map<std::string, std::uint64_t> closed_private_counts;
-    std::unordered_map<BufferKey, Activity> activity;
+    BufferMap<Activity> activity;
     // Lines of each buffer already counted, by the running line count.
-    std::unordered_map<BufferKey, std::uint64_t> seen_counts;
-    std::unordered_map<BufferKey, std::vector<client::MessageEntry>> local_lines;
+    BufferMap<std::uint64_t> seen_counts;
+    BufferMap<std::vector<client::MessageEntry>> local_lines;
     std::string input;
     CompletionState completion;
     std::vector<std::string> input_history;

@@ -68,6 +68,8 @@ ui::Subscription subscription(const AppState& state) {
     result.keyboard = true;
     if (state.session) {
         result.tick = std::chrono::milliseconds(200);
+        // A tick only when the worker has reported: none while it is quiet.
+        result.tick_bell = state.session->reported;
     }
     return result;
 }

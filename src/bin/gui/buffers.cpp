@@ -38,11 +38,7 @@ void push_log_line(AppState& state, std::string text) {
     drop_oldest_beyond(state.tech_log, tech_log_cap);
 }
 
-std::string unix_timestamp_now() {
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
-    return seconds > 0 ? std::to_string(seconds) : std::string("0");
-}
+std::string unix_timestamp_now() { return client::unix_time_string(); }
 
 bool buffer_exists(const AppState& state, const BufferKey& key) {
     const auto& snapshot = state.snapshot;

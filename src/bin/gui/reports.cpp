@@ -54,7 +54,7 @@ ReportQueue::Released ReportQueue::push(WorkerEvent report) {
         }
     }
     items_.push_back(std::move(report));
-    if (events_ > fold_above_) fold(released);
+    if (events_ > fold_above_) fold();
     return released;
 }
 
@@ -81,7 +81,7 @@ bool ReportQueue::holds_snapshot() const {
 // Keeps, from the newest back, the events whose technical-log line the window
 // will still hold and the newest presence events of each channel; the rest
 // could never be seen. Every report the window logs counts against the log.
-void ReportQueue::fold(Released& released) {
+void ReportQueue::fold() {
     std::vector<std::vector<bool>> keep(items_.size());
     // First decide, while the names the counts point into stay where they are.
     std::size_t log_left = tech_log_cap;
@@ -120,14 +120,16 @@ void ReportQueue::fold(Released& released) {
     for (std::size_t item = 0; item < items_.size(); ++item) {
         if (is<WorkerEvent::Events>(items_[item])) {
             auto& events = events_of(items_[item]);
-            std::vector<client::ClientEvent> kept;
+            std::size_t kept = 0;
             for (std::size_t i = 0; i < events.size(); ++i) {
-                (keep[item][i] ? kept : released.events).push_back(std::move(events[i]));
+                if (!keep[item][i]) continue;
+                if (kept != i) events[kept] = std::move(events[i]);
+                ++kept;
             }
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
             // A batch left empty has nothing left to show.
-            if (kept.empty()) continue;
-            events_ += kept.size();
-            events = std::move(kept);
+            if (events.empty()) continue;
+            events_ += events.size();
         }
         folded.push_back(std::move(items_[item]));
     }

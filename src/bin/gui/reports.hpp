@@ -67,10 +67,10 @@ public:
     // Events waiting beyond this are folded (presence events are kept).
     static constexpr std::size_t fold_events_above = 4096;
 
-    // What push let go of, for the channel to free outside its lock.
+    // What push let go of, for the channel to free outside its lock (a
+    // snapshot may hold the last reference to much of an old state).
     struct Released {
         std::vector<WorkerEvent> reports;
-        std::vector<client::ClientEvent> events;
     };
 
     Released push(WorkerEvent report);
@@ -83,7 +83,7 @@ public:
     [[nodiscard]] std::size_t events_waiting() const { return events_; }
 
 private:
-    void fold(Released& released);
+    void fold();
 
     std::deque<WorkerEvent> items_;
     std::size_t events_ = 0;

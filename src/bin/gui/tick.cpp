@@ -96,12 +96,12 @@ void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
 
     for (const auto& channel : snapshot.channels) {
         if (!state.closed_channels.contains(channel.name)) {
-            track_activity(state, BufferKey::channel(channel.name), channel.messages, channel.total_lines, active,
-                           nick);
+            track_activity(state, BufferRef(BufferKind::Channel, channel.name), channel.messages,
+                           channel.total_lines, active, nick);
         }
     }
     for (const auto& chat : snapshot.private_chats) {
-        const BufferKey key = BufferKey::private_chat(chat.nick);
+        const BufferRef key(BufferKind::Private, chat.nick);
         if (!state.closed_privates.contains(chat.nick)) {
             track_activity(state, key, chat.messages, chat.total_lines, active, nick);
             continue;
@@ -112,14 +112,16 @@ void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
             const std::uint64_t seen = closed->second;
             state.closed_privates.erase(chat.nick);
             state.closed_private_counts.erase(closed);
-            state.seen_counts[key] = seen;
+            state.seen_counts.insert_or_assign(key.key(), seen);
             track_activity(state, key, chat.messages, chat.total_lines, active, nick);
         }
     }
 
     state.snapshot = std::move(snapshot);
 
-    std::unordered_set<std::string> listed;
+    // Views into the snapshot, which stays put while they are used.
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(state.snapshot.channels.size());
     for (const auto& channel : state.snapshot.channels) {
         listed.insert(channel.name);
     }
@@ -127,26 +129,22 @@ void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
     std::erase_if(state.leaving_channels, [&](const std::string& name) { return !listed.contains(name); });
     std::erase_if(state.closed_channels, [&](const std::string& name) { return !listed.contains(name); });
 
-    std::unordered_set<BufferKey> live;
-    for (const auto& name : listed) {
-        if (!state.closed_channels.contains(name)) {
-            live.insert(BufferKey::channel(name));
-        }
-    }
-    for (const auto& name : state.joining_channels) {
-        live.insert(BufferKey::channel(name));
-    }
+    std::unordered_set<std::string_view> private_listed;
+    private_listed.reserve(state.snapshot.private_chats.size());
     for (const auto& chat : state.snapshot.private_chats) {
-        if (!state.closed_privates.contains(chat.nick)) {
-            live.insert(BufferKey::private_chat(chat.nick));
-        }
+        private_listed.insert(chat.nick);
     }
-    for (const auto& nick_opened : state.open_privates) {
-        if (!state.closed_privates.contains(nick_opened)) {
-            live.insert(BufferKey::private_chat(nick_opened));
+    const auto live = [&](const BufferKey& key) {
+        if (key.kind == BufferKind::Channel) {
+            return state.joining_channels.contains(key.name) ||
+                   (listed.contains(key.name) && !state.closed_channels.contains(key.name));
         }
-    }
-    const auto not_live = [&](const auto& entry) { return !live.contains(entry.first); };
+        return !state.closed_privates.contains(key.name) &&
+               (private_listed.contains(key.name) ||
+                std::find(state.open_privates.begin(), state.open_privates.end(), key.name) !=
+                    state.open_privates.end());
+    };
+    const auto not_live = [&](const auto& entry) { return !live(entry.first); };
     std::erase_if(state.activity, not_live);
     std::erase_if(state.seen_counts, not_live);
     std::erase_if(state.local_lines, not_live);

@@ -27,10 +27,9 @@ constexpr const char* quit_requested = "quit requested";
 constexpr const char* server_closed = "server closed connection";
 constexpr const char* waiting_to_reconnect = "esperando reconexión";
 constexpr std::uint64_t rounds_per_second = 10;
+// How often the worker looks whether the window took the snapshot it waits for.
+constexpr std::chrono::milliseconds owed_snapshot_look{20};
 
-void send_status(const Sender<WorkerEvent>& events, client::ConnectionStatus status) {
-    (void)events.send(WorkerEvent::Status{status});
-}
 
 bool is_disconnect(const client::SessionCommand& command) {
     return std::holds_alternative<client::SessionCommand::Disconnect>(command.value);
@@ -53,6 +52,22 @@ struct Worker {
     // for it, as if they had stayed in the channel.
     std::deque<client::SessionCommand> held = {};
     std::optional<client::ConnectionStatus> last_status = std::nullopt;
+    bool snapshot_owed = false;
+    // Rung after each report, so the window looks only when there is news.
+    std::shared_ptr<Doorbell> bell = {};
+
+    // A failed send is ignored: the GUI is gone, and the closed command
+    // channel will tell.
+    void report(WorkerEvent event) {
+        (void)events.send(std::move(event));
+        if (bell) bell->ring();
+    }
+
+    void report_event(client::ClientEvent event) {
+        std::vector<client::ClientEvent> batch;
+        batch.push_back(std::move(event));
+        report(WorkerEvent::Events{std::move(batch)});
+    }
 
     void run() {
         while (true) {
@@ -63,11 +78,11 @@ struct Worker {
                 if (connected_loop(*session, lost) == Ending::Finished) {
                     return;
                 }
-                send_client_event(events, client::event::Disconnected{std::move(lost)});
+                report_event(client::event::Disconnected{std::move(lost)});
             } else if (ended) {
                 return;
             } else {
-                send_client_event(events, client::event::ConnectionFailed{std::move(failure)});
+                report_event(client::event::ConnectionFailed{std::move(failure)});
             }
             if (!wait_before_next_attempt()) {
                 return;
@@ -77,25 +92,32 @@ struct Worker {
 
     void status(client::ConnectionStatus value) {
         last_status = value;
-        send_status(events, value);
+        report(WorkerEvent::Status{value});
     }
 
     // Events, then the status, then a snapshot.
     void publish(const client::ClientSession& session, std::vector<client::ClientEvent> batch) {
-        (void)events.send(WorkerEvent::Events{std::move(batch)});
+        report(WorkerEvent::Events{std::move(batch)});
         status(session.status);
-        (void)events.send(WorkerEvent::Snapshot{session.snapshot()});
+        report(WorkerEvent::Snapshot{session.snapshot()});
     }
 
-    // The lines of one burst. The status goes only when it changed; a snapshot
-    // goes unless the burst was cut short and the window has not yet taken
-    // the last one (the next burst brings a newer one anyway).
-    void publish_burst(const client::ClientSession& session, std::vector<client::ClientEvent>& batch, bool settled) {
-        if (batch.empty()) return;
-        (void)events.send(WorkerEvent::Events{std::exchange(batch, {})});
-        if (last_status != session.status) status(session.status);
-        const bool waiting = events.inspect([](const ReportQueue& queue) { return queue.holds_snapshot(); });
-        if (settled || !waiting) (void)events.send(WorkerEvent::Snapshot{session.snapshot()});
+    bool snapshot_waiting() const {
+        return events.inspect([](const ReportQueue& queue) { return queue.holds_snapshot(); });
+    }
+
+    // The lines of one burst; the status only when it changed. A snapshot goes
+    // at once unless the window has not yet taken the last one: then it is
+    // owed, and goes as soon as the window has (the loop looks often while one
+    // is owed), so snapshots are made no faster than the window applies them.
+    // The last one of a connection always goes.
+    void publish_burst(const client::ClientSession& session, std::vector<client::ClientEvent>& batch, bool last) {
+        if (!batch.empty()) report(WorkerEvent::Events{std::exchange(batch, {})});
+        if (last_status != session.status && session.status != client::ConnectionStatus::Disconnected) {
+            status(session.status);
+        }
+        snapshot_owed = !last && snapshot_waiting();
+        if (!snapshot_owed) report(WorkerEvent::Snapshot{session.snapshot()});
     }
 
     // Connects (on a thread of its own, so that Disconnect is served while the
@@ -136,13 +158,13 @@ struct Worker {
                 continue;
             }
             if (!command) {
-                (void)events.send(WorkerEvent::Finished{ui_closed});
+                report(WorkerEvent::Finished{ui_closed});
                 ended = Ending::Finished;
                 return fail(client::ClientError(client::ClientError::InvalidInput{ui_closed}));
             }
             if (is_disconnect(*command)) {
                 // Nothing was sent yet, so no QUIT.
-                (void)events.send(WorkerEvent::Finished{disconnect_requested});
+                report(WorkerEvent::Finished{disconnect_requested});
                 ended = Ending::Finished;
                 return fail(client::ClientError(client::ClientError::InvalidInput{disconnect_requested}));
             }
@@ -172,9 +194,9 @@ struct Worker {
         bool schedule_restarted = false;
         while (true) {
             auto command = next_command();
-            if (command || command.error() == RecvError::Disconnected) {
+            if ((command || command.error() == RecvError::Disconnected) && !batch.empty()) {
                 // What was read before the command is reported before it.
-                publish_burst(session, batch, true);
+                publish_burst(session, batch, false);
                 lines = 0;
             }
             if (command) {
@@ -184,41 +206,51 @@ struct Worker {
                     if (auto events_of_quit = session.quit(typed_quit ? typed_quit->reason : quit_reason)) {
                         publish(session, std::move(*events_of_quit));
                     } else if (typed_quit) {
-                        (void)events.send(WorkerEvent::CommandFailed{client::format_client_error(events_of_quit.error())});
+                        report(WorkerEvent::CommandFailed{client::format_client_error(events_of_quit.error())});
                         continue;
                     }
-                    (void)events.send(WorkerEvent::Finished{typed_quit ? quit_requested : disconnect_requested});
+                    report(WorkerEvent::Finished{typed_quit ? quit_requested : disconnect_requested});
                     return Ending::Finished;
                 }
                 if (auto done = session.execute_command(*command)) {
                     publish(session, std::move(*done));
                 } else {
-                    (void)events.send(WorkerEvent::CommandFailed{client::format_client_error(done.error())});
+                    report(WorkerEvent::CommandFailed{client::format_client_error(done.error())});
                 }
                 continue;
             }
             if (command.error() == RecvError::Disconnected) {
                 // The GUI is gone: end without QUIT.
-                (void)events.send(WorkerEvent::Finished{ui_closed});
+                report(WorkerEvent::Finished{ui_closed});
                 return Ending::Finished;
             }
 
+            if (snapshot_owed && batch.empty() && !snapshot_waiting()) publish_burst(session, batch, false);
             // With lines still to report, only what has already arrived is taken.
-            auto polled = session.poll(batch.empty() ? transport::Transport::read_wait : std::chrono::milliseconds(0));
+            const auto wait = !batch.empty()  ? std::chrono::milliseconds(0)
+                              : snapshot_owed ? owed_snapshot_look
+                                              : transport::Transport::read_wait;
+            auto polled = session.poll(wait);
             if (!polled || polled->closed) {
-                publish_burst(session, batch, true);
+                // The lines read before the loss, and the state they left
+                // (the status of a closed session is the worker's to report).
+                if (!batch.empty() || snapshot_owed) publish_burst(session, batch, true);
                 lost = polled ? std::string(server_closed) : client::format_client_error(polled.error());
                 return Ending::Lost;
             }
             const bool quiet = polled->events.empty();
             if (!quiet) {
-                if (batch.empty()) burst_start = Clock::now();
-                batch.insert(batch.end(), std::make_move_iterator(polled->events.begin()),
-                             std::make_move_iterator(polled->events.end()));
+                if (batch.empty()) {
+                    burst_start = Clock::now();
+                    batch = std::move(polled->events);
+                } else {
+                    batch.insert(batch.end(), std::make_move_iterator(polled->events.begin()),
+                                 std::make_move_iterator(polled->events.end()));
+                }
                 ++lines;
             }
             if (!batch.empty() && (quiet || lines >= burst_lines || Clock::now() - burst_start >= burst_time)) {
-                publish_burst(session, batch, quiet);
+                publish_burst(session, batch, false);
                 lines = 0;
             }
             if (!schedule_restarted) {
@@ -236,7 +268,7 @@ struct Worker {
     // False when the worker must end instead of trying again.
     bool wait_before_next_attempt() {
         const auto step = client::next_delay(backoff);
-        send_client_event(events, client::event::Reconnecting{step.attempt, step.delay_secs});
+        report_event(client::event::Reconnecting{step.attempt, step.delay_secs});
         status(client::ConnectionStatus::Reconnecting);
 
         const std::uint64_t rounds = step.delay_secs > std::numeric_limits<std::uint64_t>::max() / rounds_per_second
@@ -247,12 +279,12 @@ struct Worker {
             auto command = next_command();
             // There is no connection, so ending needs no QUIT.
             if (command ? is_disconnect(*command) : command.error() == RecvError::Disconnected) {
-                (void)events.send(WorkerEvent::Finished{disconnect_requested});
+                report(WorkerEvent::Finished{disconnect_requested});
                 return false;
             }
             if (command) {
                 // Refused, not kept for after the reconnection.
-                (void)events.send(WorkerEvent::CommandFailed{waiting_to_reconnect});
+                report(WorkerEvent::CommandFailed{waiting_to_reconnect});
                 continue;
             }
             std::this_thread::sleep_for(timing.wait_round);
@@ -262,8 +294,8 @@ struct Worker {
 };
 
 void connection_worker_thread(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                              Sender<WorkerEvent> events, WorkerTiming timing) {
-    run_connection_worker(std::move(network), std::move(commands), std::move(events), timing);
+                              Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell) {
+    run_connection_worker(std::move(network), std::move(commands), std::move(events), timing, std::move(bell));
 }
 
 }  // namespace
@@ -282,29 +314,25 @@ Result<void, std::string> SessionHandle::disconnect() {
 SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing) {
     auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
     auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
+    auto bell = std::make_shared<Doorbell>();
     try {
         // Never joined: the window may close while the worker is blocked in a read.
         std::thread(connection_worker_thread, std::move(network), std::move(command_receiver),
-                    std::move(event_sender), timing)
+                    std::move(event_sender), timing, bell)
             .detach();
     } catch (const std::system_error& error) {
         // Without a worker thread the program cannot work at all.
         std::fprintf(stderr, "VelorinIRC: cannot start the connection worker: %s\n", error.what());
         std::abort();
     }
-    return SessionHandle{std::move(command_sender), std::move(event_receiver)};
+    return SessionHandle{std::move(command_sender), std::move(event_receiver), std::move(bell)};
 }
 
 void run_connection_worker(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                           Sender<WorkerEvent> events, WorkerTiming timing) {
+                           Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell) {
     Worker worker{std::move(network), std::move(events), std::move(commands), timing};
+    worker.bell = std::move(bell);
     worker.run();
-}
-
-void send_client_event(const Sender<WorkerEvent>& events, client::ClientEvent event) {
-    std::vector<client::ClientEvent> batch;
-    batch.push_back(std::move(event));
-    (void)events.send(WorkerEvent::Events{std::move(batch)});
 }
 
 }  // namespace velorin::gui

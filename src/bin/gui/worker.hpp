@@ -5,9 +5,11 @@
 #include "client/state/snapshot.hpp"
 #include "config/records.hpp"
 #include "util/channel.hpp"
+#include "util/doorbell.hpp"
 #include "util/result.hpp"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +21,9 @@ namespace velorin::gui {
 struct SessionHandle {
     Sender<client::SessionCommand> commands;
     Receiver<WorkerEvent> events;
+    // Rings when the worker has reported; none for a handle that no worker
+    // thread feeds (the GUI then looks on every tick).
+    std::shared_ptr<Doorbell> reported = {};
 
     // Fails with "sending on a closed channel" once the worker has ended.
     Result<void, std::string> send(client::SessionCommand command);
@@ -50,10 +55,7 @@ struct WorkerTiming {
 // and reconnect after the back-off delay when the connection fails or is lost.
 // Returns when Disconnect arrives or the GUI drops its end.
 void run_connection_worker(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                           Sender<WorkerEvent> events, WorkerTiming timing = {});
-
-// Reports one event the worker made itself as a batch of one.
-void send_client_event(const Sender<WorkerEvent>& events, client::ClientEvent event);
+                           Sender<WorkerEvent> events, WorkerTiming timing = {}, std::shared_ptr<Doorbell> bell = {});
 
 // Lines read one after another without a wait are reported together: at most
 // this many, or as many as arrive in this time, make one report.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <deque>
 
 namespace velorin::ui::qt {
@@ -32,11 +33,15 @@ Window::Window(Host& host, const WindowSettings& settings) : host_(host) {
     events.key = [this](QKeyEvent* e) { key(e); };
     renderer_.emplace(this, std::move(events));
     tick_.setTimerType(Qt::CoarseTimer);
-    QObject::connect(&tick_, &QTimer::timeout, this, [this] { deliver(TimerTicked{}); });
+    QObject::connect(&tick_, &QTimer::timeout, this, [this] { ticked(); });
 }
 
-// The renderer's widgets go first: they read it while they are torn down.
-Window::~Window() { renderer_.reset(); }
+// The bell may ring on another thread until it stops listening. The
+// renderer's widgets go first: they read it while they are torn down.
+Window::~Window() {
+    listen_to(nullptr);
+    renderer_.reset();
+}
 
 void Window::start() { show_frame(host_.start()); }
 
@@ -52,13 +57,45 @@ void Window::show_frame(Frame frame) {
     const bool repaint = frame.theme.palette.background != renderer_->theme().palette.background;
     renderer_->render(std::move(frame.root), frame.theme);
     if (repaint) update();
+    const bool bell_changed = frame.subscription.tick_bell != subscription_.tick_bell;
     subscription_ = frame.subscription;
-    if (subscription_.tick) {
-        const int ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, subscription_.tick->count()));
-        if (!tick_.isActive() || tick_.interval() != ms) tick_.start(ms);
-    } else if (tick_.isActive()) {
+    if (!subscription_.tick) {
         tick_.stop();
+    } else if (subscription_.tick_bell) {
+        // Ticks wait for the bell; a periodic timer left from before goes.
+        if (!tick_.isSingleShot()) tick_.stop();
+        tick_.setSingleShot(true);
+    } else {
+        const int ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, subscription_.tick->count()));
+        tick_.setSingleShot(false);
+        if (!tick_.isActive() || tick_.interval() != ms) tick_.start(ms);
     }
+    if (bell_changed) listen_to(subscription_.tick ? subscription_.tick_bell : nullptr);
+}
+
+void Window::listen_to(std::shared_ptr<Doorbell> bell) {
+    if (bell_ == bell) return;
+    if (bell_) bell_->listen({});
+    bell_ = std::move(bell);
+    if (!bell_) return;
+    // Called on the ringing thread: only hand the news to this one.
+    bell_->listen([this] { QMetaObject::invokeMethod(this, [this] { schedule_tick(); }, Qt::QueuedConnection); });
+}
+
+void Window::schedule_tick() {
+    if (!subscription_.tick || !bell_ || tick_.isActive()) return;
+    const qint64 period = std::max<qint64>(1, subscription_.tick->count());
+    const qint64 since = since_tick_.isValid() ? since_tick_.elapsed() : period;
+    tick_.start(static_cast<int>(std::clamp<qint64>(period - since, 0, period)));
+}
+
+void Window::ticked() {
+    if (bell_) {
+        // Answered before the work is taken: whatever comes after rings again.
+        (void)bell_->answer();
+        since_tick_.restart();
+    }
+    deliver(TimerTicked{});
 }
 
 void Window::key(QKeyEvent* event) {

@@ -4,9 +4,11 @@
 #include "ui/qt/renderer.hpp"
 #include "ui/qt/text.hpp"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace velorin::ui::qt {
@@ -39,10 +41,16 @@ protected:
 private:
     void show_frame(Frame frame);
     void key(QKeyEvent* event);
+    void listen_to(std::shared_ptr<Doorbell> bell);
+    // With a tick bell: the next tick, once a period after the last one.
+    void schedule_tick();
+    void ticked();
 
     Host& host_;
     std::optional<Renderer> renderer_;
     QTimer tick_;
+    QElapsedTimer since_tick_;
+    std::shared_ptr<Doorbell> bell_;
     Subscription subscription_;
 };
 
