@@ -76,60 +76,81 @@ Result<void, ClientError> check_all(std::initializer_list<std::pair<std::string_
     return {};
 }
 
+Result<void, ClientError> check_raw_line(std::string_view line) {
+    if (auto checked = check_argument(line, "raw line"); !checked) {
+        return checked;
+    }
+    if (line.size() > max_raw_line_bytes) {
+        return fail(ClientError(ClientError::InvalidInput{"raw line too long"}));
+    }
+    return {};
+}
+
 }  // namespace
+
+Result<void, ClientError> check_command(const SessionCommand& command) {
+    using Checked = Result<void, ClientError>;
+    return std::visit(
+        Overloaded{
+            [](const SessionCommand::ChannelMessage& c) -> Checked {
+                return check_all({{c.channel, "channel"}, {c.text, "message"}});
+            },
+            [](const SessionCommand::PrivateMessage& c) -> Checked {
+                return check_all({{c.target, "target"}, {c.text, "private message"}});
+            },
+            [](const SessionCommand::Action& c) -> Checked {
+                return check_all({{c.target, "target"}, {c.text, "action"}});
+            },
+            [](const SessionCommand::Join& c) -> Checked { return check_argument(c.channel, "channel"); },
+            [](const SessionCommand::Part& c) -> Checked {
+                if (auto checked = check_argument(c.channel, "channel"); !checked) {
+                    return checked;
+                }
+                return c.reason ? check_argument(*c.reason, "part reason") : Checked{};
+            },
+            [](const SessionCommand::Raw& c) -> Checked { return check_raw_line(c.line); },
+            [](const SessionCommand::Quit& c) -> Checked { return check_argument(c.reason, "quit reason"); },
+            [](const SessionCommand::List&) -> Checked { return {}; },
+            [](const SessionCommand::Disconnect&) -> Checked { return {}; },
+        },
+        command.value);
+}
 
 Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(const SessionCommand& command) {
     using Events = Result<std::vector<ClientEvent>, ClientError>;
+    if (auto checked = check_command(command); !checked) {
+        return fail(checked.error());
+    }
     std::vector<ClientEvent> events;
     auto send = [&](const protocol::OutgoingMessage& line) { return send_line(protocol::to_wire_line(line), events); };
 
     return std::visit(
         Overloaded{
             [&](const SessionCommand::ChannelMessage& c) -> Events {
-                if (auto checked = check_all({{c.channel, "channel"}, {c.text, "message"}}); !checked) {
-                    return fail(checked.error());
-                }
                 if (auto sent = send_text(c.channel, c.text, false, true, events); !sent) {
                     return fail(sent.error());
                 }
                 return events;
             },
             [&](const SessionCommand::PrivateMessage& c) -> Events {
-                if (auto checked = check_all({{c.target, "target"}, {c.text, "private message"}}); !checked) {
-                    return fail(checked.error());
-                }
                 if (auto sent = send_text(c.target, c.text, false, false, events); !sent) {
                     return fail(sent.error());
                 }
                 return events;
             },
             [&](const SessionCommand::Action& c) -> Events {
-                if (auto checked = check_all({{c.target, "target"}, {c.text, "action"}}); !checked) {
-                    return fail(checked.error());
-                }
                 if (auto sent = send_text(c.target, c.text, true, c.target.starts_with('#'), events); !sent) {
                     return fail(sent.error());
                 }
                 return events;
             },
             [&](const SessionCommand::Join& c) -> Events {
-                if (auto checked = check_argument(c.channel, "channel"); !checked) {
-                    return fail(checked.error());
-                }
                 if (auto sent = send(protocol::new_outgoing_message("JOIN").push_param(c.channel)); !sent) {
                     return fail(sent.error());
                 }
                 return events;
             },
             [&](const SessionCommand::Part& c) -> Events {
-                if (auto checked = check_argument(c.channel, "channel"); !checked) {
-                    return fail(checked.error());
-                }
-                if (c.reason) {
-                    if (auto checked = check_argument(*c.reason, "part reason"); !checked) {
-                        return fail(checked.error());
-                    }
-                }
                 if (auto sent = send(protocol::build_part(c.channel, c.reason)); !sent) {
                     return fail(sent.error());
                 }
@@ -164,11 +185,8 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::quit(std::string_vi
 }
 
 Result<std::vector<ClientEvent>, ClientError> ClientSession::send_raw_line(std::string_view line) {
-    if (auto checked = check_argument(line, "raw line"); !checked) {
+    if (auto checked = check_raw_line(line); !checked) {
         return fail(checked.error());
-    }
-    if (line.size() > max_raw_line_bytes) {
-        return fail(ClientError(ClientError::InvalidInput{"raw line too long"}));
     }
     std::vector<ClientEvent> events;
     if (auto sent = send_line(std::string(line) + "\r\n", events); !sent) {

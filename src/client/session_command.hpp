@@ -104,6 +104,10 @@ struct ClientError {
 // Longest raw line the user may send, CR LF not counted.
 inline constexpr std::size_t max_raw_line_bytes = 510;
 
+// The checks execute_command makes on a command's arguments, without sending
+// anything: the GUI makes them first, so a refused line stays where it was typed.
+[[nodiscard]] Result<void, ClientError> check_command(const SessionCommand& command);
+
 // Room kept for the host part of the ":nick!user@host " prefix the server
 // puts in front of a relayed line; we cannot know the host it shows.
 inline constexpr std::size_t relayed_host_allowance = 64;

@@ -35,6 +35,8 @@ TEST_F(Tick, PresenceLinesGoToTheBuffersOfTheEvent) {
         ev::UserQuit{"ana", "adiós"},
         ev::UserQuit{"zoe", std::nullopt},
         ev::NickChanged{"cid", "cid_"},
+        ev::UserKicked{"#c", "op", "cid_", "fuera"},
+        ev::UserKicked{"#c", "op", "dan", std::nullopt},
         ev::ChannelMessage{"#a", "ana", "hola"},
     }}});
 
@@ -44,13 +46,15 @@ TEST_F(Tick, PresenceLinesGoToTheBuffersOfTheEvent) {
     EXPECT_EQ(local_texts(state, BufferKey::channel("#b")),
               std::vector<std::string>{"ana se ha desconectado de #b: adiós"});
     EXPECT_EQ(local_texts(state, BufferKey::channel("#c")),
-              (std::vector<std::string>{"bob ha salido de #c", "cid ahora es cid_"}));
+              (std::vector<std::string>{"bob ha salido de #c", "cid ahora es cid_",
+                                        "cid_ ha sido expulsado de #c por op: fuera",
+                                        "dan ha sido expulsado de #c por op"}));
     EXPECT_EQ(state.local_lines.size(), 3u);
     const auto& line = state.local_lines.at(BufferKey::channel("#a")).front();
     EXPECT_EQ(line.sender, "sistema");
     EXPECT_EQ(line.kind, client::LineKind::System);
     // One technical-log line per event, presence or not.
-    EXPECT_EQ(state.tech_log.size(), 7u);
+    EXPECT_EQ(state.tech_log.size(), 9u);
     EXPECT_EQ(state.tech_log.front(), "* ana ha entrado en #a");
     EXPECT_EQ(state.tech_log.back(), "[#a] <ana> hola");
 }
@@ -61,10 +65,15 @@ TEST_F(Tick, PresenceLinesFollowTheLanguageAndTheSwitch) {
     EXPECT_EQ(local_texts(state, BufferKey::channel("#a")), std::vector<std::string>{"ana joined #a"});
     EXPECT_EQ(state.local_lines.at(BufferKey::channel("#a")).front().sender, "system");
 
+    // A kick follows each language's word order; a braced word in a name is not a slot.
+    state.ui.language = Language::German;
+    deliver({WorkerEvent::Events{{ev::UserKicked{"#a", "{by}", "ana", "raus"}}}});
+    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")).back(), "ana wurde von {by} aus #a geworfen: raus");
+
     state.ui.show_joins_parts = false;
-    deliver({WorkerEvent::Events{{ev::UserJoined{"bob", "#a"}}}});
-    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")), std::vector<std::string>{"ana joined #a"});
-    EXPECT_EQ(state.tech_log.size(), 2u);
+    deliver({WorkerEvent::Events{{ev::UserJoined{"bob", "#a"}, ev::UserKicked{"#a", "op", "bob", std::nullopt}}}});
+    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")).size(), 2u);
+    EXPECT_EQ(state.tech_log.size(), 4u);
 }
 
 TEST_F(Tick, StatusesMoveTheBadge) {

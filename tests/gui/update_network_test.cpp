@@ -163,6 +163,25 @@ TEST_F(NetworkActions, LinesThatCannotBeCarriedOutStayTyped) {
     state.active_buffer = BufferKey::private_chat("bob");
     submit("/part");
     EXPECT_EQ(state.tech_log.back(), "no hay canal activo para /part");
+
+    // A line the session would refuse (a pasted text with line breaks, a raw
+    // line too long) stays typed, with the session's reason in the log.
+    state.active_buffer = BufferKey::channel("#a");
+    const std::string pasted = "first line\nsecond line";
+    const std::string long_raw = "/raw PRIVMSG #a :" + std::string(600, 'x');
+    const Case refused[] = {
+        {pasted.c_str(), "invalid input: message cannot contain newlines"},
+        {"/me one\ntwo", "invalid input: action cannot contain newlines"},
+        {long_raw.c_str(), "invalid input: raw line too long"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        submit(c.line);
+        EXPECT_EQ(state.input, c.line);
+        EXPECT_EQ(state.tech_log.back(), c.logged);
+    }
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_TRUE(state.input_history.empty());
 }
 
 TEST_F(NetworkActions, WithoutAWorkerTheLineStaysAndTheReasonIsLogged) {

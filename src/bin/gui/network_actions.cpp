@@ -188,6 +188,11 @@ bool send_session_command(AppState& state, client::SessionCommand command) {
         push_log_line(state, "no hay sesión activa");
         return false;
     }
+    // The session would refuse it: say so now, and the line stays unsent.
+    if (auto checked = client::check_command(command); !checked) {
+        push_log_line(state, client::format_client_error(checked.error()));
+        return false;
+    }
     auto sent = state.session->send(std::move(command));
     if (!sent) {
         push_log_line(state, "no se pudo enviar acción: " + sent.error());

@@ -6,7 +6,10 @@
 #include "util/text.hpp"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace velorin::gui {
 
@@ -23,6 +26,32 @@ std::string words(const AppState& state, TextKey key) {
     return std::string(translate(state.ui.language, key));
 }
 
+// A translated template with its {name} slots filled; names are not looked
+// for again inside what was filled in.
+std::string fill_slots(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t open = text.find('{');
+        out.append(text.substr(0, open));
+        if (open == std::string_view::npos) break;
+        text.remove_prefix(open);
+        bool filled = false;
+        for (const auto& [name, value] : slots) {
+            if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
+                out.append(value);
+                text.remove_prefix(name.size() + 2);
+                filled = true;
+                break;
+            }
+        }
+        if (!filled) {
+            out.push_back('{');
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
 void add_presence_lines(AppState& state, const client::ClientEvent& event) {
     std::visit(
         Overloaded{
@@ -33,6 +62,12 @@ void add_presence_lines(AppState& state, const client::ClientEvent& event) {
             [&](const client::event::UserParted& e) {
                 push_system_line(state, BufferKey::channel(e.channel),
                                  e.nick + " " + words(state, TextKey::HasLeft) + " " + e.channel +
+                                     reason_suffix(e.reason));
+            },
+            [&](const client::event::UserKicked& e) {
+                push_system_line(state, BufferKey::channel(e.channel),
+                                 fill_slots(translate(state.ui.language, TextKey::WasKicked),
+                                            {{"nick", e.nick}, {"channel", e.channel}, {"by", e.by}}) +
                                      reason_suffix(e.reason));
             },
             [&](const client::event::UserQuit& e) {

@@ -127,6 +127,8 @@ enum class TextKey {
     HasLeft,
     HasDisconnectedFrom,
     IsNow,
+    // A template: {nick}, {channel} and {by} stand for the kicked, the channel and who kicked.
+    WasKicked,
     NoNamesReceived,
     SelectChannel,
     Operators,
@@ -145,7 +147,7 @@ enum class TextKey {
     ProfileDescription,
 };
 
-inline constexpr std::size_t text_key_count = 102;
+inline constexpr std::size_t text_key_count = 103;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;
