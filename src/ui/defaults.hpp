@@ -2,6 +2,8 @@
 
 #include "ui/geometry.hpp"
 
+#include <cstddef>
+
 namespace velorin::ui {
 
 // The toolkit's own defaults, in one place.
@@ -11,6 +13,9 @@ inline constexpr float kLineHeightFactor = 1.3f;
 // The size actually drawn stays in this range, whatever a settings file holds.
 inline constexpr float kMinDrawnTextSize = 6;
 inline constexpr float kMaxDrawnTextSize = 96;
+// A longer text is shown cut, with an ellipsis: laying out a line of a
+// megabyte would stall the window, and no line of a chat needs more.
+inline constexpr std::size_t kMaxShownTextLength = 4000;
 
 inline constexpr Padding kButtonPadding{5, 10};
 inline constexpr Padding kTextInputPadding{5};

@@ -273,6 +273,7 @@ struct Text : Widget<TextProps, NoMessage> {
     VELORIN_UI_SETTER(Text, font, Font, font)
     VELORIN_UI_SETTER(Text, width, Length, width)
     VELORIN_UI_SETTER(Text, wrapping, Wrapping, wrapping)
+    VELORIN_UI_SETTER(Text, min_size, float, min_size)
 };
 
 struct Space : Widget<SpaceProps, NoMessage> {
@@ -388,6 +389,7 @@ struct Container : Widget<ContainerProps, Msg> {
     VELORIN_UI_SETTER(Container, align_x, Alignment, align_x)
     VELORIN_UI_SETTER(Container, align_y, Alignment, align_y)
     VELORIN_UI_SETTER(Container, style, std::optional<ContainerStyle>, style)
+    VELORIN_UI_SETTER(Container, grows, bool, grows)
 
     Container&& center_x() && { return std::move(*this).align_x(Alignment::Center); }
     Container&& center_y() && { return std::move(*this).align_y(Alignment::Center); }
@@ -419,6 +421,7 @@ struct Row : Widget<RowProps, Msg> {
     VELORIN_UI_SETTER(Row, width, Length, width)
     VELORIN_UI_SETTER(Row, height, Length, height)
     VELORIN_UI_SETTER(Row, align_y, Alignment, align_y)
+    VELORIN_UI_SETTER(Row, wraps, bool, wraps)
     VELORIN_UI_PUSH(Row)
 };
 

@@ -34,6 +34,14 @@ float resolve(Length length, float max, float content) {
 
 float positive(float v) { return std::max(v, 0.0f); }
 
+// The whole pixels of a width; the slack absorbs float error (209.99998 is 210).
+float whole(float v) { return std::floor(v + 0.01f); }
+
+// What a side needs: at least its fixed size, else what the content needs.
+float needed(Length own, float content) {
+    return own.kind == Length::Kind::Fixed ? std::max(own.value, content) : content;
+}
+
 float aligned(Alignment a, float free) {
     switch (a) {
         case Alignment::Start: return 0;
@@ -49,7 +57,7 @@ bool same_props(const NodeProps& a, const NodeProps& b) {
     if (const auto* t = std::get_if<TextProps>(&a)) {
         const auto& u = *std::get_if<TextProps>(&b);
         return t->content == u.content && t->size == u.size && t->color == u.color && t->font == u.font &&
-               t->width == u.width && t->wrapping == u.wrapping;
+               t->width == u.width && t->wrapping == u.wrapping && t->min_size == u.min_size;
     }
     if (const auto* r = std::get_if<RowProps>(&a)) return *r == *std::get_if<RowProps>(&b);
     return a == b;
@@ -137,7 +145,9 @@ public:
 
     // `previous`: this node's layout of the last frame (relative coordinates), or null.
     LayoutNode run(const Node& node, std::size_t index, Limits limits, LayoutNode* previous) {
-        if (previous && info_[index].same && previous->offered == Size{limits.width, limits.height}) {
+        // (A row that wrapped last frame is laid out afresh in a try at one line.)
+        if (previous && info_[index].same && previous->offered == Size{limits.width, limits.height} &&
+            !(trying_one_line_ && previous->wrapped)) {
             return std::move(*previous);
         }
         LayoutNode out;
@@ -150,6 +160,7 @@ public:
                 const auto& p = node.as<SpaceProps>();
                 out.bounds.width = resolve(p.width, limits.width, 0);
                 out.bounds.height = resolve(p.height, limits.height, 0);
+                out.need = Size{needed(p.width, 0), needed(p.height, 0)};
                 break;
             }
             case NodeKind::TextInput: layout_input(node.as<TextInputProps>(), limits, out); break;
@@ -157,22 +168,25 @@ public:
             case NodeKind::Button: {
                 const auto& p = node.as<ButtonProps>();
                 layout_single(node, index, limits, p.width, p.height, p.padding, Alignment::Start, Alignment::Start,
-                              out, previous);
+                              false, out, previous);
                 break;
             }
             case NodeKind::Container: {
                 const auto& p = node.as<ContainerProps>();
-                layout_single(node, index, limits, p.width, p.height, p.padding, p.align_x, p.align_y, out, previous);
+                layout_single(node, index, limits, p.width, p.height, p.padding, p.align_x, p.align_y, p.grows, out,
+                              previous);
                 break;
             }
             case NodeKind::Row: {
                 const auto& p = node.as<RowProps>();
-                layout_flex(node, index, limits, true, p.spacing, p.padding, p.width, p.height, p.align_y, out, previous);
+                layout_flex(node, index, limits, true, p.spacing, p.padding, p.width, p.height, p.align_y, p.wraps, out,
+                            previous);
                 break;
             }
             case NodeKind::Column: {
                 const auto& p = node.as<ColumnProps>();
-                layout_flex(node, index, limits, false, p.spacing, p.padding, p.width, p.height, p.align_x, out, previous);
+                layout_flex(node, index, limits, false, p.spacing, p.padding, p.width, p.height, p.align_x, false, out,
+                            previous);
                 break;
             }
             case NodeKind::Scrollable: layout_scrollable(node, index, limits, out, previous); break;
@@ -230,13 +244,29 @@ private:
         return out;
     }
 
+    // A text box is whole pixels wide and the text is measured at that width,
+    // so the backend, which rounds edges to whole pixels, draws the lines
+    // measured here; measured at 173.4 and drawn in 173 pixels, a label wraps
+    // differently and loses a line.
     void layout_text(const TextProps& p, Limits limits, LayoutNode& out) const {
-        float max = p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width;
+        const float max = p.width.kind == Length::Kind::Fixed ? p.width.value : limits.width;
+        const float room = std::isfinite(max) ? whole(positive(max)) : kUnbounded;
         std::optional<float> wrap_at;
-        if (p.wrapping != Wrapping::None && std::isfinite(max)) wrap_at = positive(max);
-        Size measured = measurer_.measure(p.content, p.font, drawn_text_size(p.size), wrap_at, p.wrapping);
-        out.bounds.width = resolve(p.width, limits.width, measured.width);
+        if (p.wrapping != Wrapping::None && std::isfinite(room)) wrap_at = room;
+        float size = drawn_text_size(p.size);
+        const float least = p.min_size > 0 ? std::min(drawn_text_size(p.min_size), size) : size;
+        Size measured = measurer_.measure(p.content, p.font, size, wrap_at, p.wrapping);
+        // A pixel smaller at a time while it does not fit.
+        while (measured.width > room && size - 1 >= least) {
+            size -= 1;
+            measured = measurer_.measure(p.content, p.font, size, wrap_at, p.wrapping);
+        }
+        float width = resolve(p.width, limits.width, measured.width);
+        if (p.width.kind != Length::Kind::Fixed) width = std::min(width, room);
+        out.bounds.width = width;
         out.bounds.height = measured.height;
+        out.need = Size{std::max(width, measured.width), measured.height};
+        out.text_size = size;
     }
 
     void layout_input(const TextInputProps& p, Limits limits, LayoutNode& out) const {
@@ -248,6 +278,7 @@ private:
         }
         out.bounds.width = resolve(p.width, limits.width, content);
         out.bounds.height = line_height(size) + p.padding.vertical();
+        out.need = Size{p.width.is_fill() ? 0 : out.bounds.width, out.bounds.height};
     }
 
     void layout_pick_list(const PickListProps& p, Limits limits, LayoutNode& out) const {
@@ -262,19 +293,38 @@ private:
         }
         out.bounds.width = resolve(p.width, limits.width, content);
         out.bounds.height = line_height(size) + p.padding.vertical();
+        out.need = Size{p.width.is_fill() ? 0 : out.bounds.width, out.bounds.height};
     }
 
     void layout_single(const Node& node, std::size_t index, Limits limits, Length width, Length height,
-                       const Padding& padding, Alignment align_x, Alignment align_y, LayoutNode& out,
+                       const Padding& padding, Alignment align_x, Alignment align_y, bool grows, LayoutNode& out,
                        LayoutNode* previous) {
         // A copy: laying the children out may grow info_.
         const Fluid fluid = info_[index].fluid;
-        float outer_w = width.kind == Length::Kind::Fixed ? width.value : limits.width;
-        float outer_h = height.kind == Length::Kind::Fixed ? height.value : limits.height;
-        Limits inner{positive(outer_w - padding.horizontal()), positive(outer_h - padding.vertical())};
-        LayoutNode child = run(node.children.front(), first_child(node, index, previous), inner, child_of(previous, 0));
-        out.bounds.width = resolve(fluid.width, limits.width, child.bounds.width + padding.horizontal());
-        out.bounds.height = resolve(fluid.height, limits.height, child.bounds.height + padding.vertical());
+        const std::size_t child_index = first_child(node, index, previous);
+        auto place = [&](LayoutNode* previous_child) {
+            float outer_w = width.kind == Length::Kind::Fixed ? width.value : limits.width;
+            float outer_h = height.kind == Length::Kind::Fixed ? height.value : limits.height;
+            Limits inner{positive(outer_w - padding.horizontal()), positive(outer_h - padding.vertical())};
+            return run(node.children.front(), child_index, inner, previous_child);
+        };
+        LayoutNode child = place(child_of(previous, 0));
+        if (grows) {
+            // Width first: what the content needs in height follows from it.
+            auto grown = [](Length& side, float need, float room) {
+                if (side.kind != Length::Kind::Fixed || !(need > side.value + 1)) return false;
+                side = Length(std::max(side.value, std::min(need, room)));
+                return true;
+            };
+            if (grown(width, child.need.width + padding.horizontal(), limits.width)) child = place(nullptr);
+            if (grown(height, child.need.height + padding.vertical(), limits.height)) child = place(nullptr);
+        }
+        const Length own_w = width.kind == Length::Kind::Fixed ? width : fluid.width;
+        const Length own_h = height.kind == Length::Kind::Fixed ? height : fluid.height;
+        out.bounds.width = resolve(own_w, limits.width, child.bounds.width + padding.horizontal());
+        out.bounds.height = resolve(own_h, limits.height, child.bounds.height + padding.vertical());
+        out.need = Size{needed(own_w, child.need.width + padding.horizontal()),
+                        needed(own_h, child.need.height + padding.vertical())};
         float free_w = out.bounds.width - padding.horizontal() - child.bounds.width;
         float free_h = out.bounds.height - padding.vertical() - child.bounds.height;
         child.bounds.x = padding.left + aligned(align_x, free_w);
@@ -282,98 +332,252 @@ private:
         out.children.push_back(std::move(child));
     }
 
-    // Rows (horizontal) and columns: fixed and shrinking children first, then
-    // the filling ones share what is left by weight.
-    void layout_flex(const Node& node, std::size_t index, Limits limits, bool horizontal, float spacing,
-                     const Padding& padding, Length width, Length height, Alignment cross_align, LayoutNode& out,
-                     LayoutNode* previous) {
-        // A copy: laying the children out may grow info_.
-        const Fluid fluid = info_[index].fluid;
-        auto main_of = [&](const auto& s) { return horizontal ? s.width : s.height; };
-        auto cross_of = [&](const auto& s) { return horizontal ? s.height : s.width; };
-        Length main_len = horizontal ? fluid.width : fluid.height;
-        Length cross_len = horizontal ? fluid.height : fluid.width;
-        Length own_main = horizontal ? width : height;
-        Length own_cross = horizontal ? height : width;
-        float pad_main = horizontal ? padding.horizontal() : padding.vertical();
-        float pad_cross = horizontal ? padding.vertical() : padding.horizontal();
-        float max_main = main_of(limits);
-        float max_cross = cross_of(limits);
-        float outer_main = own_main.kind == Length::Kind::Fixed ? own_main.value : max_main;
-        float outer_cross = own_cross.kind == Length::Kind::Fixed ? own_cross.value : max_cross;
-        float inner_cross_max = positive(outer_cross - pad_cross);
-
-        const std::size_t n = node.children.size();
-        std::vector<std::size_t> indices = child_indices(node, index, previous);
-        out.children.resize(n);
-        std::vector<float> main_limit(n, 0);
-        float total_spacing = n > 1 ? spacing * static_cast<float>(n - 1) : 0;
-        float available = outer_main - pad_main - total_spacing;
-        bool bounded = std::isfinite(available);
-        float fill_weights = 0;
-
-        auto make_limits = [&](float main, float cross) {
+    // One axis of a row or column: which of a size's sides is the main one.
+    struct Axis {
+        bool horizontal;
+        [[nodiscard]] float main(const Size& s) const { return horizontal ? s.width : s.height; }
+        [[nodiscard]] float cross(const Size& s) const { return horizontal ? s.height : s.width; }
+        [[nodiscard]] float main(const Rect& r) const { return horizontal ? r.width : r.height; }
+        [[nodiscard]] float cross(const Rect& r) const { return horizontal ? r.height : r.width; }
+        [[nodiscard]] Length main(const Fluid& f) const { return horizontal ? f.width : f.height; }
+        [[nodiscard]] Length cross(const Fluid& f) const { return horizontal ? f.height : f.width; }
+        [[nodiscard]] Limits limits(float main, float cross) const {
             return horizontal ? Limits{main, cross} : Limits{cross, main};
-        };
+        }
+    };
 
-        for (std::size_t i = 0; i < n; ++i) {
-            const Fluid f = info_[indices[i]].fluid;
-            float weight = (horizontal ? f.width : f.height).fill_weight();
+    // What the children of one line take, and what they need, along both axes.
+    struct LineExtent {
+        float main = 0;
+        float cross = 0;
+        float need_main = 0;
+        float need_cross = 0;
+    };
+
+    // Lays children [from, to) out along one line of `inner_main` (padding
+    // taken off): fixed and shrinking children first, in order, then the
+    // filling ones share what is left by weight.
+    LineExtent lay_line(const Node& node, const std::vector<std::size_t>& indices, std::size_t from, std::size_t to,
+                        float inner_main, float inner_cross_max, Axis axis, float spacing,
+                        std::vector<LayoutNode>& kids, std::vector<float>& main_limit, LayoutNode* previous) {
+        const std::size_t count = to - from;
+        const float total_spacing = count > 1 ? spacing * static_cast<float>(count - 1) : 0;
+        float available = inner_main - total_spacing;
+        const bool bounded = std::isfinite(available);
+        float fill_weights = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const float weight = axis.main(info_[indices[i]].fluid).fill_weight();
             if (weight > 0 && bounded) {
                 fill_weights += weight;
                 continue;
             }
             main_limit[i] = bounded ? positive(available) : kUnbounded;
-            out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max),
-                                 child_of(previous, i));
-            if (bounded) available -= main_of(out.children[i].bounds);
+            kids[i] = run(node.children[i], indices[i], axis.limits(main_limit[i], inner_cross_max),
+                          child_of(previous, i));
+            if (bounded) available -= axis.main(kids[i].bounds);
         }
+        if (bounded) available = share_shortfall(node, indices, from, to, inner_main - total_spacing, inner_cross_max,
+                                                 axis, kids, main_limit, available);
         if (fill_weights > 0) {
-            float remaining = positive(available);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Fluid f = info_[indices[i]].fluid;
-                float weight = (horizontal ? f.width : f.height).fill_weight();
+            const float remaining = positive(available);
+            for (std::size_t i = from; i < to; ++i) {
+                const float weight = axis.main(info_[indices[i]].fluid).fill_weight();
                 if (weight <= 0) continue;
                 main_limit[i] = remaining * weight / fill_weights;
-                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross_max),
-                                 child_of(previous, i));
+                kids[i] = run(node.children[i], indices[i], axis.limits(main_limit[i], inner_cross_max),
+                              child_of(previous, i));
             }
         }
-
-        float content_main = total_spacing;
-        float content_cross = 0;
-        for (const LayoutNode& c : out.children) {
-            content_main += main_of(c.bounds);
-            content_cross = std::max(content_cross, cross_of(c.bounds));
+        LineExtent e{total_spacing, 0, total_spacing, 0};
+        for (std::size_t i = from; i < to; ++i) {
+            e.main += axis.main(kids[i].bounds);
+            e.cross = std::max(e.cross, axis.cross(kids[i].bounds));
+            e.need_main += axis.main(kids[i].need);
+            e.need_cross = std::max(e.need_cross, axis.cross(kids[i].need));
         }
-        float final_main = resolve(main_len, max_main, content_main + pad_main);
-        float final_cross = resolve(cross_len, max_cross, content_cross + pad_cross);
-        float inner_cross = positive(final_cross - pad_cross);
+        return e;
+    }
 
-        // Children that fill the cross axis take its final extent.
-        for (std::size_t i = 0; i < n; ++i) {
-            const Fluid f = info_[indices[i]].fluid;
-            Length child_cross = horizontal ? f.height : f.width;
-            if (child_cross.is_fill() && cross_of(out.children[i].bounds) != inner_cross) {
-                out.children[i] = run(node.children[i], indices[i], make_limits(main_limit[i], inner_cross), nullptr);
+    // Laid out in order, the last fixed and shrinking children of a line that
+    // is too short are squeezed first. When some of them can give way (step
+    // their texts down, or wrap them) and together they can fit, they share
+    // the shortfall instead, each by what it can give (from its unsqueezed
+    // width down to its least), so labels step down evenly rather than the
+    // last one alone. Returns what is left of the line.
+    float share_shortfall(const Node& node, const std::vector<std::size_t>& indices, std::size_t from,
+                          std::size_t to, float room, float inner_cross_max, Axis axis, std::vector<LayoutNode>& kids,
+                          std::vector<float>& main_limit, float available) {
+        auto fills = [&](std::size_t i) { return axis.main(info_[indices[i]].fluid).fill_weight() > 0; };
+        bool short_line = available < -0.5f;
+        for (std::size_t i = from; i < to && !short_line; ++i) {
+            short_line = !fills(i) && axis.main(kids[i].need) > axis.main(kids[i].bounds) + 0.5f;
+        }
+        if (!short_line) return available;
+        std::vector<float> natural(to - from, 0);
+        std::vector<float> slack(to - from, 0);
+        float natural_sum = 0;
+        float least_sum = 0;
+        float slack_sum = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            if (fills(i)) continue;
+            const std::size_t k = i - from;
+            natural[k] = axis.main(
+                run(node.children[i], indices[i], axis.limits(kUnbounded, inner_cross_max), nullptr).bounds);
+            const float least =
+                axis.main(run(node.children[i], indices[i], axis.limits(0, inner_cross_max), nullptr).need);
+            slack[k] = positive(natural[k] - least);
+            natural_sum += natural[k];
+            least_sum += natural[k] - slack[k];
+            slack_sum += slack[k];
+        }
+        if (slack_sum <= 0 || least_sum > room + 0.5f || natural_sum <= room) return available;
+        const float shortfall = natural_sum - room;
+        available = room;
+        for (std::size_t i = from; i < to; ++i) {
+            if (fills(i)) continue;
+            const std::size_t k = i - from;
+            main_limit[i] = natural[k] - shortfall * slack[k] / slack_sum;
+            kids[i] = run(node.children[i], indices[i], axis.limits(main_limit[i], inner_cross_max), nullptr);
+            available -= axis.main(kids[i].bounds);
+        }
+        return available;
+    }
+
+    // Children of a line that fill the cross axis take its extent; then each is
+    // placed along the line, from `main_start`, at `cross_start` plus its alignment.
+    void place_line(const Node& node, const std::vector<std::size_t>& indices, std::size_t from, std::size_t to,
+                    float line_cross, float main_start, float cross_start, Axis axis, float spacing,
+                    Alignment cross_align, std::vector<LayoutNode>& kids, const std::vector<float>& main_limit) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (axis.cross(info_[indices[i]].fluid).is_fill() && axis.cross(kids[i].bounds) != line_cross) {
+                kids[i] = run(node.children[i], indices[i], axis.limits(main_limit[i], line_cross), nullptr);
             }
         }
-
-        float cursor = horizontal ? padding.left : padding.top;
-        for (LayoutNode& c : out.children) {
-            float offset = aligned(cross_align, inner_cross - cross_of(c.bounds));
-            if (horizontal) {
-                c.bounds.x = cursor;
-                c.bounds.y = padding.top + offset;
-                cursor += c.bounds.width + spacing;
+        float cursor = main_start;
+        for (std::size_t i = from; i < to; ++i) {
+            Rect& b = kids[i].bounds;
+            const float offset = cross_start + aligned(cross_align, line_cross - axis.cross(b));
+            if (axis.horizontal) {
+                b.x = cursor;
+                b.y = offset;
+                cursor += b.width + spacing;
             } else {
-                c.bounds.y = cursor;
-                c.bounds.x = padding.left + offset;
-                cursor += c.bounds.height + spacing;
+                b.y = cursor;
+                b.x = offset;
+                cursor += b.height + spacing;
             }
         }
+    }
+
+    // Rows (horizontal) and columns. A wrapping row that cannot give all its
+    // children what they need on one line breaks them into lines by the
+    // widths they take unsqueezed (filling ones count nothing).
+    void layout_flex(const Node& node, std::size_t index, Limits limits, bool horizontal, float spacing,
+                     const Padding& padding, Length width, Length height, Alignment cross_align, bool wraps,
+                     LayoutNode& out, LayoutNode* previous) {
+        // A copy: laying the children out may grow info_.
+        const Fluid fluid = info_[index].fluid;
+        const Axis axis{horizontal};
+        const Length main_len = axis.main(fluid);
+        const Length cross_len = axis.cross(fluid);
+        const Length own_main = horizontal ? width : height;
+        const Length own_cross = horizontal ? height : width;
+        const float pad_main = horizontal ? padding.horizontal() : padding.vertical();
+        const float pad_cross = horizontal ? padding.vertical() : padding.horizontal();
+        const float main_start = horizontal ? padding.left : padding.top;
+        const float cross_start = horizontal ? padding.top : padding.left;
+        const float max_main = horizontal ? limits.width : limits.height;
+        const float max_cross = horizontal ? limits.height : limits.width;
+        const float outer_main = own_main.kind == Length::Kind::Fixed ? own_main.value : max_main;
+        const float outer_cross = own_cross.kind == Length::Kind::Fixed ? own_cross.value : max_cross;
+        const float inner_main = outer_main - pad_main;
+        const float inner_cross_max = positive(outer_cross - pad_cross);
+
+        const std::size_t n = node.children.size();
+        std::vector<std::size_t> indices = child_indices(node, index, previous);
+        out.children.resize(n);
+        std::vector<float> main_limit(n, 0);
+
+        // A wrapping row first tries one line with nothing inside it wrapping
+        // (so its own lines come before those of a row inside it).
+        const bool may_wrap = wraps && horizontal && !trying_one_line_ && n > 1 && std::isfinite(inner_main);
+        const bool outer_try = trying_one_line_;
+        trying_one_line_ = trying_one_line_ || may_wrap;
+        const LineExtent line = lay_line(node, indices, 0, n, inner_main, inner_cross_max, axis, spacing, out.children,
+                                         main_limit, previous);
+        trying_one_line_ = outer_try;
+        if (may_wrap && line.need_main > inner_main + 0.5f &&
+            wrap_lines(node, indices, inner_main, inner_cross_max, axis, spacing, padding, cross_align, main_len,
+                       max_main, out, main_limit)) {
+            return;
+        }
+
+        const float final_main = resolve(main_len, max_main, line.main + pad_main);
+        const float final_cross = resolve(cross_len, max_cross, line.cross + pad_cross);
+        place_line(node, indices, 0, n, positive(final_cross - pad_cross), main_start, cross_start, axis, spacing,
+                   cross_align, out.children, main_limit);
+        const float need_main = needed(own_main, line.need_main + pad_main);
+        const float need_cross = needed(own_cross, line.need_cross + pad_cross);
         out.bounds.width = horizontal ? final_main : final_cross;
         out.bounds.height = horizontal ? final_cross : final_main;
+        out.need = horizontal ? Size{need_main, need_cross} : Size{need_cross, need_main};
+    }
+
+    // Lays a row's children out in lines, each as wide as the row; false when
+    // they would all be on one line anyway. The row is then as high as its
+    // lines, whatever it was offered: the container that must hold it grows.
+    bool wrap_lines(const Node& node, const std::vector<std::size_t>& indices, float inner_main, float inner_cross_max,
+                    Axis axis, float spacing, const Padding& padding, Alignment cross_align, Length main_len,
+                    float max_main, LayoutNode& out, std::vector<float>& main_limit) {
+        const std::size_t n = node.children.size();
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
+        std::size_t start = 0;
+        float used = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            float natural = 0;
+            if (axis.main(info_[indices[i]].fluid).fill_weight() <= 0) {
+                natural = axis.main(
+                    run(node.children[i], indices[i], axis.limits(kUnbounded, inner_cross_max), nullptr).bounds);
+            }
+            const float with_gap = (i == start ? 0 : spacing) + natural;
+            if (i > start && used + with_gap > inner_main + 0.5f) {
+                lines.emplace_back(start, i);
+                start = i;
+                used = natural;
+            } else {
+                used += with_gap;
+            }
+        }
+        lines.emplace_back(start, n);
+        if (lines.size() < 2) return false;
+
+        float cross = padding.top;
+        float widest = 0;
+        float need_main = 0;
+        // Children that came after a filling one stood at the row's end: a
+        // line of them alone keeps to the end.
+        bool after_fill = false;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const auto [from, to] = lines[l];
+            if (l > 0) cross += spacing;
+            const LineExtent e = lay_line(node, indices, from, to, inner_main, inner_cross_max, axis, spacing,
+                                          out.children, main_limit, nullptr);
+            bool fills = false;
+            for (std::size_t i = from; i < to; ++i) fills = fills || axis.main(info_[indices[i]].fluid).is_fill();
+            const float start = padding.left + (after_fill && !fills ? positive(inner_main - e.main) : 0);
+            after_fill = after_fill || fills;
+            place_line(node, indices, from, to, e.cross, start, cross, axis, spacing, cross_align, out.children,
+                       main_limit);
+            cross += e.cross;
+            widest = std::max(widest, e.main);
+            need_main = std::max(need_main, e.need_main);
+        }
+        const float height = cross + padding.bottom;
+        out.bounds.width = resolve(main_len, max_main, widest + padding.horizontal());
+        out.bounds.height = height;
+        out.need = Size{need_main + padding.horizontal(), height};
+        out.wrapped = true;
+        return true;
     }
 
     // The scrollbar's gutter is always kept, so the content's width never
@@ -390,6 +594,8 @@ private:
         out.bounds.height = resolve(p.height, limits.height, content.bounds.height);
         out.scrollbar = content.bounds.height > out.bounds.height;
         out.content = Size{content.bounds.width, content.bounds.height};
+        // It scrolls what does not fit in height.
+        out.need = Size{needed(p.width, content.need.width + kScrollbarWidth), out.bounds.height};
         out.children.push_back(std::move(content));
     }
 
@@ -402,13 +608,17 @@ private:
         std::vector<std::size_t> indices = child_indices(node, index, previous);
         float w = 0;
         float h = 0;
+        Size need;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             out.children.push_back(run(node.children[i], indices[i], outer, child_of(previous, i)));
             w = std::max(w, out.children.back().bounds.width);
             h = std::max(h, out.children.back().bounds.height);
+            need.width = std::max(need.width, out.children.back().need.width);
+            need.height = std::max(need.height, out.children.back().need.height);
         }
         out.bounds.width = resolve(fluid.width, limits.width, w);
         out.bounds.height = resolve(fluid.height, limits.height, h);
+        out.need = Size{needed(p.width, need.width), needed(p.height, need.height)};
     }
 
     static LayoutNode* child_of(LayoutNode* previous, std::size_t i) {
@@ -426,6 +636,8 @@ public:
     };
     // Per node in pre-order; kept between calls to reuse its memory.
     std::vector<Info> info_;
+    // Inside a wrapping row's try at one line: rows in it do not wrap.
+    bool trying_one_line_ = false;
 
 private:
     const TextMeasurer& measurer_;

@@ -11,7 +11,8 @@ namespace velorin::ui {
 
 // Measures text for layout. Heights are whole lines of line_height(size); with
 // a maximum width the text wraps at it (by `wrapping`), without one it is one
-// line per line break. `size` is already the drawn size.
+// line per line break. FirstLine is one line high, as wide as the words that
+// fit whole (0 when the first does not). `size` is already the drawn size.
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
@@ -20,7 +21,9 @@ public:
 };
 
 // The rectangle of one node and of its children, in window coordinates. The
-// content of a scrollable is placed as if scrolled to the top.
+// content of a scrollable is placed as if scrolled to the top. Text boxes are
+// whole pixels wide and a text is measured at the width of its box, so the
+// backend, which rounds edges to whole pixels, draws the lines measured.
 struct LayoutNode {
     Rect bounds;
     std::vector<LayoutNode> children;
@@ -36,7 +39,17 @@ struct LayoutNode {
     // kept so that an unchanged subtree need not be walked to find them.
     Length fluid_width = Shrink;
     Length fluid_height = Shrink;
+    // What the node's content needs to be shown whole: more than `bounds`
+    // where it is squeezed (a label cut, children that overflow).
+    Size need;
+    // Texts: the size they are drawn at (below their own when they stepped down to fit).
+    float text_size = 0;
+    // Wrapping rows: whether the children were laid out in more than one line.
+    bool wrapped = false;
 
+    [[nodiscard]] bool squeezed() const {
+        return need.width > bounds.width + 0.5f || need.height > bounds.height + 0.5f;
+    }
     bool operator==(const LayoutNode&) const = default;
 };
 

@@ -67,6 +67,7 @@ void add_props(Digest& d, const Node& node) {
             d.add(std::string_view(p.content));
             d.add(small(p.size, p.font, p.wrapping));
             d.add(Digest::word(p.width));
+            if (p.min_size != 0) d.add(Digest::bits(p.min_size));
             return;
         }
         case NodeKind::Button: {
@@ -101,7 +102,7 @@ void add_props(Digest& d, const Node& node) {
         }
         case NodeKind::Row: {
             const auto& p = *props_if<RowProps>(props);
-            d.add(small(p.spacing, p.align_y, 0));
+            d.add(small(p.spacing, p.align_y, p.wraps));
             d.add(p.padding);
             d.add(p.width, p.height);
             return;
@@ -115,7 +116,7 @@ void add_props(Digest& d, const Node& node) {
         }
         case NodeKind::Container: {
             const auto& p = *props_if<ContainerProps>(props);
-            d.add(small(0, p.align_x, p.align_y));
+            d.add(small(0, p.align_x, p.align_y) | static_cast<std::uint64_t>(p.grows) << 48);
             d.add(p.padding);
             d.add(p.width, p.height);
             return;

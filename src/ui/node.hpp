@@ -19,8 +19,11 @@ namespace velorin::ui {
 
 enum class Font : std::uint8_t { Default, Monospace };
 
-// Word breaks only at spaces; WordOrGlyph also inside a word longer than the line.
-enum class Wrapping : std::uint8_t { None, Word, WordOrGlyph };
+// Word breaks only at spaces; WordOrGlyph also inside a word longer than the
+// line. FirstLine keeps one line of the words that fit whole and leaves the
+// rest out (nothing when the first word does not fit): a label that gives way
+// without showing a cut word.
+enum class Wrapping : std::uint8_t { None, Word, WordOrGlyph, FirstLine };
 
 struct TextProps {
     std::string content;
@@ -30,6 +33,9 @@ struct TextProps {
     Font font = Font::Default;
     Length width = Shrink;
     Wrapping wrapping = Wrapping::Word;
+    // Above 0: when its box is too narrow the text is drawn a pixel smaller at
+    // a time, down to this size, before it is squeezed.
+    float min_size = 0;
 
     bool operator==(const TextProps&) const = default;
 };
@@ -99,6 +105,9 @@ struct RowProps {
     Length height = Shrink;
     // Where children sit vertically.
     Alignment align_y = Alignment::Start;
+    // When the children cannot all have what they need on one line, they flow
+    // onto further lines (spacing apart), and the row grows downwards.
+    bool wraps = false;
 
     bool operator==(const RowProps&) const = default;
 };
@@ -121,6 +130,10 @@ struct ContainerProps {
     Alignment align_x = Alignment::Start;
     Alignment align_y = Alignment::Start;
     std::optional<ContainerStyle> style;
+    // A Fixed side is then the least the container takes: when its content
+    // needs a pixel or more beyond it, that side grows to the content, up to
+    // the space offered.
+    bool grows = false;
 
     bool operator==(const ContainerProps&) const = default;
 };

@@ -93,13 +93,17 @@ TEST(ElementTree, DigestFollowsWhatLayoutReads) {
         std::string input = "x";
         Color color{1, 1, 1, 1};
         bool enabled = true;
+        float min_size = 0;
+        bool wraps = false;
+        bool grows = false;
     };
     auto digest = [](const Shape& s) {
-        return Element<Msg>(container(column(text(s.word).size(s.size).width(s.width).color(s.color),
-                                             button(text("b")).on_press_if(s.enabled, Msg{Send{}}),
-                                             text_input("p", s.input).on_input(&typed))
+        auto word = text(s.word).size(s.size).width(s.width).color(s.color).min_size(s.min_size);
+        return Element<Msg>(container(column(std::move(word), button(text("b")).on_press_if(s.enabled, Msg{Send{}}),
+                                             text_input("p", s.input).on_input(&typed), row(text("r")).wraps(s.wraps))
                                           .spacing(s.spacing))
-                                .padding(s.padding))
+                                .padding(s.padding)
+                                .grows(s.grows))
             .node()
             .digest;
     };
@@ -119,6 +123,9 @@ TEST(ElementTree, DigestFollowsWhatLayoutReads) {
         {"spacing", {.spacing = 4}, true},
         {"padding", {.padding = Padding(2, 3)}, true},
         {"input value", {.input = "xy"}, true},
+        {"least text size", {.min_size = 10}, true},
+        {"wrapping row", {.wraps = true}, true},
+        {"growing container", {.grows = true}, true},
         {"colour", {.color = Color{0, 0, 0, 1}}, false},
         {"message", {.enabled = false}, false},
     };

@@ -20,6 +20,7 @@ public:
         ++calls;
         const float adv = advance(size);
         std::vector<float> lines;
+        if (wrapping == Wrapping::FirstLine) return {first_line(text, adv, max_width), size * kLineHeightFactor};
         std::size_t start = 0;
         while (true) {
             std::size_t end = text.find('\n', start);
@@ -36,6 +37,20 @@ public:
     mutable int calls = 0;
 
 private:
+    // The words that fit whole on one line; 0 when the first does not.
+    static float first_line(std::string_view text, float adv, std::optional<float> max) {
+        text = text.substr(0, text.find('\n'));
+        const float all = static_cast<float>(chars(text)) * adv;
+        if (!max || all <= *max) return all;
+        float fitted = 0;
+        for (std::size_t sp = text.find(' '); sp != std::string_view::npos; sp = text.find(' ', sp + 1)) {
+            const float w = static_cast<float>(chars(text.substr(0, sp))) * adv;
+            if (w > *max) break;
+            fitted = w;
+        }
+        return fitted;
+    }
+
     static std::size_t chars(std::string_view s) {
         return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,146 @@ TEST(Layout, FillingTextInARowTakesTheRestAndWraps) {
     EXPECT_EQ(out.children[2].bounds.width, 700 - 182);
     EXPECT_FLOAT_EQ(out.children[2].bounds.height, 2 * kLine16);
     EXPECT_FLOAT_EQ(out.bounds.height, 2 * kLine16);
+}
+
+TEST(Layout, TextBoxesAreWholePixelsAndTextsAreMeasuredAtTheirBox) {
+    // Measures in whole pixels (like the backend) and notes the widths it wrapped at.
+    class WholeMeasurer final : public TextMeasurer {
+    public:
+        Size measure(std::string_view text, Font font, float size, std::optional<float> max_width,
+                     Wrapping wrapping) const override {
+            if (max_width) wrapped_at.push_back(*max_width);
+            Size s = fake.measure(text, font, size, max_width, wrapping);
+            return {std::ceil(s.width), s.height};
+        }
+        FakeMeasurer fake;
+        mutable std::vector<float> wrapped_at;
+    };
+    struct Case {
+        const char* name;
+        Element<Msg> element;
+        float width;
+    };
+    // Offered 100.6 pixels: a filling text takes 100, a squeezed one too, a
+    // fitting one keeps its own width.
+    const Case cases[] = {
+        {"filling", row(space().width(0.4f), text("aaaa bbbb").width(Fill)), 100},
+        {"squeezed", row(space().width(0.4f), text(std::string(20, 'a'))), 100},
+        {"fitting", row(space().width(0.4f), text("aaaa")), 32},
+        {"fixed keeps its width", row(space().width(0.4f), text("aaaa").width(Length(57.5f))), 57.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeMeasurer m;
+        LayoutNode out = layout(lower_copy(c.element), {101, 100}, m);
+        EXPECT_EQ(out.children[1].bounds.width, c.width);
+        for (float at : m.wrapped_at) EXPECT_EQ(at, std::floor(at));
+        EXPECT_LE(m.wrapped_at.front(), 100.6f - 0.4f);
+    }
+}
+
+TEST(Layout, TextStepsDownToItsLeastSizeBeforeItIsSqueezed) {
+    const std::string label(20, 'a');  // 160 px at 16, 150 at 15, 140 at 14
+    struct Case {
+        float room;
+        float size;
+        float width;
+        bool squeezed;
+    };
+    for (Case c : {Case{200, 16, 160, false}, Case{155, 15, 150, false}, Case{140, 14, 140, false},
+                   Case{120, 14, 120, true}}) {
+        SCOPED_TRACE(c.room);
+        LayoutNode out = lay(container(text(label).wrapping(Wrapping::None).min_size(14)).width(c.room));
+        const LayoutNode& t = out.children[0];
+        EXPECT_EQ(t.text_size, c.size);
+        EXPECT_EQ(t.bounds.width, c.width);
+        EXPECT_EQ(t.squeezed(), c.squeezed);
+        EXPECT_EQ(out.squeezed(), c.squeezed);
+    }
+    // Without a least size it keeps its size and is squeezed.
+    LayoutNode plain = lay(container(text(label).wrapping(Wrapping::None)).width(155));
+    EXPECT_EQ(plain.children[0].text_size, 16);
+    EXPECT_EQ(plain.children[0].need.width, 160);
+}
+
+TEST(Layout, AFirstLineLabelShowsWholeWordsOrNothing) {
+    const std::string words = "aaaa bbbb cccc";  // 8 px a character
+    struct Case {
+        float room;
+        float width;
+    };
+    for (Case c : {Case{200, 14 * 8}, Case{100, 9 * 8}, Case{60, 4 * 8}, Case{30, 0}}) {
+        SCOPED_TRACE(c.room);
+        LayoutNode out = lay(container(text(words).wrapping(Wrapping::FirstLine)).width(c.room));
+        const LayoutNode& t = out.children[0];
+        EXPECT_EQ(t.bounds.width, c.width);
+        EXPECT_FLOAT_EQ(t.bounds.height, kLine16);
+        EXPECT_FALSE(t.squeezed());
+    }
+}
+
+TEST(Layout, WrappingRowFlowsOntoLinesOnlyWhenOneCannotHoldIt) {
+    // Two fixed groups of 300 after a filling label: one line when there is room.
+    auto bar = [](float wide) {
+        return row(text("label").width(Fill), block(300, 20), block(wide, 30)).spacing(10).wraps(true);
+    };
+    LayoutNode one = lay(bar(300), {700, 100});
+    EXPECT_EQ(one.bounds, (Rect{0, 0, 700, 30}));
+    EXPECT_EQ(one.children[1].bounds, (Rect{700 - 610, 0, 300, 20}));
+    EXPECT_EQ(one.children[2].bounds.x, 400);
+    EXPECT_FALSE(one.squeezed());
+    // Equal to a row that does not wrap.
+    LayoutNode plain = lay(row(text("label").width(Fill), block(300, 20), block(300, 30)).spacing(10), {700, 100});
+    EXPECT_EQ(one.children[2].bounds, plain.children[2].bounds);
+
+    // Too narrow: what does not fit moves to the next line (the first is as
+    // high as the label), which keeps to the end as it stood after the filling
+    // label; the row grows downwards.
+    LayoutNode two = lay(bar(300), {500, 100});
+    EXPECT_EQ(two.children[0].bounds.y, 0);
+    EXPECT_EQ(two.children[1].bounds, (Rect{500 - 300, 0, 300, 20}));
+    EXPECT_EQ(two.children[2].bounds, (Rect{500 - 300, kLine16 + 10, 300, 30}));
+    EXPECT_FLOAT_EQ(two.bounds.height, kLine16 + 10 + 30);
+    EXPECT_FALSE(two.squeezed());
+    // A row that does not wrap squeezes instead.
+    LayoutNode squeezed = lay(row(text("label").width(Fill), block(300, 20), block(300, 30)).spacing(10), {500, 100});
+    EXPECT_TRUE(squeezed.squeezed());
+
+    // A child wider than the line stays alone on its line, squeezed.
+    LayoutNode wide = lay(bar(600), {500, 100});
+    EXPECT_EQ(wide.children[2].bounds.y, kLine16 + 10);
+    EXPECT_TRUE(wide.squeezed());
+}
+
+TEST(Layout, GrowingContainerTakesWhatItsContentNeedsUpToTheSpaceOffered) {
+    struct Case {
+        const char* name;
+        Size content;
+        Size window;
+        Size expected;
+    };
+    const Case cases[] = {
+        {"content fits: the fixed size", {80, 40}, {1000, 800}, {100, 50}},
+        {"less than a pixel more: the fixed size", {100.8f, 50.8f}, {1000, 800}, {100, 50}},
+        {"wider and taller", {150, 80}, {1000, 800}, {150, 80}},
+        {"up to the window", {1500, 900}, {1000, 800}, {1000, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A row of one fixed block needs the block, whatever it is offered.
+        auto content = row(block(c.content.width, c.content.height));
+        LayoutNode out = lay(container(std::move(content)).width(100).height(50).grows(true), c.window);
+        EXPECT_EQ((Size{out.bounds.width, out.bounds.height}), c.expected);
+    }
+    // A filling child is laid out again at the grown size.
+    LayoutNode card =
+        lay(container(row(block(200, 20), space().width(Fill).height(Fill))).width(100).height(50).grows(true));
+    EXPECT_EQ(card.bounds.width, 200);
+    EXPECT_EQ(card.children[0].children[1].bounds.height, 50);
+    // Without growing, the fixed size holds and the content is squeezed.
+    LayoutNode fixed = lay(container(row(block(150, 80))).width(100).height(50));
+    EXPECT_EQ(fixed.bounds.width, 100);
+    EXPECT_TRUE(fixed.squeezed());
 }
 
 TEST(Layout, DrawnTextSizeIsClamped) {

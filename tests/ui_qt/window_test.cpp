@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include <QLineEdit>
+#include <QCursor>
 #include <QMenu>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -331,6 +332,43 @@ TEST(QtWindow, PickListSendsTheChosenOption) {
     pick->menu()->actions()[1]->trigger();
     pick->menu()->hide();
     EXPECT_EQ(h.log(), std::vector<Msg>{Chose{1}});
+}
+
+TEST(QtWindow, APickListReturnsToItsRestingBorderAfterAChoice) {
+    Harness h(styled);
+    PickListView* pick = h.all<PickListView>().front();
+    const QPoint border(0, pick->height() / 2);
+    QTest::mouseMove(pick, pick->rect().center());
+    QApplication::processEvents();
+    ASSERT_EQ(pick->status(), Status::Hovered);
+    QTest::mouseClick(pick, Qt::LeftButton, {}, pick->rect().center());
+    QMenu* menu = pick->menu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    // The pointer goes down onto the menu's second entry and chooses it. The
+    // open menu holds the pointer (as an X11 grab does): the list gets no
+    // leave event and Qt keeps it marked as under the mouse.
+    struct HeldPointer : QObject {
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Leave; }
+    } held;
+    pick->installEventFilter(&held);
+    QAction* second = menu->actions().at(1);
+    QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(second).center()));
+    pick->setAttribute(Qt::WA_UnderMouse, true);
+    second->trigger();
+    menu->hide();
+    QApplication::processEvents();
+    pick->removeEventFilter(&held);
+    EXPECT_EQ(h.log().back(), Msg{Chose{1}});
+    EXPECT_EQ(pick->status(), Status::Active);
+    EXPECT_EQ(pixel(pick, border), rgb(0x263140));
+
+    // Chosen with the pointer back over the list, it stays hovered.
+    QTest::mouseClick(pick, Qt::LeftButton, {}, pick->rect().center());
+    QCursor::setPos(pick->mapToGlobal(pick->rect().center()));
+    pick->menu()->actions().at(0)->trigger();
+    pick->menu()->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(pick->status(), Status::Hovered);
 }
 
 TEST(QtWindow, TheTickRunsOnlyWhileAskedFor) {

@@ -28,6 +28,22 @@ const ui::TextProps& text_at(const Node& row, std::size_t i) {
     return row.children.at(i).as<ui::TextProps>();
 }
 
+// The top bar's group of controls, after the title, the picker and the server label.
+const Node& top_controls(const El& bar) {
+    const Node& row = bar_row(bar);
+    EXPECT_EQ(row.children.size(), 4u);
+    EXPECT_EQ(row.children.at(3).kind(), NodeKind::Row);
+    return row.children.at(3);
+}
+
+// Spaces that do not break read as spaces.
+std::string plain(std::string text) {
+    for (std::size_t at = text.find("\u00a0"); at != std::string::npos; at = text.find("\u00a0", at)) {
+        text.replace(at, 2, " ");
+    }
+    return text;
+}
+
 TEST(NetworkNames, KeepConfigurationOrderAndDuplicates) {
     EXPECT_EQ(collect_network_names({network("Zeta"), network("alpha"), network("Zeta")}),
               (std::vector<std::string>{"Zeta", "alpha", "Zeta"}));
@@ -126,6 +142,7 @@ TEST(TopBar, FrameAndItemOrder) {
         El bar = view_top_bar(state);
         const auto& frame = bar.node().as<ui::ContainerProps>();
         EXPECT_EQ(frame.height, ui::Length(density == UiDensity::Normal ? 48 : 40));
+        EXPECT_TRUE(frame.grows);
         EXPECT_EQ(frame.width, ui::Fill);
         EXPECT_EQ(frame.padding, ui::Padding(5, 7));
         EXPECT_EQ(frame.style, container_style(ThemeMode::Dark, PanelKind::Bar));
@@ -133,27 +150,50 @@ TEST(TopBar, FrameAndItemOrder) {
         const Node& row = bar_row(bar);
         EXPECT_EQ(row.as<ui::RowProps>().spacing, 7);
         EXPECT_EQ(row.as<ui::RowProps>().align_y, ui::Alignment::Center);
-        ASSERT_EQ(row.children.size(), 12u);
+        EXPECT_TRUE(row.as<ui::RowProps>().wraps);
+        ASSERT_EQ(row.children.size(), 4u);
         const ui::TextProps& title = text_at(row, 0);
         EXPECT_EQ(title.content, "# VelorinIRC");
         EXPECT_EQ(title.font, ui::Font::Monospace);
         EXPECT_EQ(title.size, 17);
         EXPECT_EQ(title.color, DARK_COLORS.text);
         EXPECT_EQ(row.children[1].kind(), NodeKind::PickList);
+        // The server label takes what the controls leave, in whole words: the
+        // transport stays with its host.
         const ui::TextProps& server = text_at(row, 2);
-        EXPECT_EQ(server.content, "irc.nimbrel.net:6697 / TLS TCP");
+        EXPECT_EQ(server.content, "irc.nimbrel.net:6697 /\u00a0TLS\u00a0TCP");
+        EXPECT_EQ(server.wrapping, ui::Wrapping::FirstLine);
+        EXPECT_TRUE(server.width.is_fill());
         EXPECT_EQ(server.size, 12);
         EXPECT_EQ(server.color, DARK_COLORS.muted);
-        ASSERT_EQ(row.children[3].kind(), NodeKind::Space);
-        EXPECT_EQ(row.children[3].as<ui::SpaceProps>().width, ui::Fill);
-        EXPECT_EQ(row.children[4], view_link_badge(state).node());
-        const ui::TextProps& transport = text_at(row, 5);
+
+        const Node& controls = top_controls(bar);
+        EXPECT_EQ(controls.as<ui::RowProps>().spacing, 7);
+        EXPECT_EQ(controls.as<ui::RowProps>().align_y, ui::Alignment::Center);
+        ASSERT_EQ(controls.children.size(), 8u);
+        EXPECT_EQ(controls.children[0], view_link_badge(state).node());
+        const ui::TextProps& transport = text_at(controls, 1);
         EXPECT_EQ(transport.content, "TLS TCP");
         EXPECT_EQ(transport.size, 13);
         EXPECT_EQ(transport.color, DARK_COLORS.muted);
-        EXPECT_EQ(row.children[6].kind(), NodeKind::TextInput);
-        for (std::size_t i = 7; i < 12; ++i) EXPECT_EQ(row.children[i].kind(), NodeKind::Button) << i;
+        EXPECT_EQ(controls.children[2].kind(), NodeKind::TextInput);
+        for (std::size_t i = 3; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(controls.children[i].kind(), NodeKind::Button);
+            // A label steps down two pixels at most before it would be cut.
+            const ui::TextProps& label = text_at(controls.children[i], 0);
+            EXPECT_EQ(label.min_size, label.size - 2);
+            EXPECT_EQ(label.wrapping, ui::Wrapping::None);
+        }
     }
+}
+
+TEST(TopBar, ServerLabelFallbackIsOneWord) {
+    AppState state = english_state();
+    El bar = view_top_bar(state);
+    const ui::TextProps& server = text_at(bar_row(bar), 2);
+    EXPECT_EQ(plain(server.content), en(TextKey::NoServer));
+    EXPECT_EQ(server.content.find(' '), std::string::npos);
 }
 
 TEST(TopBar, NetworkPickList) {
@@ -217,7 +257,7 @@ TEST(TopBar, ConnectButtonFollowsSessionNetworkAndNickname) {
         std::optional<FakeWorker> worker;
         if (c.session) worker.emplace(attach_fake_worker(state));
         El bar = view_top_bar(state);
-        const Node& button = bar_row(bar).children[7];
+        const Node& button = top_controls(bar).children[3];
         ASSERT_EQ(button.kind(), NodeKind::Button);
         EXPECT_EQ(button.as<ui::ButtonProps>().style, button_style(ThemeMode::Dark, c.kind));
         EXPECT_EQ(press(bar, button), c.message);
@@ -260,14 +300,14 @@ TEST(TopBar, NicknameIsAnInputOnlyWithoutSession) {
     state.ui.ui_font_size = 13;
     El typed = view_top_bar(state);
     EXPECT_EQ(find_input(typed.node(), en(TextKey::Nick)), nullptr);
-    const ui::TextProps& shown = text_at(bar_row(typed), 6);
+    const ui::TextProps& shown = text_at(top_controls(typed), 2);
     EXPECT_EQ(shown.content, " bob ");  // as typed, untrimmed
     EXPECT_EQ(shown.size, 13);
     EXPECT_EQ(shown.color, DARK_COLORS.text);
 
     state.snapshot.nick = "bob_";
     El known = view_top_bar(state);
-    EXPECT_EQ(text_at(bar_row(known), 6).content, "bob_");
+    EXPECT_EQ(text_at(top_controls(known), 2).content, "bob_");
 }
 
 TEST(TopBar, RightHandButtons) {
@@ -289,7 +329,7 @@ TEST(TopBar, RightHandButtons) {
         };
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].label);
-            const Node& button = bar_row(bar).children[8 + i];
+            const Node& button = top_controls(bar).children[4 + i];
             ASSERT_EQ(button.kind(), NodeKind::Button);
             const ui::TextProps& label = text_at(button, 0);
             EXPECT_EQ(label.content, cases[i].label);
@@ -407,10 +447,13 @@ TEST(StatusBar, ItemsAndCounts) {
             const std::size_t at[] = {1, 2, 4, 5};
             for (std::size_t i = 0; i < 4; ++i) {
                 const ui::TextProps& t = text_at(row, at[i]);
-                EXPECT_EQ(t.content, expected[i]);
+                EXPECT_EQ(plain(t.content), expected[i]);
                 EXPECT_EQ(t.size, 12);
                 EXPECT_EQ(t.color, DARK_COLORS.muted);
             }
+            // The buffer label gives way to the counts, whole or not at all.
+            EXPECT_EQ(text_at(row, 2).wrapping, ui::Wrapping::FirstLine);
+            EXPECT_EQ(text_at(row, 2).content.find(' '), std::string::npos);
         }
     }
 }

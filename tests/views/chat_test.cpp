@@ -107,6 +107,7 @@ TEST(PresenceLine, RecognisesSpanishAndEnglishPhrasesOfSystemLinesOnly) {
 TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
     AppState state = english_state();
     add_channel(state, "#topic", {}, "Rust talk");
+    add_channel(state, "#coded", {}, "\x02Rust\x02 \x03" "04talk\x03");
     add_channel(state, "#bare");
     state.joining_channels = {"#joining"};
     state.leaving_channels = {"#leaving", "#both"};
@@ -121,6 +122,7 @@ TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
         {std::nullopt, en(TextKey::NoConversation), ""},
         {BufferKey::private_chat("alice"), en(TextKey::Private) + ": alice", ""},
         {BufferKey::channel("#topic"), "#topic", "Rust talk"},
+        {BufferKey::channel("#coded"), "#coded", "Rust talk"},
         {BufferKey::channel("#bare"), "#bare", en(TextKey::NoTopic)},
         {BufferKey::channel("#unknown"), "#unknown", en(TextKey::NoTopic)},
         {BufferKey::channel("#joining"), "#joining", en(TextKey::Joining)},
@@ -247,6 +249,13 @@ TEST(ChatLine, ColumnsTextsAndColoursByKind) {
             {"nick inside a word", line("alice", "so mellow"), "alice", "so mellow", c.text, c.text, false},
             {"mentioning action", line("alice", "pokes me", LineKind::Other, false, true), "alice",
              "* alice pokes me", c.warning, c.warning, true},
+            // Formatting codes are not shown; the nick never carries them.
+            {"coloured", line("alice", "\x03" "04,01red\x03 and \x02" "bold\x0F"), "alice", "red and bold", c.text,
+             c.text, false},
+            {"coloured notice", line("bob", "\x1Dhi\x1D", LineKind::Other, true), "bob", "-bob- hi", c.text,
+             c.warning, false},
+            {"coloured action", line("alice", "\x04" "ff8800waves", LineKind::Other, false, true), "alice",
+             "* alice waves", c.text, c.success, false},
             // Own lines never mention, even when they name the nick.
             {"own naming me", line("me", "me again", LineKind::Own), en(TextKey::Me), "me again", c.primary, c.text,
              false},
@@ -466,11 +475,6 @@ TEST(ChatArea, UnchangedLinesBuildEqualRows) {
     for (std::size_t i = 0; i < old_rows.size(); ++i) EXPECT_EQ(new_rows[i], old_rows[i]);
 }
 
-std::string fit_report(const std::vector<FitProblem>& problems) {
-    std::string out;
-    for (std::size_t i = 0; i < problems.size() && i < 5; ++i) out += problems[i].what.substr(0, 60) + "\n";
-    return out;
-}
 
 TEST(ChatArea, LongTextsFitTheNarrowestCentreColumnInEveryLanguage) {
     // The centre column of a 980-wide window in normal density.

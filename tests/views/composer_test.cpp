@@ -2,6 +2,7 @@
 
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
+#include "ui/fake_measurer.hpp"
 #include "util/channel.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
@@ -134,7 +135,7 @@ TEST(LogPanel, ShowsTheNewestLinesByDetailWhileOpen) {
 
         ASSERT_EQ(root.kind(), NodeKind::Container);
         const auto& frame = root.as<ui::ContainerProps>();
-        EXPECT_EQ(frame.height, ui::Length(c.open ? 94 : 28));
+        EXPECT_EQ(frame.height, ui::Length(c.open ? log_panel_open_height(c.detail) : 28));
         EXPECT_EQ(frame.width, ui::Fill);
         EXPECT_EQ(frame.padding, ui::Padding(3, 7));
         EXPECT_EQ(frame.style, container_style(state.theme_mode, PanelKind::Bar));
@@ -144,6 +145,25 @@ TEST(LogPanel, ShowsTheNewestLinesByDetailWhileOpen) {
             EXPECT_EQ(t->size, 11);
             EXPECT_EQ(t->color, DARK_COLORS.muted);
         }
+    }
+}
+
+TEST(LogPanel, OpenHeightHoldsTheLinesTheSettingShowsAndKeepsToTheNewest) {
+    ui::testing::FakeMeasurer measurer;
+    for (LogDetail detail : {LogDetail::Minimal, LogDetail::Normal, LogDetail::Verbose}) {
+        SCOPED_TRACE(static_cast<int>(detail));
+        AppState state;
+        state.tech_log = numbered(0, 120);
+        state.ui.log_detail = detail;
+        state.log_panel_open = true;
+        El panel = view_log_panel(state);
+        const ui::LayoutNode laid = ui::layout(panel.node(), {600, 400}, measurer);
+        ASSERT_EQ(panel.node().children.front().kind(), NodeKind::Scrollable);
+        const ui::LayoutNode& scroll = laid.children.front();
+        // Every shown line in view, with no more than a line's room to spare.
+        EXPECT_FALSE(scroll.scrollbar);
+        EXPECT_LT(scroll.bounds.height - scroll.content.height, ui::line_height(11));
+        EXPECT_EQ(panel.node().children.front().as<ui::ScrollableProps>().anchor, ui::ScrollAnchor::End);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "ui/fake_measurer.hpp"
+#include "views/fit_check.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
 
@@ -299,6 +300,39 @@ TEST(ServerEditor, CardKeepsItsSizeAndStaysCentred) {
             for (const ui::Rect& r : controls) EXPECT_TRUE(inside(r, card)) << r.x << "," << r.y;
         }
     }
+}
+
+TEST(ServerEditor, CardGrowsToHoldItsLabelsInEveryLanguageUpToTheWindow) {
+    ui::testing::FakeMeasurer measurer;
+    bool grew = false;
+    for (Language language : all_languages) {
+        for (ui::Size window : {ui::Size{980, 620}, ui::Size{1280, 820}}) {
+            SCOPED_TRACE(::testing::Message() << language_name(language) << " " << window.width);
+            AppState state;
+            state.ui.language = language;
+            El editor = view_server_editor(state);
+            ui::LayoutNode laid = ui::layout(editor.node(), window, measurer);
+            const ui::LayoutNode& card = laid.children.at(0);
+            EXPECT_GE(card.bounds.width, 660);
+            EXPECT_GE(card.bounds.height, 440);
+            EXPECT_TRUE(inside(card.bounds, laid.bounds));
+            EXPECT_EQ(fit_report(fit_problems(editor.node(), laid, window.width, measurer)), "");
+            if (language == Language::English) {
+                EXPECT_EQ(card.bounds.width, 660);
+                EXPECT_EQ(card.bounds.height, 440);
+            }
+            grew = grew || card.bounds.width > 660;
+        }
+    }
+    // Some language's labels need more than the card's own width.
+    EXPECT_TRUE(grew);
+
+    // It grows no wider than the window (and never below its own width).
+    AppState russian;
+    russian.ui.language = Language::Russian;
+    El editor = view_server_editor(russian);
+    EXPECT_EQ(ui::layout(editor.node(), {680, 620}, measurer).children.at(0).bounds.width, 680);
+    EXPECT_EQ(ui::layout(editor.node(), {600, 620}, measurer).children.at(0).bounds.width, 660);
 }
 
 // ---- the window at its minimum size ------------------------------------------------

@@ -82,6 +82,15 @@ TEST(ChannelList, FiltersByAsciiCaseAndStopsAtTheRowLimit) {
     EXPECT_FALSE(contains_text(list.node(), en(TextKey::NoResults)));
 }
 
+TEST(ChannelList, TopicsAreShownWithoutFormattingCodes) {
+    AppState state = english_state();
+    client::SharedList<client::ChannelListEntry> list;
+    list.push_back({"#rust", "\x02Rust\x02 \x03" "04,01talk\x0F", 7});
+    state.snapshot.channel_list = list;
+    El panel = view_channel_list(state);
+    EXPECT_TRUE(contains_text(panel.node(), "Rust talk"));
+}
+
 TEST(ChannelList, RowsShowJoinStateAndSendSelectOrJoin) {
     AppState state = english_state();
     set_list(state, {"#joined", "#leaving", "#closed", "#pending", "#other", "#both"});
@@ -129,6 +138,15 @@ TEST(ChannelList, RowsShowJoinStateAndSendSelectOrJoin) {
         EXPECT_EQ(topic->size, 10);
         EXPECT_EQ(topic->color, c.faint);
     }
+
+    // The tag and the count never run together ("joined7").
+    ui::testing::FakeMeasurer measurer;
+    const ui::LayoutNode laid = ui::layout(list.node(), {284, 600}, measurer);
+    const auto tag = text_rects(list.node(), laid, en(TextKey::Joined));
+    const auto counts = text_rects(list.node(), laid, "7");
+    ASSERT_FALSE(tag.empty());
+    ASSERT_EQ(counts.size(), std::size(cases));
+    EXPECT_GE(counts.front().x - tag.front().right(), 4);
 
     const Node* close = button_with(list.node(), en(TextKey::Close));
     ASSERT_NE(close, nullptr);

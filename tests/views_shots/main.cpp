@@ -210,7 +210,27 @@ std::vector<Shot> shots() {
              s.ui.density = UiDensity::Normal;
              return s;
          }},
+        {"channel_russian_min_size", [] { return chatting(Language::Russian); }},
     };
+}
+
+// The server editor and the top bar in the languages with the longest labels,
+// at the default and the minimum window size (the top bar alone: *_top_bar).
+void add_long_label_shots(std::vector<Shot>& out) {
+    const std::pair<const char*, Language> languages[] = {
+        {"spanish", Language::Spanish}, {"russian", Language::Russian}, {"german", Language::German}};
+    for (const auto& [name, language] : languages) {
+        for (const char* size : {"", "_min_size"}) {
+            const Language l = language;
+            out.push_back({std::string("server_editor_") + name + size, [l] {
+                               AppState s = configured(l);
+                               s.server_editor_open = true;
+                               return s;
+                           }});
+            out.push_back({std::string("idle_") + name + size + "_top_bar", [l] { return configured(l); }});
+            out.push_back({std::string("online_") + name + size + "_top_bar", [l] { return chatting(l); }});
+        }
+    }
 }
 
 // Widgets that leave their parent's rectangle (a scrollable's content may run
@@ -240,7 +260,9 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
 
     int failures = 0;
-    for (const Shot& shot : shots()) {
+    std::vector<Shot> all = shots();
+    add_long_label_shots(all);
+    for (const Shot& shot : all) {
         const bool min_size = shot.name.find("min_size") != std::string::npos;
         const ui::Size size = min_size ? window_min_size : window_size;
         ui::Application<AppState, UiMessage> app = make_application("unused-ui.toml", "unused.toml");
@@ -254,6 +276,8 @@ int main(int argc, char** argv) {
 
         const std::filesystem::path file = out_dir / (shot.name + ".png");
         QImage image = window.grab().toImage();
+        const bool top_bar = shot.name.ends_with("_top_bar");
+        if (top_bar) image = image.copy(0, 0, image.width(), 140);
         if (image.width() != static_cast<int>(size.width) || !image.save(QString::fromStdString(file.string()))) {
             std::fprintf(stderr, "%s: could not write a %gx%g picture\n", shot.name.c_str(), size.width, size.height);
             ++failures;

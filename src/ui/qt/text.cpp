@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace velorin::ui::qt {
 
@@ -33,18 +34,64 @@ QFont make_font(Font font, float size) {
     return f;
 }
 
-namespace {
-
-QString prepared(QString text) {
+QString shown_text(std::string_view utf8) {
+    // No character takes more than four bytes: the rest is never shown.
+    const std::size_t bytes = std::min(utf8.size(), kMaxShownTextLength * 4 + 4);
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes));
+    if (static_cast<std::size_t>(text.size()) > kMaxShownTextLength) {
+        auto cut = static_cast<qsizetype>(kMaxShownTextLength);
+        if (text[cut - 1].isHighSurrogate()) --cut;
+        text.truncate(cut);
+        text.append(QChar(0x2026));
+    }
     // QTextLayout breaks lines only at the Unicode line separator.
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     text.remove(QLatin1Char('\r'));
     return text;
 }
 
+namespace {
+
+float one_line_width(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    return lay_out_lines(layout, std::nullopt, Wrapping::None).width;
+}
+
+// The longest start of the text that ends before a space (or is all of it)
+// and fits on one line; empty when not even the first word does. Only spaces
+// count, not every break Qt would take ("irc.example.net:" is no word).
+QString fitting_words(const QString& text, const QFont& font, float max_width) {
+    if (one_line_width(text, font) <= max_width) return text;
+    std::vector<qsizetype> spaces;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char(' ')) spaces.push_back(i);
+    }
+    // The widths of the starts grow with their length: the last that fits is found by halving.
+    std::size_t fitting = 0;
+    std::size_t above = spaces.size() + 1;
+    while (above - fitting > 1) {
+        const std::size_t mid = (fitting + above) / 2;
+        if (one_line_width(text.left(spaces[mid - 1]), font) <= max_width) {
+            fitting = mid;
+        } else {
+            above = mid;
+        }
+    }
+    return fitting == 0 ? QString() : text.left(spaces[fitting - 1]);
+}
+
 }  // namespace
 
 TextLines lay_out_lines(QTextLayout& layout, std::optional<float> max_width, Wrapping wrapping) {
+    bool fits = true;
+    if (wrapping == Wrapping::FirstLine) {
+        if (max_width) {
+            const QString all = layout.text();
+            layout.setText(fitting_words(all, layout.font(), *max_width));
+            fits = all.isEmpty() || !layout.text().isEmpty();
+        }
+        wrapping = Wrapping::None;
+    }
     QTextOption option;
     option.setWrapMode(!max_width || wrapping == Wrapping::None ? QTextOption::ManualWrap
                        : wrapping == Wrapping::Word         ? QTextOption::WordWrap
@@ -54,6 +101,7 @@ TextLines lay_out_lines(QTextLayout& layout, std::optional<float> max_width, Wra
     const qreal step = size * kLineHeightFactor;
     layout.beginLayout();
     TextLines out;
+    out.fits = fits;
     qreal y = 0;
     while (true) {
         QTextLine line = layout.createLine();
@@ -88,7 +136,7 @@ Size QtTextMeasurer::measure(std::string_view text, Font font, float size, std::
     Key key{std::string(text), font, size, view.max_width, wrapping};
     // Texts of old frames are dropped wholesale once the cache grows large.
     if (cache_.size() > 50000) cache_.clear();
-    QTextLayout layout(prepared(to_qstring(key.text)), make_font(font, size));
+    QTextLayout layout(shown_text(key.text), make_font(font, size));
     TextLines lines = lay_out_lines(layout, max_width, wrapping);
     Size out{lines.width, static_cast<float>(lines.lines) * line_height(size)};
     cache_.emplace(std::move(key), out);
@@ -101,15 +149,16 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 }
 
 void TextView::set_props(const TextProps& props) {
-    QString text = prepared(to_qstring(props.content));
-    QFont font = make_font(props.font, props.size);
+    QString text = shown_text(props.content);
     std::optional<QColor> color;
     if (props.color) color = to_qcolor(*props.color);
-    if (text != text_ || font != font_ || props.wrapping != wrapping_) {
+    if (text != text_ || props.font != family_ || props.size != size_ || props.min_size != min_size_ ||
+        props.wrapping != wrapping_) {
         text_ = std::move(text);
-        font_ = std::move(font);
-        wrapping_ = props.wrapping;
+        family_ = props.font;
         size_ = props.size;
+        min_size_ = props.min_size;
+        wrapping_ = props.wrapping;
         dirty_ = true;
     }
     color_ = color;
@@ -126,20 +175,51 @@ QColor TextView::drawn_color() const {
     return Qt::black;
 }
 
+const QFont& TextView::drawn_font() {
+    if (dirty_) relayout();
+    return drawn_font_;
+}
+
+int TextView::drawn_lines() {
+    if (dirty_) relayout();
+    return lines_.fits ? lines_.lines : 0;
+}
+
+float TextView::widest_line() {
+    if (dirty_) relayout();
+    return lines_.width;
+}
+
+QString TextView::drawn_text() {
+    if (dirty_) relayout();
+    return lines_.fits ? layout_.text() : QString();
+}
+
 void TextView::resizeEvent(QResizeEvent*) { dirty_ = true; }
 
+// Wraps at the width of the widget, which layout made whole pixels and
+// measured the text at; a text with a least size takes the first size, a
+// pixel smaller at a time, that fits, as layout did.
 void TextView::relayout() {
-    layout_.clearLayout();
-    layout_.setText(text_);
-    layout_.setFont(font_);
-    // Half a pixel of slack: the width it was given came from measuring the same text.
-    lay_out_lines(layout_, static_cast<float>(width()) + 0.5f, wrapping_);
+    const auto room = static_cast<float>(width());
+    float size = drawn_text_size(size_);
+    const float least = min_size_ > 0 ? std::min(drawn_text_size(min_size_), size) : size;
+    while (true) {
+        layout_.clearLayout();
+        layout_.setText(text_);
+        drawn_font_ = make_font(family_, size);
+        layout_.setFont(drawn_font_);
+        lines_ = lay_out_lines(layout_, room, wrapping_);
+        if (lines_.width <= room || size - 1 < least) break;
+        size -= 1;
+    }
     dirty_ = false;
 }
 
 void TextView::paintEvent(QPaintEvent*) {
     if (text_.isEmpty()) return;
     if (dirty_) relayout();
+    if (!lines_.fits) return;
     QPainter painter(this);
     painter.setPen(drawn_color());
     layout_.draw(&painter, QPointF(0, 0));

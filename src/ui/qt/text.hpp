@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/defaults.hpp"
 #include "ui/layout.hpp"
 #include "ui/node.hpp"
 
@@ -19,12 +20,18 @@ namespace velorin::ui::qt {
 // The font a text is drawn in: pixel size clamped to the drawn range.
 [[nodiscard]] QFont make_font(Font font, float size);
 [[nodiscard]] QString to_qstring(const std::string& utf8);
+// The text as TextView shows it and the measurer measures it: line breaks
+// for QTextLayout, and cut with an ellipsis after kMaxShownTextLength.
+[[nodiscard]] QString shown_text(std::string_view utf8);
 
 // Lays text out in lines of line_height(size), the way TextView draws it.
-// Returns the width of the widest line, whole pixels up.
+// Returns the width of the widest line, whole pixels up. FirstLine keeps the
+// words that fit (the layout's text becomes them); when not even the first
+// word fits, `fits` is false and the width 0.
 struct TextLines {
     float width = 0;
     int lines = 0;
+    bool fits = true;
 };
 TextLines lay_out_lines(QTextLayout& layout, std::optional<float> max_width, Wrapping wrapping);
 
@@ -82,9 +89,17 @@ public:
     explicit TextView(QWidget* parent);
     void set_props(const TextProps& props);
     [[nodiscard]] QString text() const { return text_; }
-    [[nodiscard]] const QFont& drawn_font() const { return font_; }
+    // The font it is drawn in at its present width (a text with a least size
+    // steps down as layout did).
+    [[nodiscard]] const QFont& drawn_font();
     // The colour it is drawn in now: its own or the one it inherits.
     [[nodiscard]] QColor drawn_color() const;
+    // The lines drawn at its present width, and the widest of them: what a
+    // test compares with the box to see that nothing is cut.
+    [[nodiscard]] int drawn_lines();
+    [[nodiscard]] float widest_line();
+    // What it draws of its text: all of it, or the words a FirstLine label keeps.
+    [[nodiscard]] QString drawn_text();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,11 +109,14 @@ private:
     void relayout();
 
     QString text_;
-    QFont font_;
-    float size_ = 16;
+    Font family_ = Font::Default;
+    float size_ = kDefaultTextSize;
+    float min_size_ = 0;
     Wrapping wrapping_ = Wrapping::Word;
     std::optional<QColor> color_;
+    QFont drawn_font_;
     QTextLayout layout_;
+    TextLines lines_;
     bool dirty_ = true;
 };
 

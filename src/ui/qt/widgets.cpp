@@ -2,6 +2,7 @@
 
 #include "ui/defaults.hpp"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <limits>
 
 namespace velorin::ui::qt {
 
@@ -176,6 +178,9 @@ InputView::InputView(QWidget* parent, const Shared& shared)
     setAttribute(Qt::WA_Hover);
     edit_->setFrame(false);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The default of 32767 characters would cut a pasted text without a word;
+    // the session splits a long message into lines itself.
+    edit_->setMaxLength(std::numeric_limits<int>::max());
     edit_->installEventFilter(this);
     QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (props_.enabled && shared_.events.edited) shared_.events.edited(handler_, text);
@@ -287,8 +292,8 @@ void PickListView::set_props(const PickListProps& props, std::uint32_t handler) 
 
 Status PickListView::status() const {
     const bool open = menu_ && menu_->isVisible();
-    if (open) return underMouse() ? Status::OpenHovered : Status::Open;
-    return underMouse() ? Status::Hovered : Status::Active;
+    if (open) return hovered_ ? Status::OpenHovered : Status::Open;
+    return hovered_ ? Status::Hovered : Status::Active;
 }
 
 PickListAppearance PickListView::appearance() const {
@@ -324,8 +329,14 @@ void PickListView::paintEvent(QPaintEvent*) {
     painter.drawPath(arrow);
 }
 
-void PickListView::enterEvent(QEnterEvent*) { update(); }
-void PickListView::leaveEvent(QEvent*) { update(); }
+void PickListView::enterEvent(QEnterEvent*) {
+    hovered_ = true;
+    update();
+}
+void PickListView::leaveEvent(QEvent*) {
+    hovered_ = false;
+    update();
+}
 
 void PickListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
@@ -339,7 +350,12 @@ void PickListView::open_menu() {
     if (props_.labels.empty()) return;
     if (!menu_) {
         menu_ = new QMenu(this);
-        QObject::connect(menu_, &QMenu::aboutToHide, this, [this] { update(); });
+        // The open menu holds the pointer, so no leave event came while it
+        // was open: whether the pointer is over the list is asked afresh.
+        QObject::connect(menu_, &QMenu::aboutToHide, this, [this] {
+            hovered_ = rect().contains(mapFromGlobal(QCursor::pos()));
+            update();
+        });
     }
     menu_->clear();
     MenuAppearance m = appearance().menu.value_or(default_menu_appearance(shared_.theme));

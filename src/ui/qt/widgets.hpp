@@ -126,6 +126,9 @@ private:
     PickListProps props_;
     std::uint32_t handler_ = kNoHandler;
     QMenu* menu_ = nullptr;
+    // Kept from enter and leave events, not underMouse(): Qt leaves that set
+    // when a popup took the pointer away.
+    bool hovered_ = false;
 };
 
 // A vertical scroll area: a clipping viewport, a content widget moved by the

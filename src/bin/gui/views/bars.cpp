@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace velorin::gui {
@@ -41,13 +42,36 @@ const config::ServerConfig* first_server(const AppState& state) {
 // A text cut at its bounds rather than wrapped, for bars of a fixed height.
 ui::Text one_line(std::string content) { return ui::text(std::move(content)).wrapping(ui::Wrapping::None); }
 
-// An informational label just before a bar's filler (a host name or a channel
-// name can be very long) is laid out after the controls and takes nearly all
-// the room that is left, so it is cut before any control is squeezed and still
-// reads as a label followed by empty space.
+// An informational label that takes (nearly all) the room the bar's controls
+// leave and shows the words that fit whole, so it gives way before any control
+// is squeezed and never shows a cut word.
 constexpr std::uint16_t give_way_weight = 1000;
 
-ui::Text giving_way(std::string content) { return one_line(std::move(content)).width(ui::FillPortion(give_way_weight)); }
+ui::Text giving_way(std::string content) {
+    return ui::text(std::move(content)).wrapping(ui::Wrapping::FirstLine).width(ui::FillPortion(give_way_weight));
+}
+
+// Spaces that do not break: the words go together or not at all.
+std::string unbroken(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == ' ') out += "\u00a0";
+        else out += c;
+    }
+    return out;
+}
+
+// The server label as the top bar shows it: it breaks only before the
+// transport, so it reads whole, as host and port alone, or not at all.
+std::string top_bar_server_label(const AppState& state) {
+    const config::ServerConfig* server = first_server(state);
+    if (!server) return unbroken(tr(state, TextKey::NoServer));
+    return server->host + ":" + std::to_string(server->port) + " " + unbroken("/ " + transport_label(state));
+}
+
+// Top-bar button labels step down by up to two pixels before they would be cut.
+constexpr float top_bar_step_down = 2;
 
 std::pair<std::string, ui::Color> link_text(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
@@ -77,6 +101,10 @@ El network_pick_list(const AppState& state) {
         .style(pick_list_style(state.theme_mode));
 }
 
+ui::Text top_bar_label(std::string content, float size) {
+    return one_line(std::move(content)).size(size).min_size(size - top_bar_step_down);
+}
+
 El nickname_field(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     if (state.session) {
@@ -95,22 +123,21 @@ El connect_button(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const ThemeMode mode = state.theme_mode;
     if (state.session) {
-        return ui::button(one_line(tr(state, TextKey::Disconnect)).size(ui_size(state)).color(c.text))
+        return ui::button(top_bar_label(tr(state, TextKey::Disconnect), ui_size(state)).color(c.text))
             .style(button_style(mode, ButtonKind::Danger))
             .on_press(UiMessage{UiMessage::Disconnect{}});
     }
     if (state.selected_network && !is_blank(state.nickname_input)) {
-        return ui::button(one_line(tr(state, TextKey::Connect)).size(ui_size(state)).color(ui::kWhite))
+        return ui::button(top_bar_label(tr(state, TextKey::Connect), ui_size(state)).color(ui::kWhite))
             .style(button_style(mode, ButtonKind::Primary))
             .on_press(UiMessage{UiMessage::Connect{}});
     }
-    return ui::button(one_line(tr(state, TextKey::Connect)).size(ui_size(state)).color(c.faint))
+    return ui::button(top_bar_label(tr(state, TextKey::Connect), ui_size(state)).color(c.faint))
         .style(button_style(mode, ButtonKind::Secondary));
 }
 
 El top_button(const AppState& state, TextKey label, ButtonKind kind, UiMessage message) {
-    // Squeezed by a narrow window, a label is cut rather than broken over lines the bar has no room for.
-    return ui::button(one_line(tr(state, label)).color(colors(state.theme_mode).text))
+    return ui::button(top_bar_label(tr(state, label), ui::kDefaultTextSize).color(colors(state.theme_mode).text))
         .style(button_style(state.theme_mode, kind))
         .on_press(std::move(message));
 }
@@ -163,29 +190,40 @@ El view_bar_button(std::string label, float size, ThemeMode mode, UiMessage mess
         .on_press_if(enabled, std::move(message));
 }
 
+// The title, the network picker and the server label, then the controls as
+// one group. When the window is too narrow for the controls even with their
+// labels a step smaller, the group moves to a second line, and breaks in two
+// itself if even that line cannot hold it; the bar grows to its lines.
 El view_top_bar(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const ThemeMode mode = state.theme_mode;
+    auto controls =
+        ui::row<UiMessage>()
+            .push(view_link_badge(state))
+            .push(one_line(transport_label(state)).size(13).color(c.muted))
+            .push(nickname_field(state))
+            .push(connect_button(state))
+            .push(top_button(state, TextKey::Servers, ButtonKind::Secondary, UiMessage::OpenServerEditor{}))
+            .push(top_button(state, TextKey::Settings, ButtonKind::Ghost, UiMessage::OpenSettings{}))
+            .push(top_button(state, TextKey::About, ButtonKind::Ghost, UiMessage::OpenAbout{}))
+            .push(top_button(state, mode == ThemeMode::Dark ? TextKey::SwitchToLight : TextKey::SwitchToDark,
+                             ButtonKind::Ghost, UiMessage::ToggleTheme{}))
+            .spacing(7)
+            .align_y(ui::Alignment::Center)
+            .wraps(true);
     auto items = ui::row<UiMessage>()
-                     .push(ui::text("# VelorinIRC").font(ui::Font::Monospace).size(17).color(c.text))
+                     .push(one_line("# VelorinIRC").font(ui::Font::Monospace).size(17).color(c.text))
                      .push(network_pick_list(state))
-                     .push(giving_way(server_label(state)).size(12).color(c.muted))
-                     .push(ui::horizontal_space())
-                     .push(view_link_badge(state))
-                     .push(ui::text(transport_label(state)).size(13).color(c.muted))
-                     .push(nickname_field(state))
-                     .push(connect_button(state))
-                     .push(top_button(state, TextKey::Servers, ButtonKind::Secondary, UiMessage::OpenServerEditor{}))
-                     .push(top_button(state, TextKey::Settings, ButtonKind::Ghost, UiMessage::OpenSettings{}))
-                     .push(top_button(state, TextKey::About, ButtonKind::Ghost, UiMessage::OpenAbout{}))
-                     .push(top_button(state, mode == ThemeMode::Dark ? TextKey::SwitchToLight : TextKey::SwitchToDark,
-                                      ButtonKind::Ghost, UiMessage::ToggleTheme{}))
+                     .push(giving_way(top_bar_server_label(state)).size(12).color(c.muted))
+                     .push(std::move(controls))
                      .spacing(7)
-                     .align_y(ui::Alignment::Center);
+                     .align_y(ui::Alignment::Center)
+                     .wraps(true);
     return ui::container(std::move(items))
         .width(ui::Fill)
         .height(40 + 8 * density(state))
         .padding(ui::Padding(5, 7))
+        .grows(true)
         .style(container_style(mode, PanelKind::Bar));
 }
 
@@ -200,7 +238,9 @@ El view_join_bar(const AppState& state) {
                       .style(text_input_style(mode))
                       .on_input(&msg_join_input_changed)
                       .on_submit(UiMessage{UiMessage::JoinFromInput{}}))
-            .push(one_line(buffer_title(state))
+            // Whole or not at all: the chat's header right below shows it too.
+            .push(ui::text(unbroken(buffer_title(state)))
+                      .wrapping(ui::Wrapping::FirstLine)
                       .font(ui::Font::Monospace)
                       .size(ui_size(state) + 1)
                       .color(c.text)
@@ -223,7 +263,9 @@ El view_status_bar(const AppState& state) {
     auto items = ui::row<UiMessage>()
                      .push(view_link_badge(state))
                      .push(muted(server_label(state)))
-                     .push(giving_way(tr(state, TextKey::Buffer) + ": " + buffer_title(state)).size(12).color(c.muted))
+                     .push(giving_way(unbroken(tr(state, TextKey::Buffer) + ": " + buffer_title(state)))
+                               .size(12)
+                               .color(c.muted))
                      .push(ui::horizontal_space())
                      .push(muted(tr(state, TextKey::Pending) + ": " + pending_count(state)))
                      .push(muted(tr(state, TextKey::TechnicalLog) + ": " + std::to_string(state.tech_log.size())))

@@ -1,6 +1,7 @@
 #include "bin/gui/views/chat.hpp"
 
 #include "bin/gui/activity.hpp"
+#include "bin/gui/views/formatting.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "util/text.hpp"
@@ -157,15 +158,17 @@ ChatRow chat_row(const AppState& state, const MentionProbe& probe, const Message
     }
 
     std::string nick = entry.kind == LineKind::Own ? tr(state, TextKey::Me) : entry.sender;
+    // The stored line keeps its formatting codes; only what is shown drops them.
+    std::string text = strip_formatting(entry.text);
     std::string body;
     if (entry.action) {
-        body.reserve(nick.size() + entry.text.size() + 3);
-        body.append("* ").append(nick).append(" ").append(entry.text);
+        body.reserve(nick.size() + text.size() + 3);
+        body.append("* ").append(nick).append(" ").append(text);
     } else if (entry.notice) {
-        body.reserve(entry.sender.size() + entry.text.size() + 3);
-        body.append("-").append(entry.sender).append("- ").append(entry.text);
+        body.reserve(entry.sender.size() + text.size() + 3);
+        body.append("-").append(entry.sender).append("- ").append(text);
     } else {
-        body = entry.text;
+        body = std::move(text);
     }
 
     ChatRow out{ui::Row<UiMessage>{}, mention};
@@ -345,7 +348,7 @@ std::string channel_topic_label(const AppState& state) {
     if (state.joining_channels.contains(name)) return tr(state, TextKey::Joining);
     if (state.leaving_channels.contains(name)) return tr(state, TextKey::Leaving);
     const client::ChannelState* channel = snapshot_channel(state, name);
-    if (channel && channel->topic) return *channel->topic;
+    if (channel && channel->topic) return strip_formatting(*channel->topic);
     return tr(state, TextKey::NoTopic);
 }
 

@@ -31,7 +31,7 @@ namespace velorin::gui {
 // The channel name, "Private: nick", or the no-conversation text.
 [[nodiscard]] std::string buffer_title(const AppState& state);
 
-// The active channel's topic line; empty unless a channel is active.
+// The active channel's topic line, without formatting codes; empty unless a channel is active.
 [[nodiscard]] std::string channel_topic_label(const AppState& state);
 
 // What the timestamp column shows for a stored timestamp: the clock part of an

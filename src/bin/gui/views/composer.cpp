@@ -6,6 +6,7 @@
 #include "bin/gui/views/theme.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,11 @@ namespace {
 using El = ui::Element<UiMessage>;
 
 std::string tr(const AppState& state, TextKey key) { return std::string(translate(state.ui.language, key)); }
+
+constexpr float log_text_size = 11;
+constexpr float log_header_padding = 2;
+constexpr float log_line_spacing = 2;
+constexpr float log_panel_padding = 3;
 
 }  // namespace
 
@@ -44,40 +50,49 @@ El view_composer(const AppState& state) {
         .style(container_style(state.theme_mode, PanelKind::Bar));
 }
 
+float log_panel_open_height(LogDetail detail) {
+    const float line = ui::line_height(log_text_size);
+    const float header = line + 2 * log_header_padding;
+    const auto lines = static_cast<float>(visible_log_lines(detail));
+    return std::ceil(2 * log_panel_padding + header + lines * (log_line_spacing + line));
+}
+
 El view_log_panel(const AppState& state) {
     if (!state.ui.show_log) return ui::space().height(0);
     const ThemeColors& c = colors(state.theme_mode);
     const bool open = state.log_panel_open;
 
     auto header = ui::button(ui::row(ui::text(tr(state, TextKey::TechnicalLog) + (open ? " ^" : " v"))
-                                         .size(11)
+                                         .size(log_text_size)
                                          .color(c.muted)
                                          .width(ui::Fill),
-                                     ui::text(std::to_string(state.tech_log.size())).size(11).color(c.faint))
+                                     ui::text(std::to_string(state.tech_log.size())).size(log_text_size).color(c.faint))
                                  .spacing(8)
                                  .width(ui::Fill))
                       .width(ui::Fill)
-                      .padding(ui::Padding(2, 4))
+                      .padding(ui::Padding(log_header_padding, 4))
                       .style(button_style(state.theme_mode, ButtonKind::Ghost))
                       .on_press(UiMessage(UiMessage::ToggleLogPanel{}));
 
-    auto column = ui::column<UiMessage>(std::move(header)).spacing(2).width(ui::Fill);
+    auto column = ui::column<UiMessage>(std::move(header)).spacing(log_line_spacing).width(ui::Fill);
     if (open) {
         const std::size_t shown = std::min(visible_log_lines(state.ui.log_detail), state.tech_log.size());
         for (std::size_t i = state.tech_log.size() - shown; i < state.tech_log.size(); ++i) {
             // Log lines are raw protocol text: long ones break anywhere.
             column.push(ui::text(state.tech_log[i])
                             .font(ui::Font::Monospace)
-                            .size(11)
+                            .size(log_text_size)
                             .color(c.muted)
                             .wrapping(ui::Wrapping::WordOrGlyph));
         }
     }
 
-    return ui::container(ui::scrollable(std::move(column)).width(ui::Fill).height(ui::Fill))
+    // Open, it is as high as the header and the lines the setting asks for,
+    // and like a chat it shows the newest line and follows new ones.
+    return ui::container(ui::scrollable(std::move(column)).width(ui::Fill).height(ui::Fill).anchor_bottom())
         .width(ui::Fill)
-        .height(open ? 94 : 28)
-        .padding(ui::Padding(3, 7))
+        .height(open ? log_panel_open_height(state.ui.log_detail) : 28)
+        .padding(ui::Padding(log_panel_padding, 7))
         .style(container_style(state.theme_mode, PanelKind::Bar));
 }
 

@@ -81,7 +81,8 @@ El transport_field(const AppState& state) {
 
 El form_button(const AppState& state, TextKey label, ButtonKind kind, UiMessage message) {
     const ui::Color colour = kind == ButtonKind::Primary ? ui::kWhite : colors(state.theme_mode).text;
-    return ui::button(ui::text(tr(state, label)).color(colour))
+    // One line: a label too long for the card makes the card wider instead.
+    return ui::button(ui::text(tr(state, label)).color(colour).wrapping(ui::Wrapping::None))
         .style(button_style(state.theme_mode, kind))
         .on_press(std::move(message));
 }
@@ -89,7 +90,7 @@ El form_button(const AppState& state, TextKey label, ButtonKind kind, UiMessage 
 }  // namespace
 
 El view_editor_section_tab(ThemeMode mode, std::string label, bool selected) {
-    return ui::button(ui::text(std::move(label)).size(12))
+    return ui::button(ui::text(std::move(label)).size(12).wrapping(ui::Wrapping::None))
         .width(ui::Fill)
         .padding(ui::Padding(5, 7))
         .style(button_style(mode, selected ? ButtonKind::Selected : ButtonKind::Ghost));
@@ -111,10 +112,13 @@ El view_server_editor(const AppState& state) {
                     .push(view_editor_section_tab(mode, tr(state, TextKey::Channels), false))
                     .push(view_editor_section_tab(mode, tr(state, TextKey::Advanced), false))
                     .spacing(5);
+    // The strip and the card keep their sizes where the labels fit them, and
+    // grow (up to the window) to hold a longer tab or button row.
     auto strip = ui::container(std::move(tabs))
                      .width(128)
                      .height(ui::Fill)
                      .padding(9)
+                     .grows(true)
                      .style(container_style(mode, PanelKind::Surface));
 
     auto pair = [](El left, El right) { return ui::row(std::move(left), std::move(right)).spacing(9); };
@@ -151,7 +155,11 @@ El view_server_editor(const AppState& state) {
             .width(ui::Fill);
 
     auto body = ui::row(std::move(strip), ui::container(std::move(fields)).width(ui::Fill).padding(14));
-    auto card = ui::container(std::move(body)).width(660).height(440).style(container_style(mode, PanelKind::Card));
+    auto card = ui::container(std::move(body))
+                    .width(660)
+                    .height(440)
+                    .grows(true)
+                    .style(container_style(mode, PanelKind::Card));
     return view_dialog_backdrop(mode, std::move(card));
 }
 

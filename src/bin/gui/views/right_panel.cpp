@@ -3,6 +3,7 @@
 #include "bin/gui/views/bars.hpp"
 #include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/chat.hpp"
+#include "bin/gui/views/formatting.hpp"
 #include "bin/gui/views/frames.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
@@ -57,7 +58,8 @@ El list_row(const AppState& state, const client::ChannelListEntry& entry) {
                         state.active_buffer->name == name;
     std::string tag = joined ? tr(state, TextKey::Joined) : joining ? tr(state, TextKey::Joining) : std::string();
 
-    // The name fills what the tag and the count leave, so a long one cannot squeeze them out.
+    // The name fills what the tag and the count leave, so a long one cannot
+    // squeeze them out; the spacing keeps the tag and the count apart.
     auto content = ui::column(ui::row(ui::text(name)
                                           .font(ui::Font::Monospace)
                                           .size(static_cast<float>(state.ui.ui_font_size))
@@ -65,8 +67,12 @@ El list_row(const AppState& state, const client::ChannelListEntry& entry) {
                                           .width(ui::Fill)
                                           .wrapping(ui::Wrapping::WordOrGlyph),
                                       ui::text(std::move(tag)).size(10).color(c.primary),
-                                      ui::text(std::to_string(entry.users)).size(11).color(c.muted)),
-                              ui::text(entry.topic).size(10).color(c.faint).wrapping(ui::Wrapping::WordOrGlyph))
+                                      ui::text(std::to_string(entry.users)).size(11).color(c.muted))
+                                  .spacing(6),
+                              ui::text(strip_formatting(entry.topic))
+                                  .size(10)
+                                  .color(c.faint)
+                                  .wrapping(ui::Wrapping::WordOrGlyph))
                        .spacing(1);
     UiMessage press = joined || joining ? UiMessage(UiMessage::SelectBuffer{BufferKey::channel(name)})
                                         : UiMessage(UiMessage::JoinChannel{name});
