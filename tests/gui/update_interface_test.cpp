@@ -1,6 +1,7 @@
 #include "bin/gui/update.hpp"
 
 #include "app_test_support.hpp"
+#include "bin/gui/boot.hpp"
 #include "bin/gui/settings.hpp"
 #include "config/store.hpp"
 
@@ -65,6 +66,17 @@ TEST_F(InterfaceActions, EverySettingChangeIsAppliedAndWritten) {
         EXPECT_EQ(file_settings(), expected);
         EXPECT_TRUE(state.tech_log.empty());
     }
+}
+
+TEST_F(InterfaceActions, ChangesGoToTheFileTheSettingsWereReadFrom) {
+    std::filesystem::create_directory(dir() / "elsewhere");
+    const auto settings = dir() / "elsewhere" / "ui.toml";
+    AppState state = boot(settings, dir() / "elsewhere" / "velorinirc.toml");
+    update(state, M::ToggleTheme{});
+    auto written = load_ui_settings(settings);
+    ASSERT_TRUE(written && written->has_value());
+    EXPECT_EQ((*written)->theme_mode, ThemeMode::Light);
+    EXPECT_FALSE(std::filesystem::exists(ui_settings_path));
 }
 
 TEST_F(InterfaceActions, PanelsDialogsAndFilterWriteNothing) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -150,6 +151,8 @@ struct AppState {
     bool settings_open = false;
     bool about_open = false;
     bool channel_list_open = false;
+    // Where the interface settings are saved: the file boot read them from.
+    std::filesystem::path settings_file = ui_settings_path;
     // Counts the updates that changed something; a tick that found no report
     // leaves it, so the window is not built again for nothing.
     std::uint64_t revision = 0;

@@ -15,6 +15,7 @@ AppState boot(const std::filesystem::path& settings_path, const std::filesystem:
     remove_stale_temporaries(config_path);
 
     AppState state;
+    state.settings_file = settings_path;
 
     auto settings = load_ui_settings(settings_path);
     if (!settings) {

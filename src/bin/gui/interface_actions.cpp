@@ -30,7 +30,7 @@ void save_ui_settings(AppState& state) {
     stored.theme_mode = state.theme_mode;
     stored.log_open = state.log_panel_open;
     stored.ui = state.ui;
-    auto written = write_ui_settings(stored, ui_settings_path);
+    auto written = write_ui_settings(stored, state.settings_file);
     if (!written) {
         push_log_line(state, written.error());
     }
