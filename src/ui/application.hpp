@@ -80,7 +80,12 @@ struct KeyPressed {
     KeyEvent event;
 };
 struct TimerTicked {};
-using BackendEvent = std::variant<ButtonPressed, InputEdited, InputSubmitted, OptionChosen, KeyPressed, TimerTicked>;
+struct Scrolled {
+    std::uint32_t handler = kNoHandler;
+    ScrollPosition position;
+};
+using BackendEvent =
+    std::variant<ButtonPressed, InputEdited, InputSubmitted, OptionChosen, KeyPressed, TimerTicked, Scrolled>;
 
 // Everything a backend draws for one state.
 struct Frame {
@@ -165,6 +170,9 @@ private:
                     if (h && e.index < h->options.size()) return h->options[e.index];
                 } else if constexpr (std::is_same_v<E, KeyPressed>) {
                     if (subscription_.keyboard && app_.key_event) return app_.key_event(std::move(e.event));
+                } else if constexpr (std::is_same_v<E, Scrolled>) {
+                    const Handler<Msg>* h = handler(e.handler);
+                    if (h && h->scroll) return h->scroll(e.position);
                 } else {
                     static_assert(std::is_same_v<E, TimerTicked>);
                     if (subscription_.tick) return app_.tick;

@@ -44,9 +44,12 @@ struct Handler {
     std::optional<Msg> submit;
     // Pick lists: the message of each option.
     std::vector<Msg> options;
+    // Scrollables: the message for where the view now stands.
+    Msg (*scroll)(ScrollPosition) = nullptr;
 
     bool operator==(const Handler& other) const {
-        return press == other.press && input == other.input && submit == other.submit && options == other.options;
+        return press == other.press && input == other.input && submit == other.submit && options == other.options &&
+               scroll == other.scroll;
     }
 };
 
@@ -379,6 +382,21 @@ struct Scrollable : Widget<ScrollableProps, Msg> {
     // Opens at the newest (last) content and follows what is added while scrolled to it.
     Scrollable&& anchor_bottom() && { return std::move(*this).anchor(ScrollAnchor::End); }
     Scrollable& anchor_bottom() & { return anchor(ScrollAnchor::End); }
+
+    // Sends fn's message whenever the view's offset or height changes (once
+    // the window has drawn it), so a view can build only what shows.
+    template <class M>
+    Scrollable<M> on_scroll(M (*fn)(ScrollPosition)) && {
+        Scrollable<M> out = Widget<ScrollableProps, Msg>::template rebound<M, Scrollable<M>>(std::move(*this));
+        if (fn) {
+            out.handlers[out.own_handler()].scroll = fn;
+            out.props().reports_position = true;
+        }
+        return out;
+    }
+
+    template <class M2>
+    friend struct Scrollable;
 };
 
 template <class Msg>

@@ -86,6 +86,15 @@ struct PickListProps {
 // scrolled up, it stays where the user left it.
 enum class ScrollAnchor : std::uint8_t { Start, End };
 
+// Where a scrollable stands: the content's offset at the top of the view and
+// the view's height, in logical pixels.
+struct ScrollPosition {
+    float offset = 0;
+    float viewport = 0;
+
+    bool operator==(const ScrollPosition&) const = default;
+};
+
 // Scrolls vertically; its content is laid out with an unbounded height.
 struct ScrollableProps {
     Length width = Shrink;
@@ -94,6 +103,8 @@ struct ScrollableProps {
     // What the scrollable shows (say, which buffer). When it changes the view
     // opens afresh at its anchor instead of keeping the old offset.
     std::uint64_t content_id = 0;
+    // The application is told where the scrollable stands (on_scroll).
+    bool reports_position = false;
 
     bool operator==(const ScrollableProps&) const = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/snapshots.hpp"
 #include "bin/gui/app_state.hpp"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ inline client::StateSnapshot snapshot_of(std::vector<client::ChannelState> chann
                                          std::optional<std::string> nick = std::nullopt) {
     client::StateSnapshot snapshot;
     for (auto& c : channels) {
-        snapshot.channels.push_back(std::move(c));
+        test::add_sorted(snapshot.channels, std::move(c));
     }
     for (auto& c : chats) {
         snapshot.private_chats.push_back(std::move(c));

@@ -7,6 +7,7 @@
 #include "views/fit_check.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/snapshots.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ void add_channel(AppState& state, std::string name, std::vector<MessageEntry> li
     client::ChannelState channel(std::move(name));
     for (MessageEntry& l : lines) channel.messages.push(std::move(l));
     channel.topic = std::move(topic);
-    state.snapshot.channels.push_back(std::move(channel));
+    velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
 }
 
 // The column of chat rows inside the area's scrollable.

@@ -6,6 +6,7 @@
 #include "views/fit_check.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/snapshots.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST(ChannelList, RowsShowJoinStateAndSendSelectOrJoin) {
     AppState state = english_state();
     set_list(state, {"#joined", "#leaving", "#closed", "#pending", "#other", "#both"});
     for (const std::string name : {"#joined", "#leaving", "#closed", "#both"}) {
-        state.snapshot.channels.push_back(client::ChannelState(name));
+        velorin::test::add_sorted(state.snapshot.channels, client::ChannelState(name));
     }
     state.leaving_channels = {"#leaving"};
     state.closed_channels = {"#closed"};
@@ -205,7 +206,7 @@ TEST(RightPanel, InfoBlockShowsTitleServerTopicAndTheLastWhois) {
     const ThemeColors& c = colors(state.theme_mode);
     client::ChannelState rust("#rust");
     rust.topic = "Rust talk";
-    state.snapshot.channels.push_back(rust);
+    velorin::test::add_sorted(state.snapshot.channels, rust);
     client::WhoisInfo amy("amy");
     amy.realname = "Amy A";
     client::WhoisInfo zed("zed");
@@ -239,7 +240,7 @@ TEST(RightPanel, LongTextsFitTheColumnInEveryLanguage) {
         client::ChannelState channel("#" + long_word);
         channel.topic = long_word;
         channel.users = client::MemberList({{std::string(80, 'n'), "@+"}, {std::string(80, 'm'), ""}});
-        state.snapshot.channels.push_back(channel);
+        velorin::test::add_sorted(state.snapshot.channels, channel);
         state.active_buffer = BufferKey::channel(channel.name);
         set_list(state, {"#" + long_word, "#" + std::string(40, 'y')});
         state.joining_channels = {"#" + std::string(40, 'y')};

@@ -6,6 +6,7 @@
 #include "views/fit_check.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/snapshots.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using ui::NodeKind;
 void add_channel(AppState& state, std::string name, std::vector<std::string> members = {}) {
     client::ChannelState channel(std::move(name));
     for (const std::string& m : members) channel.ensure_user(m);
-    state.snapshot.channels.push_back(std::move(channel));
+    velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
 }
 
 // The column of entries inside the sidebar's scrollable.

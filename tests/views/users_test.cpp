@@ -4,6 +4,7 @@
 #include "bin/gui/views/theme.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/snapshots.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ AppState state_with_channel(std::vector<client::ChannelUser> members) {
     state.ui.language = Language::English;
     client::ChannelState channel("#rust");
     channel.users = client::MemberList(std::move(members));
-    state.snapshot.channels.push_back(std::move(channel));
+    velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
     state.active_buffer = BufferKey::channel("#rust");
     return state;
 }

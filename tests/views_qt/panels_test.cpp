@@ -1,6 +1,7 @@
 // Panels of the real window that keep to their newest line or hold very long
 // lines, drawn offscreen with the real fonts.
 
+#include "support/snapshots.hpp"
 #include "views_qt/window_scene.hpp"
 
 #include "support/test_certificates.hpp"
@@ -86,7 +87,7 @@ TEST(DrawnChatArea, FiveLinesOfA900KBWordEachAreShownCut) {
             for (int i = 0; i < 5; ++i) {
                 channel.push_channel_message("flooder", word, false, false, client::LineKind::Other, "1700000000");
             }
-            state.snapshot.channels.push_back(std::move(channel));
+            velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
             state.active_buffer = BufferKey::channel("#flood");
             return state;
         },
@@ -102,6 +103,46 @@ TEST(DrawnChatArea, FiveLinesOfA900KBWordEachAreShownCut) {
     }
     // The newest is in view at least; the others may lie above it.
     EXPECT_GE(bodies, 1);
+}
+
+TEST(DrawnSidebar, TwentyThousandChannelsShowWhereverTheListIsScrolled) {
+    WindowScene scene(
+        [] {
+            AppState state;
+            state.ui.language = Language::English;
+            client::SharedList<client::ChannelState>::Block block;
+            for (int i = 0; i < 20000; ++i) {
+                char name[16];
+                std::snprintf(name, sizeof name, "#c%05d", i);
+                block.push_back(std::make_shared<client::ChannelState>(name));
+            }
+            state.snapshot.channels = client::SharedList<client::ChannelState>(std::move(block));
+            return state;
+        },
+        window_size);
+    TextView* first = scene.text("#c00000");
+    ASSERT_TRUE(first);
+    ScrollView* sidebar = scroll_holding(first);
+    ASSERT_TRUE(sidebar);
+    // Only what is near the view has widgets.
+    EXPECT_LT(scene.all<TextView>().size(), 2000u);
+
+    // The scrollable tells the view where it stands, and the rows there appear.
+    for (int value : {sidebar->bar()->maximum(), sidebar->bar()->maximum() / 2}) {
+        sidebar->bar()->setValue(value);
+        QTest::qWait(20);
+        QApplication::processEvents();
+        bool shown = false;
+        for (TextView* t : scene.all<TextView>()) {
+            if (t->text().startsWith("#c") && in_view(t, sidebar)) shown = true;
+        }
+        EXPECT_TRUE(shown) << value;
+        EXPECT_FALSE(in_view(scene.text("#c00000"), sidebar));
+    }
+    sidebar->bar()->setValue(sidebar->bar()->maximum());
+    QTest::qWait(20);
+    QApplication::processEvents();
+    EXPECT_TRUE(in_view(scene.text("#c19999"), sidebar));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // fonts it also lists every widget that leaves its parent, for the person to
 // look at first. It fails only when a picture cannot be written.
 
+#include "support/snapshots.hpp"
 #include "bin/gui/app_state.hpp"
 #include "bin/gui/views/application.hpp"
 #include "bin/gui/views/layout.hpp"
@@ -95,8 +96,8 @@ AppState chatting(Language language) {
     alice.push_message("alice", "hey, got a minute?", false, false, LineKind::Other, "1700000500");
     alice.push_message("velorin_user", "sure, what's up?", false, false, LineKind::Own, "1700000530");
 
-    state.snapshot.channels.push_back(std::move(rust));
-    state.snapshot.channels.push_back(std::move(channel));
+    velorin::test::add_sorted(state.snapshot.channels, std::move(rust));
+    velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
     state.snapshot.private_chats.push_back(std::move(alice));
     state.snapshot.nick = "velorin_user";
     state.open_privates = {"alice"};

@@ -9,6 +9,7 @@
 #include "config/records.hpp"
 #include "config/store.hpp"
 #include "ui/event.hpp"
+#include "ui/node.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -151,6 +152,9 @@ struct AppState {
     bool settings_open = false;
     bool about_open = false;
     bool channel_list_open = false;
+    // Where the two long lists stand, as their scrollables last said.
+    ui::ScrollPosition sidebar_scroll;
+    ui::ScrollPosition users_scroll;
     // Where the interface settings are saved: the file boot read them from.
     std::filesystem::path settings_file = ui_settings_path;
     // Counts the updates that changed something; a tick that found no report
@@ -329,6 +333,16 @@ struct UiMessage {
         std::string channel;
         bool operator==(const JoinChannel&) const = default;
     };
+    // Where the sidebar's and the users panel's lists stand: they build only
+    // the entries near what shows.
+    struct SidebarScrolled {
+        ui::ScrollPosition position;
+        bool operator==(const SidebarScrolled&) const = default;
+    };
+    struct UsersScrolled {
+        ui::ScrollPosition position;
+        bool operator==(const UsersScrolled&) const = default;
+    };
 
     using Variant = std::variant<Tick, Event, ToggleTheme, NicknameChanged, NetworkSelected, OpenServerEditor,
                                  CloseServerEditor, OpenSettings, CloseSettings, OpenAbout, CloseAbout, NewNetwork,
@@ -340,7 +354,7 @@ struct UiMessage {
                                  ToggleNotices, ToggleConfirmClose, ToggleShowLog, ToggleChannelList,
                                  ChannelFilterChanged, ToggleLogPanel, Connect, Disconnect, SelectBuffer,
                                  JoinInputChanged, JoinFromInput, CloseBuffer, OpenPrivate, InputChanged,
-                                 SubmitInput, ListChannels, JoinChannel>;
+                                 SubmitInput, ListChannels, JoinChannel, SidebarScrolled, UsersScrolled>;
 
     Variant value;
 
@@ -353,6 +367,7 @@ struct UiMessage {
     bool operator==(const UiMessage&) const = default;
 };
 
-static_assert(std::variant_size_v<UiMessage::Variant> == 49);
+// The 49 actions and ticks, and the two list positions the backend reports.
+static_assert(std::variant_size_v<UiMessage::Variant> == 51);
 
 }  // namespace velorin::gui

@@ -46,15 +46,13 @@ bool buffer_exists(const AppState& state, const BufferKey& key) {
         if (state.closed_privates.contains(key.name)) {
             return false;
         }
-        const bool in_snapshot = std::ranges::any_of(
-            snapshot.private_chats, [&](const auto& chat) { return chat.nick == key.name; });
+        const bool in_snapshot = client::find_private(snapshot, key.name) != nullptr;
         return in_snapshot || std::ranges::find(state.open_privates, key.name) != state.open_privates.end();
     }
     if (state.joining_channels.contains(key.name)) {
         return true;
     }
-    const bool in_snapshot =
-        std::ranges::any_of(snapshot.channels, [&](const auto& channel) { return channel.name == key.name; });
+    const bool in_snapshot = client::find_channel(snapshot, key.name) != nullptr;
     return in_snapshot && is_shown_channel(state, key.name);
 }
 

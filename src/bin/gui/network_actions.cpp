@@ -20,12 +20,8 @@ using client::SessionCommand;
 // Line counts survive the history's 1000-line trim, so a long conversation
 // still reopens when new lines arrive.
 std::uint64_t private_line_count(const AppState& state, std::string_view nick) {
-    for (const auto& chat : state.snapshot.private_chats) {
-        if (chat.nick == nick) {
-            return chat.total_lines;
-        }
-    }
-    return 0;
+    const client::PrivateConversation* chat = client::find_private(state.snapshot, nick);
+    return chat ? chat->total_lines : 0;
 }
 
 void forget_buffer(AppState& state, const BufferKey& key) {

@@ -6,6 +6,8 @@
 #include "bin/gui/tick.hpp"
 #include "util/overloaded.hpp"
 
+#include <utility>
+
 namespace velorin::gui {
 
 void update(AppState& state, UiMessage message) {
@@ -62,6 +64,8 @@ void update(AppState& state, UiMessage message) {
             [&](M::SubmitInput&) { submit_input(state); },
             [&](M::ListChannels&) { list_channels(state); },
             [&](M::JoinChannel& m) { join_channel(state, std::move(m.channel)); },
+            [&](M::SidebarScrolled& m) { changed = std::exchange(state.sidebar_scroll, m.position) != m.position; },
+            [&](M::UsersScrolled& m) { changed = std::exchange(state.users_scroll, m.position) != m.position; },
         },
         message.value);
     if (changed) ++state.revision;

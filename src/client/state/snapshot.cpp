@@ -1,5 +1,7 @@
 #include "client/state/snapshot.hpp"
 
+#include <algorithm>
+
 namespace velorin::client {
 namespace {
 
@@ -12,7 +14,23 @@ SharedList<T> share_values(const Map& map) {
     return SharedList<T>(std::move(items));
 }
 
+template <class T, class Name>
+const T* find_named(const SharedList<T>& list, std::string_view name, Name name_of) {
+    const auto found = std::lower_bound(list.begin(), list.end(), name,
+                                        [&](const T& item, std::string_view wanted) { return name_of(item) < wanted; });
+    return found != list.end() && name_of(*found) == name ? &*found : nullptr;
+}
+
 }  // namespace
+
+const ChannelState* find_channel(const StateSnapshot& snapshot, std::string_view name) {
+    return find_named(snapshot.channels, name, [](const ChannelState& c) -> std::string_view { return c.name; });
+}
+
+const PrivateConversation* find_private(const StateSnapshot& snapshot, std::string_view nick) {
+    return find_named(snapshot.private_chats, nick,
+                      [](const PrivateConversation& c) -> std::string_view { return c.nick; });
+}
 
 StateSnapshot build_snapshot(const ClientState& state) {
     return StateSnapshot{

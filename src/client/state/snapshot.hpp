@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velorin::client {
 
@@ -26,5 +27,10 @@ struct StateSnapshot {
 // Costs in proportion to the number of channels, conversations and WHOIS
 // entries, not to the number of stored lines.
 [[nodiscard]] StateSnapshot build_snapshot(const ClientState& state);
+
+// The channel or conversation of exactly that name, or null; found by halving,
+// as the lists are sorted.
+[[nodiscard]] const ChannelState* find_channel(const StateSnapshot& snapshot, std::string_view name);
+[[nodiscard]] const PrivateConversation* find_private(const StateSnapshot& snapshot, std::string_view nick);
 
 }  // namespace velorin::client

@@ -137,7 +137,9 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
             auto* scroll = static_cast<ScrollView*>(rn.widget);
             const QSize viewport(std::max(0, g.width() - static_cast<int>(kScrollbarWidth)), g.height());
             const int content_h = static_cast<int>(std::ceil(lay.content.height));
-            scroll->set_extent(viewport, content_h, lay.scrollbar, node.as<ScrollableProps>());
+            const auto& scroll_props = node.as<ScrollableProps>();
+            scroll->set_reporting(scroll_props.reports_position ? node.handler : kNoHandler);
+            scroll->set_extent(viewport, content_h, lay.scrollbar, scroll_props);
             Context inner{.parent = scroll->content(),
                           .origin_x = bounds.x,
                           .origin_y = bounds.y,

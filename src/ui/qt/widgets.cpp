@@ -394,6 +394,7 @@ ScrollView::ScrollView(QWidget* parent, const Shared& shared, std::function<void
     QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
         content_->move(0, -value);
         if (scrolled_) scrolled_();
+        note_position();
     });
     restyle();
 }
@@ -422,9 +423,33 @@ void ScrollView::set_extent(QSize viewport, int content_height, bool overflow, c
         bar_->setValue(0);
     }
     content_->move(0, -bar_->value());
+    note_position();
 }
 
 int ScrollView::offset() const { return bar_->value(); }
+
+void ScrollView::set_reporting(std::uint32_t handler) {
+    if (handler != report_handler_) reported_.reset();
+    report_handler_ = handler;
+}
+
+ScrollPosition ScrollView::position() const {
+    return ScrollPosition{static_cast<float>(bar_->value()), static_cast<float>(viewport_->height())};
+}
+
+void ScrollView::note_position() {
+    if (report_handler_ == kNoHandler || report_queued_ || reported_ == position()) return;
+    report_queued_ = true;
+    QMetaObject::invokeMethod(this, [this] { report_position(); }, Qt::QueuedConnection);
+}
+
+void ScrollView::report_position() {
+    report_queued_ = false;
+    const ScrollPosition now = position();
+    if (report_handler_ == kNoHandler || reported_ == now || !shared_.events.scrolled) return;
+    reported_ = now;
+    shared_.events.scrolled(report_handler_, now);
+}
 
 void ScrollView::restyle() {
     const Palette& p = shared_.theme.palette;

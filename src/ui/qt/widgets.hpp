@@ -23,6 +23,8 @@ struct WidgetEvents {
     std::function<void(std::uint32_t, std::size_t)> chosen;
     // A key press a text input passes on.
     std::function<void(QKeyEvent*)> key;
+    // Where a scrollable that reports its position now stands.
+    std::function<void(std::uint32_t, ScrollPosition)> scrolled;
 };
 
 // Widgets read the current theme when they draw.
@@ -143,6 +145,10 @@ public:
     // New content (another id) opens at the anchor: the top or the bottom.
     void set_extent(QSize viewport, int content_height, bool overflow, const ScrollableProps& props);
     [[nodiscard]] int offset() const;
+    // Reports the position through the shared events under this handler from
+    // now on (kNoHandler: not at all). A report goes on the next turn of the
+    // event loop, never from inside a render, and only when it changed.
+    void set_reporting(std::uint32_t handler);
     [[nodiscard]] QWidget* content() const { return content_; }
     [[nodiscard]] QScrollBar* bar() const { return bar_; }
     void restyle();
@@ -151,8 +157,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    [[nodiscard]] ScrollPosition position() const;
+    void note_position();
+    void report_position();
+
     const Shared& shared_;
     std::function<void()> scrolled_;
+    std::uint32_t report_handler_ = kNoHandler;
+    std::optional<ScrollPosition> reported_;
+    bool report_queued_ = false;
     QWidget* viewport_;
     QWidget* content_;
     QScrollBar* bar_;

@@ -31,6 +31,7 @@ Window::Window(Host& host, const WindowSettings& settings) : host_(host) {
     events.submitted = [this](std::uint32_t h) { deliver(InputSubmitted{h}); };
     events.chosen = [this](std::uint32_t h, std::size_t i) { deliver(OptionChosen{h, i}); };
     events.key = [this](QKeyEvent* e) { key(e); };
+    events.scrolled = [this](std::uint32_t h, ScrollPosition at) { deliver(Scrolled{h, at}); };
     renderer_.emplace(this, std::move(events));
     tick_.setTimerType(Qt::CoarseTimer);
     QObject::connect(&tick_, &QTimer::timeout, this, [this] { ticked(); });

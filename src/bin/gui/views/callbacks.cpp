@@ -22,5 +22,7 @@ UiMessage msg_form_nickname_changed(std::string text) { return UiMessage::FormNi
 UiMessage msg_form_username_changed(std::string text) { return UiMessage::FormUsernameChanged{std::move(text)}; }
 UiMessage msg_form_realname_changed(std::string text) { return UiMessage::FormRealnameChanged{std::move(text)}; }
 UiMessage msg_form_auto_join_changed(std::string text) { return UiMessage::FormAutoJoinChanged{std::move(text)}; }
+UiMessage msg_sidebar_scrolled(ui::ScrollPosition position) { return UiMessage::SidebarScrolled{position}; }
+UiMessage msg_users_scrolled(ui::ScrollPosition position) { return UiMessage::UsersScrolled{position}; }
 
 }  // namespace velorin::gui

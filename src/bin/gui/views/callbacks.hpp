@@ -27,5 +27,7 @@ namespace velorin::gui {
 [[nodiscard]] UiMessage msg_form_username_changed(std::string text);
 [[nodiscard]] UiMessage msg_form_realname_changed(std::string text);
 [[nodiscard]] UiMessage msg_form_auto_join_changed(std::string text);
+[[nodiscard]] UiMessage msg_sidebar_scrolled(ui::ScrollPosition position);
+[[nodiscard]] UiMessage msg_users_scrolled(ui::ScrollPosition position);
 
 }  // namespace velorin::gui

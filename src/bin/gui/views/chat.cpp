@@ -66,10 +66,7 @@ bool is_channel_buffer(const AppState& state) {
 }
 
 const client::ChannelState* snapshot_channel(const AppState& state, std::string_view name) {
-    for (const client::ChannelState& channel : state.snapshot.channels) {
-        if (channel.name == name) return &channel;
-    }
-    return nullptr;
+    return client::find_channel(state.snapshot, name);
 }
 
 const client::MessageHistory* snapshot_history(const AppState& state) {
@@ -79,10 +76,8 @@ const client::MessageHistory* snapshot_history(const AppState& state) {
         const client::ChannelState* channel = snapshot_channel(state, key.name);
         return channel ? &channel->messages : nullptr;
     }
-    for (const client::PrivateConversation& chat : state.snapshot.private_chats) {
-        if (chat.nick == key.name) return &chat.messages;
-    }
-    return nullptr;
+    const client::PrivateConversation* chat = client::find_private(state.snapshot, key.name);
+    return chat ? &chat->messages : nullptr;
 }
 
 const std::vector<MessageEntry>* local_history(const AppState& state) {

@@ -38,10 +38,7 @@ bool contains_folded(std::string_view name, std::string_view lowered) {
 }
 
 bool in_snapshot(const AppState& state, const std::string& name) {
-    for (const client::ChannelState& channel : state.snapshot.channels) {
-        if (channel.name == name) return true;
-    }
-    return false;
+    return client::find_channel(state.snapshot, name) != nullptr;
 }
 
 El header_button(const AppState& state, TextKey label) {

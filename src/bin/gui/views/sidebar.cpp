@@ -1,13 +1,14 @@
 #include "bin/gui/views/sidebar.hpp"
 
 #include "bin/gui/buffers.hpp"
+#include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
+#include "bin/gui/views/windowing.hpp"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -153,40 +154,71 @@ El view_channel_row(const AppState& state, std::string name, bool joined, std::s
 El view_sidebar(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const bool normal = state.ui.density == UiDensity::Normal;
-    auto column = ui::column<UiMessage>().spacing(normal ? 5 : 3).width(ui::Fill);
+    const float spacing = normal ? 5 : 3;
+    const float ui = ui_size(state);
+    auto column = ui::column<UiMessage>().spacing(spacing).width(ui::Fill);
+    // Thousands of channels or conversations (a server can force them on us)
+    // are built only near what shows.
+    ColumnWindow window(state.sidebar_scroll, spacing);
 
-    column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Networks), "+"));
+    const float header_height = std::max(text_line(11), text_line(13));
+    const float network_height = 4 + 4 + std::max(text_line(ui + 1), text_line(12)) + 1 + text_line(10);
+    const float close_height = 3 + 3 + text_line(11);
+    const float channel_height = std::max(3 + 3 + std::max(text_line(13), text_line(ui + 1)), close_height);
+    const float private_height = std::max(3 + 3 + std::max(text_line(ui), text_line(11)), close_height);
+
+    if (window.take(header_height, column)) {
+        column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Networks), "+"));
+    }
     if (state.config) {
         for (const config::NetworkConfig& network : state.config->config.networks) {
-            column.push(network_entry(state, state.config->config, network.name));
+            if (window.take(network_height, column)) column.push(network_entry(state, state.config->config, network.name));
         }
     }
-    column.push(ui::button(ui::text(tr(state, TextKey::EditServers)).size(ui_size(state)).color(c.text))
-                    .width(ui::Fill)
-                    .padding(ui::Padding(4, 6))
-                    .style(button_style(state.theme_mode, ButtonKind::Secondary))
-                    .on_press(UiMessage(UiMessage::OpenServerEditor{})));
+    if (window.take(4 + 4 + text_line(ui), column)) {
+        column.push(ui::button(ui::text(tr(state, TextKey::EditServers)).size(ui).color(c.text))
+                        .width(ui::Fill)
+                        .padding(ui::Padding(4, 6))
+                        .style(button_style(state.theme_mode, ButtonKind::Secondary))
+                        .on_press(UiMessage(UiMessage::OpenServerEditor{})));
+    }
 
-    column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Buffers)));
-    // Views into the snapshot, which outlives the tree being built.
-    std::unordered_set<std::string_view> shown;
+    if (window.take(header_height, column)) {
+        column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Buffers)));
+    }
+    const auto shown = [&](std::string_view name) {
+        return !state.closed_channels.contains(std::string(name)) && !state.leaving_channels.contains(std::string(name));
+    };
     for (const client::ChannelState& channel : state.snapshot.channels) {
         if (state.closed_channels.contains(channel.name) || state.leaving_channels.contains(channel.name)) continue;
-        shown.insert(channel.name);
-        column.push(view_channel_row(state, channel.name, true, channel.users.size()));
+        if (window.take(channel_height, column)) {
+            column.push(view_channel_row(state, channel.name, true, channel.users.size()));
+        }
     }
-    std::vector<std::string> joining(state.joining_channels.begin(), state.joining_channels.end());
+    std::vector<std::string_view> joining(state.joining_channels.begin(), state.joining_channels.end());
     std::stable_sort(joining.begin(), joining.end(),
-                     [](const std::string& a, const std::string& b) { return compare_ignore_ascii_case(a, b); });
-    for (std::string& name : joining) {
-        if (shown.contains(name) || state.closed_channels.contains(name)) continue;
-        column.push(view_channel_row(state, std::move(name), false));
+                     [](std::string_view a, std::string_view b) { return compare_ignore_ascii_case(a, b); });
+    for (std::string_view name : joining) {
+        // Listed above already, or closed.
+        if ((client::find_channel(state.snapshot, name) && shown(name)) ||
+            state.closed_channels.contains(std::string(name))) {
+            continue;
+        }
+        if (window.take(channel_height, column)) column.push(view_channel_row(state, std::string(name), false));
     }
 
-    column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::PrivateChats), "+"));
-    for (const std::string& name : private_chat_names(state)) column.push(private_entry(state, name));
+    if (window.take(header_height, column)) {
+        column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::PrivateChats), "+"));
+    }
+    for (const std::string& name : private_chat_names(state)) {
+        if (window.take(private_height, column)) column.push(private_entry(state, name));
+    }
+    window.finish(column);
 
-    return ui::container(ui::scrollable(std::move(column)).width(ui::Fill).height(ui::Fill))
+    return ui::container(ui::scrollable(std::move(column))
+                             .width(ui::Fill)
+                             .height(ui::Fill)
+                             .on_scroll(&msg_sidebar_scrolled))
         .width(236)
         .height(ui::Fill)
         .padding(normal ? 10 : 7)

@@ -1,9 +1,12 @@
 #include "bin/gui/views/users.hpp"
 
+#include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/frames.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
+#include "bin/gui/views/windowing.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +22,7 @@ std::string tr(const AppState& state, TextKey key) { return std::string(translat
 // The snapshot channel shown: only while a channel buffer is active.
 const client::ChannelState* active_channel(const AppState& state) {
     if (!state.active_buffer || state.active_buffer->kind != BufferKind::Channel) return nullptr;
-    for (const client::ChannelState& channel : state.snapshot.channels) {
-        if (channel.name == state.active_buffer->name) return &channel;
-    }
-    return nullptr;
+    return client::find_channel(state.snapshot, state.active_buffer->name);
 }
 
 }  // namespace
@@ -58,64 +58,86 @@ El view_member_row(float size, ThemeMode mode, std::string label, std::string ni
         .on_press(UiMessage(UiMessage::OpenPrivate{std::move(nick)}));
 }
 
-ui::Column<UiMessage> view_member_group(ui::Column<UiMessage> column, const AppState& state, std::string title,
-                                        std::string_view symbol) {
-    const client::ChannelState* channel = active_channel(state);
-    if (!channel) return column;
-    std::vector<const client::ChannelUser*> members;
-    for (const client::ChannelUser& member : channel->users) {
-        if (has_member_prefix(member, symbol)) members.push_back(&member);
+namespace {
+
+// Heights of the panel's entries as the layout gives them, for the window.
+struct EntryHeights {
+    float group_header;
+    float member;
+};
+
+EntryHeights entry_heights(const AppState& state) {
+    const auto size = static_cast<float>(state.ui.ui_font_size);
+    return {text_line(10), 2 + 2 + std::max({text_line(9), text_line(size), text_line(11)})};
+}
+
+void push_group(ui::Column<UiMessage>& column, ColumnWindow& window, const AppState& state, std::string_view title,
+                const std::vector<const client::ChannelUser*>& members, bool with_prefixes) {
+    if (members.empty()) return;
+    const EntryHeights heights = entry_heights(state);
+    if (window.take(heights.group_header, column)) {
+        column.push(view_member_group_header(state.theme_mode, title, members.size()));
     }
-    if (members.empty()) return column;
-    column.push(view_member_group_header(state.theme_mode, title, members.size()));
     const auto size = static_cast<float>(state.ui.ui_font_size);
     for (const client::ChannelUser* member : members) {
-        column.push(view_member_row(size, state.theme_mode, member->prefixes + member->nick, member->nick));
+        if (!window.take(heights.member, column)) continue;
+        column.push(view_member_row(size, state.theme_mode, with_prefixes ? member->prefixes + member->nick : member->nick,
+                                    member->nick));
     }
-    return column;
 }
+
+std::vector<const client::ChannelUser*> members_with(const client::ChannelState& channel, std::string_view symbol) {
+    std::vector<const client::ChannelUser*> members;
+    for (const client::ChannelUser& member : channel.users) {
+        if (has_member_prefix(member, symbol)) members.push_back(&member);
+    }
+    return members;
+}
+
+}  // namespace
 
 El view_users_panel(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const bool normal = state.ui.density == UiDensity::Normal;
+    const float spacing = normal ? 5 : 3;
     const bool channel_buffer = state.active_buffer && state.active_buffer->kind == BufferKind::Channel;
     const client::ChannelState* channel = active_channel(state);
 
     std::string count = "-";
     if (channel_buffer) count = std::to_string(channel ? channel->users.size() : 0);
 
-    auto column = ui::column<UiMessage>(
-                      ui::row<UiMessage>(ui::text(tr(state, TextKey::Users)).size(11).color(c.muted),
-                                         ui::text(std::move(count)).size(11).color(c.faint),
-                                         view_panel_header_button(state.theme_mode, tr(state, TextKey::List),
-                                                                  UiMessage::ToggleChannelList{}))
-                          .spacing(4)
-                          .align_y(ui::Alignment::Center))
-                      .spacing(normal ? 5 : 3)
-                      .width(ui::Fill);
+    auto column = ui::column<UiMessage>().spacing(spacing).width(ui::Fill);
+    // A channel of tens of thousands is built only near what shows.
+    ColumnWindow window(state.users_scroll, spacing);
+    if (window.take(std::max(text_line(11), 1 + 1 + text_line(10)), column)) {
+        column.push(ui::row<UiMessage>(ui::text(tr(state, TextKey::Users)).size(11).color(c.muted),
+                                       ui::text(std::move(count)).size(11).color(c.faint),
+                                       view_panel_header_button(state.theme_mode, tr(state, TextKey::List),
+                                                                UiMessage::ToggleChannelList{}))
+                        .spacing(4)
+                        .align_y(ui::Alignment::Center));
+    }
 
     if (channel) {
-        column = view_member_group(std::move(column), state, tr(state, TextKey::Operators), "@");
-        column = view_member_group(std::move(column), state, tr(state, TextKey::Voiced), "+");
+        push_group(column, window, state, tr(state, TextKey::Operators), members_with(*channel, "@"), true);
+        push_group(column, window, state, tr(state, TextKey::Voiced), members_with(*channel, "+"), true);
         std::vector<const client::ChannelUser*> plain;
         for (const client::ChannelUser& member : channel->users) {
             if (is_plain_member(member)) plain.push_back(&member);
         }
-        if (!plain.empty()) {
-            column.push(view_member_group_header(state.theme_mode, tr(state, TextKey::Users), plain.size()));
-            const auto size = static_cast<float>(state.ui.ui_font_size);
-            for (const client::ChannelUser* member : plain) {
-                column.push(view_member_row(size, state.theme_mode, member->nick, member->nick));
-            }
-        }
+        push_group(column, window, state, tr(state, TextKey::Users), plain, false);
         if (channel->users.empty()) {
             column.push(ui::text(tr(state, TextKey::NoNamesReceived)).size(11).color(c.faint));
         }
     } else {
         column.push(ui::text(tr(state, TextKey::SelectChannel)).size(11).color(c.faint));
     }
+    window.finish(column);
 
-    return ui::container(ui::scrollable(std::move(column)).width(ui::Fill).height(ui::Fill))
+    return ui::container(ui::scrollable(std::move(column))
+                             .width(ui::Fill)
+                             .height(ui::Fill)
+                             .on_scroll(&msg_users_scrolled))
         .width(ui::Fill)
         .height(ui::Fill)
         .padding(normal ? 10 : 7)

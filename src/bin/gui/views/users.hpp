@@ -14,11 +14,6 @@ namespace velorin::gui {
 // The active channel's members in three groups: operators, voiced, the rest.
 [[nodiscard]] ui::Element<UiMessage> view_users_panel(const AppState& state);
 
-// Appends the header and rows of the members carrying `symbol`; unchanged when
-// there is no active snapshot channel or no such member.
-[[nodiscard]] ui::Column<UiMessage> view_member_group(ui::Column<UiMessage> column, const AppState& state,
-                                                     std::string title, std::string_view symbol);
-
 // "TITLE (count)".
 [[nodiscard]] ui::Element<UiMessage> view_member_group_header(ThemeMode mode, std::string_view title,
                                                              std::size_t count);

@@ -1,0 +1,158 @@
+#include "bin/gui/views/sidebar.hpp"
+#include "bin/gui/views/users.hpp"
+#include "bin/gui/views/windowing.hpp"
+
+#include "support/snapshots.hpp"
+#include "ui/fake_measurer.hpp"
+#include "views/tree_query.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velorin::gui {
+namespace {
+
+using namespace testing;
+using El = ui::Element<UiMessage>;
+using ui::LayoutNode;
+using ui::Node;
+
+AppState with_channels(std::size_t count, UiDensity density = UiDensity::Compact) {
+    AppState state;
+    state.ui.language = Language::English;
+    state.ui.density = density;
+    client::SharedList<client::ChannelState>::Block block;
+    for (std::size_t i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "#c%05zu", i);
+        auto channel = std::make_shared<client::ChannelState>(name);
+        channel->ensure_user("ana");
+        block.push_back(std::move(channel));
+    }
+    state.snapshot.channels = client::SharedList<client::ChannelState>(std::move(block));
+    return state;
+}
+
+// The laid-out height of the first scrollable's content.
+float content_height(const Node& root, const LayoutNode& laid) {
+    if (root.kind() == ui::NodeKind::Scrollable) return laid.content.height;
+    for (std::size_t i = 0; i < root.children.size() && i < laid.children.size(); ++i) {
+        if (float h = content_height(root.children[i], laid.children[i]); h > 0) return h;
+    }
+    return 0;
+}
+
+std::size_t channel_rows(const Node& root) {
+    std::size_t rows = 0;
+    walk(root, [&](const Node& n, const auto&) {
+        if (n.kind() == ui::NodeKind::Text && n.as<ui::TextProps>().content.starts_with("#c")) ++rows;
+    });
+    return rows;
+}
+
+TEST(ColumnWindow, BuildsWhatIsNearTheViewAndSpacesTheRest) {
+    ui::Column<UiMessage> column;
+    ColumnWindow window(ui::ScrollPosition{1000, 100}, 2);
+    std::size_t built = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (window.take(10, column)) {
+            column.push(ui::text(std::to_string(i)));
+            ++built;
+        }
+    }
+    window.finish(column);
+    // A view's height above and two below the offset: rows 75 to 100 of 12 pixels each.
+    EXPECT_EQ(built, 26u);
+    EXPECT_EQ(window.skipped(), 1000u - built);
+    const El element(std::move(column));
+    const Node& node = element.node();
+    ASSERT_EQ(node.children.size(), built + 2);
+    EXPECT_EQ(node.children.front().as<ui::SpaceProps>().height, ui::Fixed(75 * 12 - 2));
+    EXPECT_TRUE(is_text(node.children[1], "75"));
+}
+
+TEST(WindowedSidebar, TwentyThousandChannelsBuildAFewRowsAndKeepTheirLength) {
+    for (UiDensity density : {UiDensity::Compact, UiDensity::Normal}) {
+        SCOPED_TRACE(density == UiDensity::Compact ? "compact" : "normal");
+        ui::testing::FakeMeasurer measurer;
+        AppState state = with_channels(20000, density);
+
+        const El top = view_sidebar(state);
+        EXPECT_LT(channel_rows(top.node()), 400u);
+        const float length = content_height(top.node(), ui::layout(top.node(), {236, 700}, measurer));
+
+        // Scrolled to the middle, the rows there are built, and the column is as long.
+        state.sidebar_scroll = ui::ScrollPosition{length / 2, 600};
+        const El middle = view_sidebar(state);
+        EXPECT_TRUE(contains_text(middle.node(), "#c10000"));
+        EXPECT_FALSE(contains_text(middle.node(), "#c00000"));
+        EXPECT_LT(channel_rows(middle.node()), 400u);
+        // (Summing 20,000 rows in floats differs by a little.)
+        EXPECT_NEAR(content_height(middle.node(), ui::layout(middle.node(), {236, 700}, measurer)), length,
+                    length * 1e-4f);
+
+        // The spaces stand for exactly what they replace: a short list built
+        // whole has the length the windowed one claims.
+        AppState few = with_channels(300, density);
+        few.sidebar_scroll = ui::ScrollPosition{0, 100000};
+        const El whole = view_sidebar(few);
+        ASSERT_EQ(channel_rows(whole.node()), 300u);
+        few.sidebar_scroll = ui::ScrollPosition{4000, 300};
+        const El part = view_sidebar(few);
+        ASSERT_LT(channel_rows(part.node()), 300u);
+        EXPECT_NEAR(content_height(part.node(), ui::layout(part.node(), {236, 700}, measurer)),
+                    content_height(whole.node(), ui::layout(whole.node(), {236, 700}, measurer)), 1.0f);
+    }
+}
+
+TEST(WindowedUsers, AHugeChannelBuildsTheMembersNearTheView) {
+    ui::testing::FakeMeasurer measurer;
+    AppState state;
+    state.ui.language = Language::English;
+    client::ChannelState channel("#big");
+    std::vector<client::ChannelUser> members;
+    for (int i = 0; i < 50000; ++i) members.push_back({"user" + std::to_string(i), i % 10 == 0 ? "@" : ""});
+    channel.merge_names_members(members);
+    test::add_sorted(state.snapshot.channels, std::move(channel));
+    state.active_buffer = BufferKey::channel("#big");
+
+    const El top = view_users_panel(state);
+    EXPECT_TRUE(contains_text(top.node(), "OPERATORS (5000)"));
+    EXPECT_TRUE(contains_text(top.node(), "@user0"));
+    const auto rows = [](const Node& root) {
+        std::size_t count = 0;
+        walk(root, [&](const Node& n, const auto&) {
+            if (n.kind() == ui::NodeKind::Text && n.as<ui::TextProps>().content.find("user") != std::string::npos) {
+                ++count;
+            }
+        });
+        return count;
+    };
+    EXPECT_LT(rows(top.node()), 400u);
+    const float length = content_height(top.node(), ui::layout(top.node(), {284, 400}, measurer));
+
+    state.users_scroll = ui::ScrollPosition{length - 300, 300};
+    const El bottom = view_users_panel(state);
+    EXPECT_TRUE(contains_text(bottom.node(), "user49999"));
+    EXPECT_LT(rows(bottom.node()), 400u);
+    EXPECT_NEAR(content_height(bottom.node(), ui::layout(bottom.node(), {284, 400}, measurer)), length,
+                length * 1e-4f);
+
+    // Exactly, on a list short enough to build whole.
+    state.snapshot.channels = {};
+    client::ChannelState small("#big");
+    members.resize(300);
+    small.merge_names_members(members);
+    test::add_sorted(state.snapshot.channels, std::move(small));
+    state.users_scroll = ui::ScrollPosition{0, 100000};
+    const El whole = view_users_panel(state);
+    state.users_scroll = ui::ScrollPosition{3000, 200};
+    const El part = view_users_panel(state);
+    ASSERT_LT(rows(part.node()), rows(whole.node()));
+    EXPECT_NEAR(content_height(part.node(), ui::layout(part.node(), {284, 400}, measurer)),
+                content_height(whole.node(), ui::layout(whole.node(), {284, 400}, measurer)), 1.0f);
+}
+
+}  // namespace
+}  // namespace velorin::gui
