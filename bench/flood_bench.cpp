@@ -175,9 +175,9 @@ bool read_until(SSL* ssl, std::string& seen, const std::string& pattern) {
     seen.clear();
     if (read_until(ssl, seen, "PONG :flood-over")) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        std::printf("  server: %zu bytes sent; the PING after the flood was answered %lld ms after the flood began\n",
-                    flood.size(), static_cast<long long>(ms.count()));
-        std::fflush(stdout);
+        // The client reads the time from here, to report it with the rest.
+        const long long answered = ms.count();
+        if (::write(go_fd, &answered, sizeof answered) != sizeof answered) _exit(6);
     }
     char buffer[4096];
     while (SSL_read(ssl, buffer, sizeof buffer) > 0) {
@@ -290,6 +290,10 @@ struct Figures {
     double other_cpu = 0;
     double idle_window_cpu = 0;
     double idle_other_cpu = 0;
+    int ticks = 0;
+    double tick_ms = 0;
+    double pong_ms = 0;
+    double ratio = 0;
     double floor = 0;
     double longest_stall_ms = 0;
     double peak_rss = 0;
@@ -374,12 +378,11 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
         figures.cpu = process_cpu_seconds() - cpu_before;
         split(threads_before, figures.window_cpu, figures.other_cpu);
         timed.counting = false;
-        std::printf("  %-52s %d ticks (%d drawn); update and view %.1f ms in all, %.1f ms at most\n", "window",
-                    timed.ticks, timed.framed_ticks, timed.tick_ms, timed.longest_tick_ms);
+        figures.ticks = timed.ticks;
+        figures.tick_ms = timed.tick_ms;
         figures.rss_growth = rss_mb() - rss_before;
         phase = Phase::Idle;
         probe.stop();
-        std::fprintf(stderr, "idle from now\n");
         const double idle_start = process_cpu_seconds();
         threads_before = thread_cpu();
         QTimer::singleShot(10000, [&, idle_start] {
@@ -396,17 +399,50 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
     return figures;
 }
 
-bool report(const Scenario& scenario, const Figures& f) {
+// The median of each figure over the runs (the middle run for odd counts).
+Figures median(std::vector<Figures> runs) {
+    Figures out;
+    const auto mid = [&](auto field) {
+        std::vector<double> values;
+        for (const Figures& f : runs) values.push_back(static_cast<double>(f.*field));
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    out.cpu = mid(&Figures::cpu);
+    out.floor = mid(&Figures::floor);
+    out.window_cpu = mid(&Figures::window_cpu);
+    out.other_cpu = mid(&Figures::other_cpu);
+    out.longest_stall_ms = mid(&Figures::longest_stall_ms);
+    out.peak_rss = mid(&Figures::peak_rss);
+    out.rss_growth = mid(&Figures::rss_growth);
+    out.idle_percent = mid(&Figures::idle_percent);
+    out.idle_window_cpu = mid(&Figures::idle_window_cpu);
+    out.idle_other_cpu = mid(&Figures::idle_other_cpu);
+    out.ticks = static_cast<int>(mid(&Figures::ticks));
+    out.tick_ms = mid(&Figures::tick_ms);
+    out.pong_ms = mid(&Figures::pong_ms);
+    out.finished = std::all_of(runs.begin(), runs.end(), [](const Figures& f) { return f.finished; });
+    // The ratio of each run, then its median: CPU and floor come from one run.
+    std::vector<double> ratios;
+    for (const Figures& f : runs) ratios.push_back(f.floor > 0 ? f.cpu / f.floor : 1e9);
+    std::sort(ratios.begin(), ratios.end());
+    out.ratio = ratios[ratios.size() / 2];
+    return out;
+}
+
+bool report(const Scenario& scenario, const Figures& f, std::size_t runs) {
     bool ok = f.finished;
     const auto line = [&](const char* what, bool pass, const std::string& value) {
         ok = ok && pass;
         std::printf("  %-52s %s%s\n", what, value.c_str(), pass ? "" : "   <-- over target");
     };
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%.3f s (floor %.3f s, ratio %.2f)", f.cpu, f.floor,
-                  f.floor > 0 ? f.cpu / f.floor : 0.0);
-    line("CPU of the whole process (target <= 2 x floor)", f.cpu <= 2 * f.floor, buffer);
+    std::printf("  (medians of %zu runs)\n", runs);
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "%.3f s (floor %.3f s, ratio %.2f)", f.cpu, f.floor, f.ratio);
+    line("CPU of the whole process (target <= 2 x floor)", f.ratio <= 2, buffer);
     std::printf("  %-52s window thread %.3f s, worker and others %.3f s\n", "  of which", f.window_cpu, f.other_cpu);
+    std::printf("  %-52s %d, %.1f ms of update and view in all\n", "  ticks during the flood", f.ticks, f.tick_ms);
+    std::printf("  %-52s %.0f ms after the flood began\n", "  the PING sent after the flood answered", f.pong_ms);
     std::snprintf(buffer, sizeof buffer, "%.1f ms", f.longest_stall_ms);
     line("longest tick / main-thread stall (target < 100 ms)", f.longest_stall_ms < 100, buffer);
     std::snprintf(buffer, sizeof buffer, "%.1f MB", f.peak_rss);
@@ -419,12 +455,12 @@ bool report(const Scenario& scenario, const Figures& f) {
     line("idle CPU over 10 s after the flood (target < 0.1 %)", f.idle_percent < 0.1, buffer);
     std::printf("  %-52s window thread %.3f s, worker and others %.3f s\n", "  of which", f.idle_window_cpu,
                 f.idle_other_cpu);
-    if (!f.finished) std::printf("  the window never showed the whole flood\n");
+    if (!f.finished) std::printf("  the window did not show the whole flood in every run\n");
     return ok;
 }
 
-// Runs one scenario in this (child) process.
-[[noreturn]] void run_scenario(const Scenario& scenario) {
+// Runs one scenario in this (child) process and writes its figures to `out`.
+[[noreturn]] void run_scenario(const Scenario& scenario, int out) {
     const auto& certificates = velorin::test::test_certificates();
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -436,8 +472,9 @@ bool report(const Scenario& scenario, const Figures& f) {
         std::perror("listen");
         _exit(1);
     }
+    // Both ways: the client says when to flood, the server when its PING came back.
     int go[2];
-    if (::pipe(go) != 0) _exit(1);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, go) != 0) _exit(1);
     const pid_t server = ::fork();
     if (server == 0) {
         ::close(go[1]);
@@ -445,13 +482,14 @@ bool report(const Scenario& scenario, const Figures& f) {
     }
     ::close(go[0]);
     ::close(listener);
-    const Figures figures = run_client(scenario, ntohs(address.sin_port), go[1]);
-    const bool ok = report(scenario, figures);
-    std::fflush(stdout);
+    Figures figures = run_client(scenario, ntohs(address.sin_port), go[1]);
+    long long answered = 0;
+    if (::read(go[1], &answered, sizeof answered) == sizeof answered) figures.pong_ms = static_cast<double>(answered);
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
+    const bool written = ::write(out, &figures, sizeof figures) == sizeof figures;
     // The worker may still be blocked in a read: end without running destructors.
-    std::_Exit(ok ? 0 : 1);
+    std::_Exit(written ? 0 : 1);
 }
 
 }  // namespace
@@ -464,16 +502,34 @@ int main(int argc, char** argv) {
     velorin::test::trust_test_ca();
     bool all = true;
     const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    constexpr std::size_t runs = 3;
     int number = 0;
     for (const Scenario& scenario : scenarios) {
         if (++number != only && only != 0) continue;
         std::printf("%s\n", scenario.name);
         std::fflush(stdout);
-        const pid_t child = ::fork();
-        if (child == 0) run_scenario(scenario);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::vector<Figures> results;
+        for (std::size_t run = 0; run < runs; ++run) {
+            int pipe_ends[2];
+            if (::pipe(pipe_ends) != 0) return 2;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(pipe_ends[0]);
+                run_scenario(scenario, pipe_ends[1]);
+            }
+            ::close(pipe_ends[1]);
+            Figures figures;
+            const bool read = ::read(pipe_ends[0], &figures, sizeof figures) == sizeof figures;
+            ::close(pipe_ends[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::printf("  a run failed\n");
+                figures.finished = false;
+            }
+            results.push_back(figures);
+        }
+        all = report(scenario, median(results), runs) && all;
     }
     std::printf(all ? "every target met\n" : "some targets missed\n");
     return all ? 0 : 1;

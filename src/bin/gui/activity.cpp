@@ -3,6 +3,7 @@
 #include "util/text.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -79,28 +80,42 @@ bool is_nick_byte(char byte) {
     return value < 0x80 && is_nick_char(static_cast<char32_t>(value));
 }
 
-// Folds while it compares instead of lowering copies: the chat view asks this
-// for every line each time it is built.
+// The next place from `from` where the byte `a` or `b` stands, or npos.
+std::size_t find_either(std::string_view text, char a, char b, std::size_t from) {
+    const auto at = [&](char c) {
+        const void* found = std::memchr(text.data() + from, c, text.size() - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+    };
+    return a == b ? at(a) : std::min(at(a), at(b));
+}
+
+// Asked for every new line of every buffer: the nickname's first letter is
+// looked for with memchr in either case, and only there is the rest compared.
 bool mentions_nick(std::string_view text, std::string_view nick) {
     const std::string_view wanted = trim(nick);
     if (wanted.empty()) {
         return false;
     }
+    const char lower = fold_ascii(wanted.front());
+    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
     const auto same = [](char a, char b) { return fold_ascii(a) == fold_ascii(b); };
-    auto from = text.begin();
-    while (true) {
-        const auto found = std::search(from, text.end(), wanted.begin(), wanted.end(), same);
-        if (found == text.end()) {
+    std::size_t from = 0;
+    while (from + wanted.size() <= text.size()) {
+        const std::size_t found = find_either(text, lower, upper, from);
+        if (found == std::string_view::npos || found + wanted.size() > text.size()) {
             return false;
         }
-        const auto end = found + static_cast<std::ptrdiff_t>(wanted.size());
-        const bool edge_before = found == text.begin() || !is_nick_byte(*(found - 1));
-        const bool edge_after = end == text.end() || !is_nick_byte(*end);
-        if (edge_before && edge_after) {
-            return true;
+        const std::size_t end = found + wanted.size();
+        if (std::equal(wanted.begin() + 1, wanted.end(), text.begin() + static_cast<std::ptrdiff_t>(found) + 1, same)) {
+            const bool edge_before = found == 0 || !is_nick_byte(text[found - 1]);
+            const bool edge_after = end == text.size() || !is_nick_byte(text[end]);
+            if (edge_before && edge_after) {
+                return true;
+            }
         }
-        from = end;
+        from = found + 1;
     }
+    return false;
 }
 
 bool mentions_me(const AppState& state, const client::MessageEntry& line) {

@@ -22,13 +22,26 @@ MessageEntry new_message_entry(std::string sender, std::string text, bool notice
     };
 }
 
+MessageHistory::Chunk::~Chunk() {
+    for (auto& piece : pieces) delete piece.load(std::memory_order_relaxed);
+}
+
+void MessageHistory::Chunk::reserve(std::size_t index) {
+    std::atomic<Piece*>& piece = pieces[index / piece_size];
+    if (piece.load(std::memory_order_acquire) != nullptr) return;
+    auto* fresh = new Piece();
+    Piece* none = nullptr;
+    // Whoever made it first keeps it.
+    if (!piece.compare_exchange_strong(none, fresh, std::memory_order_acq_rel)) delete fresh;
+}
+
 MessageHistory::MessageHistory(std::initializer_list<MessageEntry> lines) {
     for (const MessageEntry& line : lines) push(line);
 }
 
 const MessageEntry& MessageHistory::operator[](std::size_t index) const {
     const std::size_t position = head_ + index;
-    return *(*spine_)[position / chunk_size]->slots[position % chunk_size];
+    return *(*spine_)[position / chunk_size]->slot(position % chunk_size);
 }
 
 void MessageHistory::push(MessageEntry line) {
@@ -43,15 +56,17 @@ void MessageHistory::push(MessageEntry line) {
 
     const std::size_t slot = end % chunk_size;
     Chunk& tail = *spine_->back();
+    tail.reserve(slot);
     std::size_t expected = slot;
     if (tail.taken.compare_exchange_strong(expected, slot + 1, std::memory_order_acq_rel)) {
-        tail.slots[slot].emplace(std::move(line));
+        tail.slot(slot).emplace(std::move(line));
     } else {
         // Another copy of this history has written past our end: continue in
         // a chunk of our own that starts with the lines we can see.
         auto own = std::make_shared<Chunk>();
-        for (std::size_t i = 0; i < slot; ++i) own->slots[i] = tail.slots[i];
-        own->slots[slot].emplace(std::move(line));
+        for (std::size_t i = 0; i <= slot; ++i) own->reserve(i);
+        for (std::size_t i = 0; i < slot; ++i) own->slot(i) = tail.slot(i);
+        own->slot(slot).emplace(std::move(line));
         own->taken.store(slot + 1, std::memory_order_relaxed);
         auto replaced = std::make_shared<Spine>(*spine_);
         replaced->back() = std::move(own);

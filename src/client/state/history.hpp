@@ -101,11 +101,27 @@ private:
     static const MessageEntry& at(const MessageHistory& history, std::size_t index) { return history[index]; }
 
     static constexpr std::size_t chunk_size = 64;
+    // A chunk's slots come in pieces, made as the lines reach them: a
+    // conversation of one line (a server may open thousands) holds one
+    // piece, not a whole chunk.
+    static constexpr std::size_t piece_size = 8;
+    using Piece = std::array<std::optional<MessageEntry>, piece_size>;
 
     struct Chunk {
         // How many slots some copy has taken; only ever grows.
         std::atomic<std::size_t> taken{0};
-        std::array<std::optional<MessageEntry>, chunk_size> slots;
+        std::array<std::atomic<Piece*>, chunk_size / piece_size> pieces{};
+
+        Chunk() = default;
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        ~Chunk();
+
+        // Makes the piece that holds slot `index`, unless it is there.
+        void reserve(std::size_t index);
+        [[nodiscard]] std::optional<MessageEntry>& slot(std::size_t index) const {
+            return (*pieces[index / piece_size].load(std::memory_order_acquire))[index % piece_size];
+        }
     };
     using Spine = std::vector<std::shared_ptr<Chunk>>;
 
