@@ -136,6 +136,10 @@ Result<PollOutcome, ClientError> ClientSession::poll(std::chrono::milliseconds m
                    request != nullptr && request->nick != current_nick()) {
             // With echo-message our own requests come back: they are not asked of us.
             ctcp_request = *request;
+        } else if (auto* quit = std::get_if<event::UserQuit>(&mapped)) {
+            quit->channels = channels_with_member(state, quit->nick);
+        } else if (auto* renamed = std::get_if<event::NickChanged>(&mapped)) {
+            renamed->channels = channels_with_member(state, renamed->old_nick);
         }
         apply_event(state, mapped, time_tag(message));
         events.push_back(std::move(mapped));

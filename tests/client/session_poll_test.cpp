@@ -191,6 +191,24 @@ TEST(SessionPoll, NegotiatesCapabilitiesBeforeMappingTheLine) {
     EXPECT_TRUE(s.session.cap.is_acknowledged("echo-message"));
 }
 
+TEST(SessionPoll, AQuitOrANickChangeNamesTheChannelsItConcernedThen) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
+    for (const char* line : {":bob!b@host JOIN #b", ":bob!b@host JOIN #a", ":ann!a@host JOIN #a"}) {
+        ASSERT_TRUE(s.receive(line));
+    }
+    auto renamed = s.receive(":bob!b@host NICK bobby");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->events.at(1), (ClientEvent{event::NickChanged{"bob", "bobby", {"#a", "#b"}}}));
+    auto quit = s.receive(":bobby!b@host QUIT :bye");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->events.at(1), (ClientEvent{event::UserQuit{"bobby", "bye", {"#a", "#b"}}}));
+    // Gone from both now: a second quit names none.
+    auto again = s.receive(":bobby!b@host QUIT :bye");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->events.at(1), (ClientEvent{event::UserQuit{"bobby", "bye"}}));
+}
+
 TEST(SessionPoll, StoresTheTimeTagAsTheLinesTimestamp) {
     ScriptedSession s;
     ASSERT_TRUE(s.receive("@msgid=1;time=2024-01-01T00:00:00.000Z :bob!b@host PRIVMSG #a :hi"));

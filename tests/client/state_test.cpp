@@ -206,7 +206,12 @@ TEST(ClientState, QuitLeavesEveryChannelButKeepsTheConversation) {
         apply_event(state, event::UserJoined{"ann", std::string(name)}, std::nullopt);
     }
     apply_event(state, event::PrivateMessage{"bob", "hi", "me"}, "t");
+    apply_event(state, event::UserJoined{"Bob", "#c"}, std::nullopt);
+    // Names are exact, and the channels come in name order.
+    EXPECT_EQ(channels_with_member(state, "bob"), (std::vector<std::string>{"#a", "#b"}));
+    EXPECT_TRUE(channels_with_member(state, "zoe").empty());
     apply_event(state, event::UserQuit{"bob", "bye"}, std::nullopt);
+    EXPECT_TRUE(channels_with_member(state, "bob").empty());
 
     EXPECT_EQ(nicks(channel(state, "#a")), (std::vector<std::string>{"ann"}));
     EXPECT_EQ(nicks(channel(state, "#b")), (std::vector<std::string>{"ann"}));

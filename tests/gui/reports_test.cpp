@@ -102,7 +102,7 @@ TEST(ReportQueue, WhatItFoldsAwayCouldNeverHaveBeenSeen) {
             if (i % 7 == 0) events.push_back(event::UserJoined{"j" + n, round % 2 ? "#a" : "#b"});
             if (i % 11 == 0) events.push_back(event::UserParted{"j" + n, "#c", "bye " + n});
         }
-        if (round == 20) events.push_back(event::UserQuit{"carol", "gone"});
+        if (round == 20) events.push_back(event::UserQuit{"carol", "gone", {"#a", "#b", "#c"}});
         reports.push_back(batch(std::move(events)));
         reports.push_back(WorkerEvent::Status{round % 2 ? client::ConnectionStatus::Joined
                                                         : client::ConnectionStatus::Registered});

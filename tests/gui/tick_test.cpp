@@ -32,9 +32,9 @@ TEST_F(Tick, PresenceLinesGoToTheBuffersOfTheEvent) {
         ev::UserJoined{"ana", "#a"},
         ev::UserParted{"bob", "#a", "hasta luego"},
         ev::UserParted{"bob", "#c", "   "},
-        ev::UserQuit{"ana", "adiós"},
+        ev::UserQuit{"ana", "adiós", {"#a", "#b"}},
         ev::UserQuit{"zoe", std::nullopt},
-        ev::NickChanged{"cid", "cid_"},
+        ev::NickChanged{"cid", "cid_", {"#c"}},
         ev::UserKicked{"#c", "op", "cid_", "fuera"},
         ev::UserKicked{"#c", "op", "dan", std::nullopt},
         ev::ChannelMessage{"#a", "ana", "hola"},
@@ -236,13 +236,6 @@ TEST_F(Tick, TheEndReportAloneShowsTheDisconnectedBadge) {
     deliver({WorkerEvent::Finished{"ui closed"}});
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
     EXPECT_FALSE(state.session.has_value());
-}
-
-TEST(CollectChannelsWithMember, MatchesTheExactNickname) {
-    const auto snapshot = snapshot_of({channel("#a", {"Ana"}), channel("#b", {"ana", "bob"}), channel("#c", {"bob"})});
-    EXPECT_EQ(collect_channels_with_member(snapshot.channels, "ana"), std::vector<std::string>{"#b"});
-    EXPECT_EQ(collect_channels_with_member(snapshot.channels, "bob"), (std::vector<std::string>{"#b", "#c"}));
-    EXPECT_TRUE(collect_channels_with_member(snapshot.channels, "zoe").empty());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ AppState with_channels(std::size_t count, UiDensity density = UiDensity::Compact
     state.ui.density = density;
     client::SharedList<client::ChannelState>::Block block;
     for (std::size_t i = 0; i < count; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "#c%05zu", i);
         auto channel = std::make_shared<client::ChannelState>(name);
         channel->ensure_user("ana");

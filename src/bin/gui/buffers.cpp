@@ -21,14 +21,22 @@ bool is_shown_channel(const AppState& state, const std::string& name) {
 }  // namespace
 
 void push_system_line(AppState& state, const BufferKey& key, std::string text) {
+    push_system_line(state, BufferRef(key), std::move(text), std::string(translate(state.ui.language, TextKey::System)),
+                     unix_timestamp_now());
+}
+
+void push_system_line(AppState& state, BufferRef key, std::string text, const std::string& sender,
+                      const std::string& timestamp) {
     client::MessageEntry entry;
-    entry.sender = std::string(translate(state.ui.language, TextKey::System));
+    entry.sender = sender;
     entry.text = std::move(text);
-    entry.timestamp = unix_timestamp_now();
+    entry.timestamp = timestamp;
     entry.notice = false;
     entry.action = false;
     entry.kind = client::LineKind::System;
-    auto& lines = state.local_lines[key];
+    auto found = state.local_lines.find(key);
+    if (found == state.local_lines.end()) found = state.local_lines.emplace(key.key(), std::vector<client::MessageEntry>{}).first;
+    auto& lines = found->second;
     lines.push_back(std::move(entry));
     drop_oldest_beyond(lines, local_lines_cap);
 }

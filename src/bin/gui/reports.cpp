@@ -22,22 +22,20 @@ std::vector<client::ClientEvent>& events_of(WorkerEvent& report) {
     return std::get<WorkerEvent::Events>(report.value).events;
 }
 
-// The one channel buffer an event adds a presence line to, if it is one of those.
-std::optional<std::string_view> presence_channel(const client::ClientEvent& event) {
+// The channel buffers an event adds a presence line to.
+std::vector<std::string_view> presence_channels(const client::ClientEvent& event) {
+    const auto all = [](const std::vector<std::string>& names) {
+        return std::vector<std::string_view>(names.begin(), names.end());
+    };
     return std::visit(Overloaded{
-                          [](const client::event::UserJoined& e) -> std::optional<std::string_view> { return e.channel; },
-                          [](const client::event::UserParted& e) -> std::optional<std::string_view> { return e.channel; },
-                          [](const client::event::UserKicked& e) -> std::optional<std::string_view> { return e.channel; },
-                          [](const auto&) -> std::optional<std::string_view> { return std::nullopt; },
+                          [](const client::event::UserJoined& e) { return std::vector<std::string_view>{e.channel}; },
+                          [](const client::event::UserParted& e) { return std::vector<std::string_view>{e.channel}; },
+                          [](const client::event::UserKicked& e) { return std::vector<std::string_view>{e.channel}; },
+                          [&](const client::event::UserQuit& e) { return all(e.channels); },
+                          [&](const client::event::NickChanged& e) { return all(e.channels); },
+                          [](const auto&) { return std::vector<std::string_view>{}; },
                       },
                       event);
-}
-
-// Quits and nickname changes add lines to every channel the nickname was in,
-// which the queue cannot tell: they are always kept.
-bool presence_anywhere(const client::ClientEvent& event) {
-    return std::holds_alternative<client::event::UserQuit>(event) ||
-           std::holds_alternative<client::event::NickChanged>(event);
 }
 
 }  // namespace
@@ -102,14 +100,13 @@ void ReportQueue::fold() {
                 --log_left;
                 kept = true;
             }
-            if (auto channel = presence_channel(events[i])) {
-                std::size_t& shown = presence[*channel];
+            // Kept while one of its lines is among the newest its buffer keeps.
+            for (std::string_view channel : presence_channels(events[i])) {
+                std::size_t& shown = presence[channel];
                 if (shown < local_lines_cap) {
                     ++shown;
                     kept = true;
                 }
-            } else if (presence_anywhere(events[i])) {
-                kept = true;
             }
             keep[item][i] = kept;
         }

@@ -52,35 +52,42 @@ std::string fill_slots(std::string_view text, std::initializer_list<std::pair<st
     return out;
 }
 
-void add_presence_lines(AppState& state, const client::ClientEvent& event) {
+// What every presence line of one batch shares: they are made at one moment.
+struct PresenceLines {
+    AppState& state;
+    std::string sender = std::string(translate(state.ui.language, TextKey::System));
+    std::string timestamp = unix_timestamp_now();
+
+    void push(std::string_view channel, std::string text) {
+        push_system_line(state, BufferRef(BufferKind::Channel, channel), std::move(text), sender, timestamp);
+    }
+};
+
+void add_presence_lines(PresenceLines& lines, const client::ClientEvent& event) {
+    AppState& state = lines.state;
     std::visit(
         Overloaded{
             [&](const client::event::UserJoined& e) {
-                push_system_line(state, BufferKey::channel(e.channel),
-                                 e.nick + " " + words(state, TextKey::HasJoined) + " " + e.channel);
+                lines.push(e.channel, e.nick + " " + words(state, TextKey::HasJoined) + " " + e.channel);
             },
             [&](const client::event::UserParted& e) {
-                push_system_line(state, BufferKey::channel(e.channel),
-                                 e.nick + " " + words(state, TextKey::HasLeft) + " " + e.channel +
-                                     reason_suffix(e.reason));
+                lines.push(e.channel,
+                           e.nick + " " + words(state, TextKey::HasLeft) + " " + e.channel + reason_suffix(e.reason));
             },
             [&](const client::event::UserKicked& e) {
-                push_system_line(state, BufferKey::channel(e.channel),
-                                 fill_slots(translate(state.ui.language, TextKey::WasKicked),
-                                            {{"nick", e.nick}, {"channel", e.channel}, {"by", e.by}}) +
-                                     reason_suffix(e.reason));
+                lines.push(e.channel, fill_slots(translate(state.ui.language, TextKey::WasKicked),
+                                                 {{"nick", e.nick}, {"channel", e.channel}, {"by", e.by}}) +
+                                          reason_suffix(e.reason));
             },
             [&](const client::event::UserQuit& e) {
-                for (auto& channel : collect_channels_with_member(state.snapshot.channels, e.nick)) {
-                    std::string line = e.nick + " " + words(state, TextKey::HasDisconnectedFrom) + " " + channel +
-                                       reason_suffix(e.reason);
-                    push_system_line(state, BufferKey::channel(std::move(channel)), std::move(line));
+                for (const auto& channel : e.channels) {
+                    lines.push(channel, e.nick + " " + words(state, TextKey::HasDisconnectedFrom) + " " + channel +
+                                            reason_suffix(e.reason));
                 }
             },
             [&](const client::event::NickChanged& e) {
-                for (auto& channel : collect_channels_with_member(state.snapshot.channels, e.old_nick)) {
-                    push_system_line(state, BufferKey::channel(std::move(channel)),
-                                     e.old_nick + " " + words(state, TextKey::IsNow) + " " + e.new_nick);
+                for (const auto& channel : e.channels) {
+                    lines.push(channel, e.old_nick + " " + words(state, TextKey::IsNow) + " " + e.new_nick);
                 }
             },
             [](const auto&) {},
@@ -100,8 +107,9 @@ void log_line(AppState& state, std::size_t& unlogged, std::string line) {
 
 void apply_events(AppState& state, std::vector<client::ClientEvent> events, std::size_t& unlogged) {
     if (state.ui.show_joins_parts) {
+        PresenceLines lines{state};
         for (const auto& event : events) {
-            add_presence_lines(state, event);
+            add_presence_lines(lines, event);
         }
     }
     const std::size_t skipped = std::min(unlogged, events.size());
@@ -125,12 +133,52 @@ std::size_t log_lines_of(const std::vector<WorkerEvent>& reports) {
     return lines;
 }
 
+// The names of one of a snapshot's lists, for many lookups in one go: open
+// addressing over the names themselves, with no allocation per name (a
+// snapshot may list tens of thousands).
+class NameSet {
+public:
+    explicit NameSet(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected) capacity *= 2;
+        slots_.assign(capacity, nullptr);
+    }
+
+    // The name must outlive the set.
+    void insert(const std::string* name) {
+        std::size_t at = home(*name);
+        while (slots_[at] && *slots_[at] != *name) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = name;
+    }
+
+    [[nodiscard]] bool contains(std::string_view name) const {
+        for (std::size_t at = home(name); slots_[at]; at = (at + 1) & (slots_.size() - 1)) {
+            if (*slots_[at] == name) return true;
+        }
+        return false;
+    }
+
+private:
+    [[nodiscard]] std::size_t home(std::string_view name) const {
+        return std::hash<std::string_view>{}(name) & (slots_.size() - 1);
+    }
+
+    std::vector<const std::string*> slots_;
+};
+
+template <class List, class Name>
+NameSet names_of(const List& list, Name name_of) {
+    NameSet names(list.size());
+    for (const auto& item : list) names.insert(name_of(item));
+    return names;
+}
+
 void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
     const std::optional<BufferKey> active = state.active_buffer;
     const std::string nick = snapshot.nick ? *snapshot.nick : std::string(trim(state.nickname_input));
 
     for (const auto& channel : snapshot.channels) {
-        if (!state.closed_channels.contains(channel.name)) {
+        if (state.closed_channels.empty() || !state.closed_channels.contains(channel.name)) {
             track_activity(state, BufferRef(BufferKind::Channel, channel.name), channel.messages,
                            channel.total_lines, active, nick);
         }
@@ -154,21 +202,15 @@ void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
 
     state.snapshot = std::move(snapshot);
 
-    // Views into the snapshot, which stays put while they are used.
-    std::unordered_set<std::string_view> listed;
-    listed.reserve(state.snapshot.channels.size());
-    for (const auto& channel : state.snapshot.channels) {
-        listed.insert(channel.name);
+    const NameSet listed = names_of(state.snapshot.channels, [](const client::ChannelState& c) { return &c.name; });
+    if (!state.joining_channels.empty()) {
+        std::erase_if(state.joining_channels, [&](const std::string& name) { return listed.contains(name); });
     }
-    std::erase_if(state.joining_channels, [&](const std::string& name) { return listed.contains(name); });
     std::erase_if(state.leaving_channels, [&](const std::string& name) { return !listed.contains(name); });
     std::erase_if(state.closed_channels, [&](const std::string& name) { return !listed.contains(name); });
 
-    std::unordered_set<std::string_view> private_listed;
-    private_listed.reserve(state.snapshot.private_chats.size());
-    for (const auto& chat : state.snapshot.private_chats) {
-        private_listed.insert(chat.nick);
-    }
+    const NameSet private_listed =
+        names_of(state.snapshot.private_chats, [](const client::PrivateConversation& c) { return &c.nick; });
     const auto live = [&](const BufferKey& key) {
         if (key.kind == BufferKind::Channel) {
             return state.joining_channels.contains(key.name) ||
@@ -194,17 +236,6 @@ void clear_channel_sets(AppState& state) {
 }
 
 }  // namespace
-
-std::vector<std::string> collect_channels_with_member(const client::SharedList<client::ChannelState>& channels,
-                                                      std::string_view nick) {
-    std::vector<std::string> names;
-    for (const auto& channel : channels) {
-        if (std::ranges::any_of(channel.users, [&](const auto& user) { return user.nick == nick; })) {
-            names.push_back(channel.name);
-        }
-    }
-    return names;
-}
 
 namespace {
 

@@ -15,8 +15,5 @@ bool handle_tick(AppState& state);
 // Applies one report; returns true for the worker's end.
 bool apply_worker_event(AppState& state, WorkerEvent event);
 
-// Channels (in snapshot order) with a member of exactly that nickname.
-[[nodiscard]] std::vector<std::string> collect_channels_with_member(
-    const client::SharedList<client::ChannelState>& channels, std::string_view nick);
 
 }  // namespace velorin::gui

@@ -157,14 +157,20 @@ struct UserKicked {
     std::optional<std::string> reason;
     bool operator==(const UserKicked&) const = default;
 };
+// A quit and a nickname change concern every channel the nickname is in:
+// `channels` names them as the session knew them when the line arrived (the
+// session fills it in; the mapper leaves it empty), so that whoever shows the
+// event needs no state of its own from that moment.
 struct UserQuit {
     std::string nick;
     std::optional<std::string> reason;
+    std::vector<std::string> channels = {};
     bool operator==(const UserQuit&) const = default;
 };
 struct NickChanged {
     std::string old_nick;
     std::string new_nick;
+    std::vector<std::string> channels = {};
     bool operator==(const NickChanged&) const = default;
 };
 struct ChannelModeChanged {

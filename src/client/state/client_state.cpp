@@ -159,6 +159,14 @@ SharedList<ChannelListEntry> ChannelListing::sorted() const {
 
 ClientState new_client_state() { return ClientState{}; }
 
+std::vector<std::string> channels_with_member(const ClientState& state, std::string_view nick) {
+    std::vector<std::string> names;
+    for (const auto& [name, channel] : state.channels) {
+        if (channel->has_user(nick)) names.push_back(name);
+    }
+    return names;
+}
+
 ChannelState& get_or_create_channel(ClientState& state, std::string_view name) {
     return edit_entry<ChannelState>(state.channels, name);
 }

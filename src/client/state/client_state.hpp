@@ -110,6 +110,9 @@ WhoisInfo& get_or_create_whois(ClientState& state, std::string_view nick);
 [[nodiscard]] const PrivateConversation* find_private(const ClientState& state, std::string_view nick);
 [[nodiscard]] const WhoisInfo* find_whois(const ClientState& state, std::string_view nick);
 
+// The channels (in name order) with a member of exactly that nickname.
+[[nodiscard]] std::vector<std::string> channels_with_member(const ClientState& state, std::string_view nick);
+
 // Appends a line to the conversation under that nickname, creating it.
 void push_private_message(ClientState& state, std::string_view nick, std::string sender, std::string text,
                           bool notice, bool action, LineKind kind, std::optional<std::string> timestamp);
