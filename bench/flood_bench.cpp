@@ -226,7 +226,11 @@ double peak_rss_mb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The same lines through parse, map and apply on a fresh state.
+// The same lines through parse, map and apply on a fresh state, in a process
+// of its own that starts as the client's does: with a heap that has yet to
+// grow, so that both pay for the memory they first touch.
+double floor_seconds_apart(const Scenario& scenario);
+
 double floor_seconds(const Scenario& scenario) {
     const auto setup = scenario.setup();
     const auto flood = scenario.flood();
@@ -242,6 +246,24 @@ double floor_seconds(const Scenario& scenario) {
     const double start = thread_cpu_seconds();
     feed(flood);
     return thread_cpu_seconds() - start;
+}
+
+double floor_seconds_apart(const Scenario& scenario) {
+    int ends[2];
+    if (::pipe(ends) != 0) return 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const double seconds = floor_seconds(scenario);
+        const bool written = ::write(ends[1], &seconds, sizeof seconds) == sizeof seconds;
+        std::_Exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    double seconds = 0;
+    if (::read(ends[0], &seconds, sizeof seconds) != sizeof seconds) seconds = 0;
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    return seconds;
 }
 
 std::uint32_t connect_handler(const gui::AppState& state) {
@@ -383,19 +405,21 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
         figures.rss_growth = rss_mb() - rss_before;
         phase = Phase::Idle;
         probe.stop();
-        const double idle_start = process_cpu_seconds();
-        threads_before = thread_cpu();
-        QTimer::singleShot(10000, [&, idle_start] {
-            figures.idle_percent = (process_cpu_seconds() - idle_start) / 10.0 * 100.0;
-            split(threads_before, figures.idle_window_cpu, figures.idle_other_cpu);
-            QApplication::quit();
+        // The last tick's drawing settles first; then ten quiet seconds.
+        QTimer::singleShot(1000, [&] {
+            const double idle_start = process_cpu_seconds();
+            threads_before = thread_cpu();
+            QTimer::singleShot(10000, [&, idle_start] {
+                figures.idle_percent = (process_cpu_seconds() - idle_start) / 10.0 * 100.0;
+                split(threads_before, figures.idle_window_cpu, figures.idle_other_cpu);
+                QApplication::quit();
+            });
         });
     });
     probe.start(5);
     QTimer::singleShot(180000, [] { QApplication::quit(); });
     QApplication::exec();
     figures.peak_rss = peak_rss_mb();
-    figures.floor = floor_seconds(scenario);
     return figures;
 }
 
@@ -462,6 +486,7 @@ bool report(const Scenario& scenario, const Figures& f, std::size_t runs) {
 // Runs one scenario in this (child) process and writes its figures to `out`.
 [[noreturn]] void run_scenario(const Scenario& scenario, int out) {
     const auto& certificates = velorin::test::test_certificates();
+    const double floor = floor_seconds_apart(scenario);
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -483,6 +508,7 @@ bool report(const Scenario& scenario, const Figures& f, std::size_t runs) {
     ::close(go[0]);
     ::close(listener);
     Figures figures = run_client(scenario, ntohs(address.sin_port), go[1]);
+    figures.floor = floor;
     long long answered = 0;
     if (::read(go[1], &answered, sizeof answered) == sizeof answered) figures.pong_ms = static_cast<double>(answered);
     ::kill(server, SIGTERM);

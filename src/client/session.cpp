@@ -83,27 +83,45 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::register_connection
 }
 
 Result<PollOutcome, ClientError> ClientSession::poll(std::chrono::milliseconds max_wait) {
+    PollOutcome outcome;
+    auto closed = poll_into(outcome.events, max_wait);
+    if (!closed) {
+        return fail(closed.error());
+    }
+    outcome.closed = *closed;
+    return outcome;
+}
+
+Result<bool, ClientError> ClientSession::poll_into(std::vector<ClientEvent>& gathered, std::chrono::milliseconds max_wait) {
     auto read = transport->read_line(max_wait);
     if (!read) {
         return fail(ClientError(ClientError::Transport{read.error()}));
     }
-    PollOutcome outcome;
     if (read->kind == transport::ReadOutcome::Kind::Idle) {
-        return outcome;
+        return false;
     }
     if (read->kind == transport::ReadOutcome::Kind::Closed) {
         status = ConnectionStatus::Disconnected;
-        outcome.closed = true;
-        return outcome;
+        return true;
     }
-    std::vector<ClientEvent>& events = outcome.events;
+    // On a failure the events of this line go, those gathered before stay.
+    struct Undo {
+        std::vector<ClientEvent>& events;
+        std::size_t keep;
+        bool done = false;
+        ~Undo() {
+            if (!done) events.erase(events.begin() + static_cast<std::ptrdiff_t>(keep), events.end());
+        }
+    } undo{gathered, gathered.size()};
+    std::vector<ClientEvent>& events = gathered;
     auto parsed = protocol::parse_line(read->line);
     // The message owns copies of its parts, so the line itself can go into the event.
     std::string& line = read->line;
     line.resize(trim_end(line).size());
     events.push_back(event::LineReceived{std::move(line)});
     if (!parsed) {
-        return outcome;
+        undo.done = true;
+        return false;
     }
     const protocol::IrcMessage& message = *parsed;
     protocol::CommandKind command = protocol::classify_command(message.command);
@@ -191,7 +209,8 @@ Result<PollOutcome, ClientError> ClientSession::poll(std::chrono::milliseconds m
             }
         }
     }
-    return outcome;
+    undo.done = true;
+    return false;
 }
 
 }  // namespace velorin::client

@@ -61,6 +61,11 @@ public:
     // Reads and handles at most one line, waiting for one at most `max_wait`.
     [[nodiscard]] Result<PollOutcome, ClientError> poll(
         std::chrono::milliseconds max_wait = transport::Transport::read_wait);
+    // The same, adding the line's events to `events` (a caller gathering many
+    // lines keeps one list); true when the server closed the connection. On a
+    // failure only the events of this line are taken back.
+    [[nodiscard]] Result<bool, ClientError> poll_into(std::vector<ClientEvent>& events,
+                                                      std::chrono::milliseconds max_wait = transport::Transport::read_wait);
     // Records the line (less its trailing whitespace; PASS alone for the
     // password line) and writes it, CR LF included.
     [[nodiscard]] Result<void, ClientError> send_line(std::string_view line, std::vector<ClientEvent>& events);

@@ -230,30 +230,26 @@ struct Worker {
             const auto wait = !batch.empty()  ? std::chrono::milliseconds(0)
                               : snapshot_owed ? owed_snapshot_look
                                               : transport::Transport::read_wait;
-            auto polled = session.poll(wait);
-            if (!polled || polled->closed) {
+            const std::size_t before = batch.size();
+            auto closed = session.poll_into(batch, wait);
+            if (!closed || *closed) {
                 // The lines read before the loss, and the state they left
                 // (the status of a closed session is the worker's to report).
                 if (!batch.empty() || snapshot_owed) publish_burst(session, batch, true);
-                lost = polled ? std::string(server_closed) : client::format_client_error(polled.error());
+                lost = closed ? std::string(server_closed) : client::format_client_error(closed.error());
                 return Ending::Lost;
             }
-            const bool quiet = polled->events.empty();
+            const bool quiet = batch.size() == before;
             if (!quiet) {
-                if (batch.empty()) {
-                    burst_start = Clock::now();
-                    batch = std::move(polled->events);
-                } else {
-                    batch.insert(batch.end(), std::make_move_iterator(polled->events.begin()),
-                                 std::make_move_iterator(polled->events.end()));
-                }
+                if (before == 0) burst_start = Clock::now();
                 ++lines;
             }
             if (!batch.empty() && (quiet || lines >= burst_lines || Clock::now() - burst_start >= burst_time)) {
                 publish_burst(session, batch, false);
                 lines = 0;
             }
-            if (!schedule_restarted) {
+            // (Looked at when the lines pause: a flood need not ask the clock at every line.)
+            if (!schedule_restarted && quiet) {
                 const bool registered = session.status == client::ConnectionStatus::Registered ||
                                         session.status == client::ConnectionStatus::Joined;
                 if (registered && !registered_since) registered_since = Clock::now();
