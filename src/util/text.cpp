@@ -157,4 +157,13 @@ std::string to_valid_utf8(std::string_view bytes) {
     return out;
 }
 
+std::string concat(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view piece : pieces) out.append(piece);
+    return out;
+}
+
 }  // namespace velorin

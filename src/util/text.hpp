@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ namespace velorin {
 
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 [[nodiscard]] std::string to_valid_utf8(std::string_view bytes);
+
+// The pieces one after another, in one allocation. (It also spares g++ 12 the
+// false -Wrestrict alarms that `"literal" + std::string` raises at -O2.)
+[[nodiscard]] std::string concat(std::initializer_list<std::string_view> pieces);
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace velorin

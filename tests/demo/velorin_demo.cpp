@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ int main(int argc, char** argv) {
     }
     const fs::path client = fs::absolute(argv[1]);
 
+    // Said at once, rather than Qt's own advice to reinstall the application.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!display || !*display) && (!wayland || !*wayland) && (!platform || !*platform)) {
+        std::fprintf(stderr,
+                     "demo: the client needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set: "
+                     "run make demo in a desktop session (or under xvfb-run)\n");
+        return 1;
+    }
+
     velorin::test::InspircdServer server;
     if (auto failure = server.start()) {
         std::fprintf(stderr, "demo: the IRC server did not start: %s\n", failure->c_str());
@@ -38,13 +50,18 @@ int main(int argc, char** argv) {
                      velorin::config::format_config_error(written.error()).c_str());
         return 1;
     }
-    std::printf("demo: InspIRCd on localhost, TLS port %u, WebSocket Secure port %u\n", server.tls_port(),
+    const fs::path ca = velorin::test::test_certificates().ca;
+    std::printf("demo: InspIRCd on 127.0.0.1, TLS port %u, WebSocket Secure port %u\n", server.tls_port(),
                 server.wss_port());
+    std::printf("demo: its certificate is issued by the CA in %s\n"
+                "      (a second client that trusts that file can join too: see \"A second client\" in the README)\n",
+                ca.c_str());
     std::printf("demo: client working folder %s; press Connect to join #demo\n", work.path().c_str());
+    std::printf("demo: the server, the CA and the folder are thrown away when the window closes\n");
     std::fflush(stdout);
 
     // The client trusts the demo CA for this run only.
-    ::setenv("SSL_CERT_FILE", velorin::test::test_certificates().ca.c_str(), 1);
+    ::setenv("SSL_CERT_FILE", ca.c_str(), 1);
     std::error_code ignored;
     const fs::path previous = fs::current_path(ignored);
     fs::current_path(work.path());

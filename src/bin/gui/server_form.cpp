@@ -240,7 +240,7 @@ std::string normalize_channel(std::string_view text) {
         case '!':
             return std::string(name);
         default:
-            return "#" + std::string(name);
+            return concat({"#", name});
     }
 }
 

@@ -150,7 +150,7 @@ std::string pending_count(const AppState& state) {
         unread += activity.unread;
         mentions += activity.mentions;
     }
-    if (mentions != 0) return "@" + std::to_string(mentions) + " / " + std::to_string(unread);
+    if (mentions != 0) return concat({"@", std::to_string(mentions), " / ", std::to_string(unread)});
     return std::to_string(unread);
 }
 
@@ -263,12 +263,12 @@ El view_status_bar(const AppState& state) {
     auto items = ui::row<UiMessage>()
                      .push(view_link_badge(state))
                      .push(muted(server_label(state)))
-                     .push(giving_way(unbroken(tr(state, TextKey::Buffer) + ": " + buffer_title(state)))
+                     .push(giving_way(unbroken(concat({tr(state, TextKey::Buffer), ": ", buffer_title(state)})))
                                .size(12)
                                .color(c.muted))
                      .push(ui::horizontal_space())
-                     .push(muted(tr(state, TextKey::Pending) + ": " + pending_count(state)))
-                     .push(muted(tr(state, TextKey::TechnicalLog) + ": " + std::to_string(state.tech_log.size())))
+                     .push(muted(concat({tr(state, TextKey::Pending), ": ", pending_count(state)})))
+                     .push(muted(concat({tr(state, TextKey::TechnicalLog), ": ", std::to_string(state.tech_log.size())})))
                      .spacing(14)
                      .align_y(ui::Alignment::Center);
     return ui::container(std::move(items))

@@ -5,6 +5,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "bin/gui/views/windowing.hpp"
+#include "util/text.hpp"
 
 #include <algorithm>
 #include <string>
@@ -108,7 +109,7 @@ El view_sidebar_section_header(ThemeMode mode, std::string title, std::string ma
 El view_activity_badge(ThemeMode mode, std::uint32_t unread, std::uint32_t mentions) {
     const ThemeColors& c = colors(mode);
     if (mentions > 0) {
-        return ui::text("@" + std::to_string(mentions)).font(ui::Font::Monospace).size(11).color(c.warning);
+        return ui::text(concat({"@", std::to_string(mentions)})).font(ui::Font::Monospace).size(11).color(c.warning);
     }
     if (unread > 0) return ui::text(std::to_string(unread)).font(ui::Font::Monospace).size(11).color(c.primary);
     return ui::text("").size(11);
