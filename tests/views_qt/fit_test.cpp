@@ -4,6 +4,7 @@
 // and every button reachable.
 
 #include "views_qt/window_scene.hpp"
+#include "views/configured_state.hpp"
 
 #include "bin/gui/translations.hpp"
 #include "bin/gui/server_form.hpp"
@@ -25,21 +26,7 @@ using ui::qt::ButtonView;
 using ui::qt::ScrollView;
 using ui::qt::TextView;
 
-AppState configured(Language language, UiDensity density) {
-    AppState state;
-    state.ui.language = language;
-    state.ui.density = density;
-    config::AppConfig app = config::default_app_config();
-    config::NetworkConfig other("Libera Test", config::IdentityConfig("velorin_user", "velorin", "Velorin"));
-    other.servers.emplace_back("irc.example.org", 443, config::TransportKind::SecureWebSocket);
-    app.networks.push_back(other);
-    state.selected_network = app.networks.front().name;
-    state.nickname_input = "velorin_user";
-    state.server_form = server_form_from_network(app.networks.front());
-    state.config = config::ConfigStore{"velorinirc.toml", std::move(app)};
-    state.tech_log = {"conectando a irc.nimbrel.net:6697", "registro completado"};
-    return state;
-}
+AppState configured(Language language, UiDensity density) { return configured_state(language, density); }
 
 // Connected to a channel, with the channel list open and a join pending: the
 // controls of a session and the longest state words.

@@ -4,6 +4,7 @@
 // look at first. It fails only when a picture cannot be written.
 
 #include "support/snapshots.hpp"
+#include "views/configured_state.hpp"
 #include "bin/gui/app_state.hpp"
 #include "bin/gui/views/application.hpp"
 #include "bin/gui/views/layout.hpp"
@@ -49,20 +50,7 @@ void attach_session(AppState& state) {
     worker_ends.events.push_back(std::move(event_sender));
 }
 
-AppState configured(Language language) {
-    AppState state;
-    state.ui.language = language;
-    config::AppConfig app = config::default_app_config();
-    config::NetworkConfig other("Libera Test", config::IdentityConfig("velorin_user", "velorin", "Velorin"));
-    other.servers.emplace_back("irc.example.org", 443, config::TransportKind::SecureWebSocket);
-    app.networks.push_back(other);
-    state.selected_network = app.networks.front().name;
-    state.nickname_input = "velorin_user";
-    state.server_form = server_form_from_network(app.networks.front());
-    state.config = config::ConfigStore{"velorinirc.toml", std::move(app)};
-    state.tech_log = {"conectando a irc.nimbrel.net:6697", "registro completado"};
-    return state;
-}
+AppState configured(Language language) { return gui::testing::configured_state(language); }
 
 client::ChannelUser member(std::string nick, std::string prefixes) { return {std::move(nick), std::move(prefixes)}; }
 
