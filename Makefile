@@ -41,7 +41,7 @@ run: build
 bench: deps
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DVELORIN_TESTS=OFF -DVELORIN_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@status=0; for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] || continue; "$$b" || status=1; done; exit $$status
 
 # The launcher lives with the test helpers, so this build keeps the tests on
 # but builds only the two programs.
