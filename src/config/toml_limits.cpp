@@ -199,40 +199,34 @@ private:
             too_deep(begin, pos_);
             return;
         }
-        for (;;) {
-            skip_blank_lines();
-            if (next_is("]")) break;
-            value(depth);
-            if (stopped_) return;
-            skip_blank_lines();
-            if (!next_is(",")) break;
-            ++pos_;
-        }
-        if (!next_is("]")) {
-            stop();
-            return;
-        }
-        ++pos_;
+        items_until("]", [&] { value(depth); });
     }
 
     // Its keys lie below the key that holds it; line breaks and a trailing
     // comma are let through, as newer TOML allows them.
     void inline_table(std::size_t depth) {
         ++pos_;
+        items_until("}", [&] { key_value(depth); });
+    }
+
+    // Comma-separated items up to and past `closing`, with line breaks and
+    // comments between them and a trailing comma let through.
+    template <class Item>
+    void items_until(std::string_view closing, Item item) {
         for (;;) {
             skip_blank_lines();
-            if (next_is("}")) break;
-            key_value(depth);
+            if (next_is(closing)) break;
+            item();
             if (stopped_) return;
             skip_blank_lines();
             if (!next_is(",")) break;
             ++pos_;
         }
-        if (!next_is("}")) {
+        if (!next_is(closing)) {
             stop();
             return;
         }
-        ++pos_;
+        pos_ += closing.size();
     }
 
     std::string_view text_;

@@ -2,6 +2,7 @@
 
 #include "config/store.hpp"
 #include "ui/qt/text.hpp"
+#include "ui_qt/shown_widgets.hpp"
 
 #include <QTest>
 
@@ -50,24 +51,12 @@ ClientWindow::~ClientWindow() {
 
 const gui::AppState& ClientWindow::state() const { return *program_->state(); }
 
-namespace {
-
-// Widgets waiting for deletion and rows scrolled out of view are not shown.
-template <class W>
-std::vector<W*> shown(QWidget* top) {
-    std::vector<W*> out;
-    for (W* w : top->findChildren<W*>()) {
-        if (w->isVisibleTo(top)) out.push_back(w);
-    }
-    return out;
-}
-
-}  // namespace
+using ui::qt::testing::shown_widgets;
 
 QStringList ClientWindow::texts() {
     QStringList out;
     if (!window_) return out;
-    for (ui::qt::TextView* t : shown<ui::qt::TextView>(window_.get())) out.push_back(t->text());
+    for (ui::qt::TextView* t : shown_widgets<ui::qt::TextView>(window_.get())) out.push_back(t->text());
     return out;
 }
 
@@ -75,7 +64,7 @@ bool ClientWindow::shows(const QString& text) { return texts().contains(text); }
 
 ui::qt::ButtonView* ClientWindow::button(const QString& label) {
     if (!window_) return nullptr;
-    for (ui::qt::ButtonView* b : shown<ui::qt::ButtonView>(window_.get())) {
+    for (ui::qt::ButtonView* b : shown_widgets<ui::qt::ButtonView>(window_.get())) {
         for (ui::qt::TextView* t : b->findChildren<ui::qt::TextView*>()) {
             if (t->text() == label) return b;
         }
@@ -93,7 +82,7 @@ QStringList ClientWindow::button_texts(const QString& label) {
 
 ui::qt::InputView* ClientWindow::input(const QString& placeholder) {
     if (!window_) return nullptr;
-    for (ui::qt::InputView* i : shown<ui::qt::InputView>(window_.get())) {
+    for (ui::qt::InputView* i : shown_widgets<ui::qt::InputView>(window_.get())) {
         if (i->line_edit()->placeholderText() == placeholder) return i;
     }
     return nullptr;
@@ -102,7 +91,7 @@ ui::qt::InputView* ClientWindow::input(const QString& placeholder) {
 ui::qt::InputView* ClientWindow::composer() {
     if (!window_) return nullptr;
     const QString prefix = tr(gui::TextKey::MessageTo) + " ";
-    for (ui::qt::InputView* i : shown<ui::qt::InputView>(window_.get())) {
+    for (ui::qt::InputView* i : shown_widgets<ui::qt::InputView>(window_.get())) {
         const QString placeholder = i->line_edit()->placeholderText();
         if (placeholder.startsWith(prefix) || placeholder == tr(gui::TextKey::SelectBufferHint)) return i;
     }

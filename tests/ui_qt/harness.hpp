@@ -5,6 +5,7 @@
 #include "ui/qt/text.hpp"
 #include "ui/qt/widgets.hpp"
 #include "ui/qt/window.hpp"
+#include "ui_qt/shown_widgets.hpp"
 
 #include <QApplication>
 #include <QTest>
@@ -101,13 +102,7 @@ public:
 
     // Widgets of a kind that are shown (not the ones waiting for deletion).
     template <class W>
-    std::vector<W*> all() {
-        std::vector<W*> out;
-        for (W* w : window_.findChildren<W*>()) {
-            if (w->isVisibleTo(&window_)) out.push_back(w);
-        }
-        return out;
-    }
+    std::vector<W*> all() { return shown_widgets<W>(&window_); }
 
     ButtonView* button(const QString& label) {
         for (ButtonView* b : all<ButtonView>()) {

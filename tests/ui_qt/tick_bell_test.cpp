@@ -75,6 +75,8 @@ TEST(TickBell, ABellThatRangBeforeTheWindowListenedIsHeard) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.state()->ticks == 1; }, 2000));
 }
 
+// Nothing to compare: a ring that reached the destroyed window is a use after
+// free, which the sanitizers report as a failure.
 TEST(TickBell, RingingAfterTheWindowIsGoneIsHarmless) {
     auto bell = std::make_shared<Doorbell>();
     {

@@ -10,6 +10,7 @@
 #include "ui/qt/text.hpp"
 #include "ui/qt/widgets.hpp"
 #include "ui/qt/window.hpp"
+#include "ui_qt/shown_widgets.hpp"
 
 #include <QApplication>
 
@@ -33,13 +34,7 @@ public:
 
     // Widgets of a kind that are shown (not the ones waiting for deletion).
     template <class W>
-    std::vector<W*> all() {
-        std::vector<W*> out;
-        for (W* w : window_.findChildren<W*>()) {
-            if (w->isVisibleTo(&window_)) out.push_back(w);
-        }
-        return out;
-    }
+    std::vector<W*> all() { return ui::qt::testing::shown_widgets<W>(&window_); }
 
     ui::qt::TextView* text(const QString& content) {
         for (ui::qt::TextView* t : all<ui::qt::TextView>()) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 namespace velorin::gui {
@@ -234,10 +233,6 @@ void clear_channel_sets(AppState& state) {
     state.leaving_channels.clear();
     state.closed_channels.clear();
 }
-
-}  // namespace
-
-namespace {
 
 bool apply_report(AppState& state, WorkerEvent event, std::size_t& unlogged) {
     return std::visit(

@@ -3,10 +3,9 @@
 #include "client/backoff.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
-#include <iterator>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <system_error>

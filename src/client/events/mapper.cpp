@@ -49,6 +49,10 @@ public:
         if (m_.params.size() < positions) return std::nullopt;
         return m_.trailing;
     }
+    // The same without a copy, for a look at the text before it is taken.
+    [[nodiscard]] const std::string* peek_text_after(std::size_t positions) const {
+        return m_.params.size() < positions || !m_.trailing ? nullptr : &*m_.trailing;
+    }
     [[nodiscard]] std::string text_after_or_empty(std::size_t positions) const {
         return text_after(positions).value_or(std::string());
     }
@@ -88,7 +92,7 @@ std::string who_realname(const std::optional<std::string>& trailing) {
 
 ClientEvent map_privmsg(const IrcMessage& m) {
     const Params p(m);
-    if (auto text = p.text_after(1)) {
+    if (const std::string* text = p.peek_text_after(1)) {
         if (auto ctcp = parse_ctcp(*text)) {
             const std::string target = p.at(0);
             if (ctcp->command == "ACTION" && ctcp->args) {
@@ -104,7 +108,7 @@ ClientEvent map_privmsg(const IrcMessage& m) {
 // A CTCP answer comes as a NOTICE; it is never a chat line.
 ClientEvent map_notice(const IrcMessage& m) {
     const Params p(m);
-    if (auto text = p.text_after(1)) {
+    if (const std::string* text = p.peek_text_after(1)) {
         if (auto ctcp = parse_ctcp(*text)) {
             return event::CtcpReply{sender(m), p.at(0), std::move(ctcp->command), std::move(ctcp->args)};
         }

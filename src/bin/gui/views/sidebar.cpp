@@ -5,6 +5,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "bin/gui/views/windowing.hpp"
+#include "ui/defaults.hpp"
 #include "util/text.hpp"
 
 #include <algorithm>
@@ -156,17 +157,19 @@ El view_sidebar(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const bool normal = state.ui.density == UiDensity::Normal;
     const float spacing = normal ? 5 : 3;
-    const float ui = ui_size(state);
+    const float size = ui_size(state);
     auto column = ui::column<UiMessage>().spacing(spacing).width(ui::Fill);
     // Thousands of channels or conversations (a server can force them on us)
     // are built only near what shows.
     ColumnWindow window(state.sidebar_scroll, spacing);
 
-    const float header_height = std::max(text_line(11), text_line(13));
-    const float network_height = 4 + 4 + std::max(text_line(ui + 1), text_line(12)) + 1 + text_line(10);
-    const float close_height = 3 + 3 + text_line(11);
-    const float channel_height = std::max(3 + 3 + std::max(text_line(13), text_line(ui + 1)), close_height);
-    const float private_height = std::max(3 + 3 + std::max(text_line(ui), text_line(11)), close_height);
+    const float header_height = std::max(ui::line_height(11), ui::line_height(13));
+    const float network_height =
+        4 + 4 + std::max(ui::line_height(size + 1), ui::line_height(12)) + 1 + ui::line_height(10);
+    const float close_height = 3 + 3 + ui::line_height(11);
+    const float channel_height =
+        std::max(3 + 3 + std::max(ui::line_height(13), ui::line_height(size + 1)), close_height);
+    const float private_height = std::max(3 + 3 + std::max(ui::line_height(size), ui::line_height(11)), close_height);
 
     if (window.take(header_height, column)) {
         column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Networks), "+"));
@@ -176,8 +179,8 @@ El view_sidebar(const AppState& state) {
             if (window.take(network_height, column)) column.push(network_entry(state, state.config->config, network.name));
         }
     }
-    if (window.take(4 + 4 + text_line(ui), column)) {
-        column.push(ui::button(ui::text(tr(state, TextKey::EditServers)).size(ui).color(c.text))
+    if (window.take(4 + 4 + ui::line_height(size), column)) {
+        column.push(ui::button(ui::text(tr(state, TextKey::EditServers)).size(size).color(c.text))
                         .width(ui::Fill)
                         .padding(ui::Padding(4, 6))
                         .style(button_style(state.theme_mode, ButtonKind::Secondary))

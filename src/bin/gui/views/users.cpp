@@ -5,6 +5,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "bin/gui/views/windowing.hpp"
+#include "ui/defaults.hpp"
 
 #include <algorithm>
 #include <string>
@@ -68,7 +69,7 @@ struct EntryHeights {
 
 EntryHeights entry_heights(const AppState& state) {
     const auto size = static_cast<float>(state.ui.ui_font_size);
-    return {text_line(10), 2 + 2 + std::max({text_line(9), text_line(size), text_line(11)})};
+    return {ui::line_height(10), 2 + 2 + std::max({ui::line_height(9), ui::line_height(size), ui::line_height(11)})};
 }
 
 void push_group(ui::Column<UiMessage>& column, ColumnWindow& window, const AppState& state, std::string_view title,
@@ -109,7 +110,7 @@ El view_users_panel(const AppState& state) {
     auto column = ui::column<UiMessage>().spacing(spacing).width(ui::Fill);
     // A channel of tens of thousands is built only near what shows.
     ColumnWindow window(state.users_scroll, spacing);
-    if (window.take(std::max(text_line(11), 1 + 1 + text_line(10)), column)) {
+    if (window.take(std::max(ui::line_height(11), 1 + 1 + ui::line_height(10)), column)) {
         column.push(ui::row<UiMessage>(ui::text(tr(state, TextKey::Users)).size(11).color(c.muted),
                                        ui::text(std::move(count)).size(11).color(c.faint),
                                        view_panel_header_button(state.theme_mode, tr(state, TextKey::List),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/defaults.hpp"
 #include "ui/element.hpp"
 #include "ui/node.hpp"
 
@@ -69,8 +68,5 @@ private:
     std::size_t skipped_count_ = 0;
     std::size_t skipped_total_ = 0;
 };
-
-// The height the layout gives a line of text of that size.
-[[nodiscard]] inline float text_line(float size) { return ui::line_height(size); }
 
 }  // namespace velorin::gui
