@@ -4,13 +4,9 @@
 #include "bin/gui/buffers.hpp"
 #include "bin/gui/update.hpp"
 #include "config/store.hpp"
+#include "support/ports.hpp"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -375,19 +371,6 @@ TEST_F(NetworkActions, DisconnectAsksTheWorkerAndForgetsTheSets) {
     EXPECT_EQ(state.tech_log.size(), 1u);
 }
 
-// A loopback port with nothing listening on it.
-std::uint16_t refused_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class Connect : public InTempDir {
 protected:
@@ -396,7 +379,7 @@ protected:
         config::AppConfig app = config::default_app_config();
         config::NetworkConfig local = app.networks.front();
         local.name = "Local";
-        local.servers = {config::ServerConfig("127.0.0.1", refused_port(), config::TransportKind::TlsTcp)};
+        local.servers = {config::ServerConfig("127.0.0.1", test::unused_loopback_port(), config::TransportKind::TlsTcp)};
         local.auto_join = {"#a", "#b"};
         app.networks.push_back(local);
         state.config = config::ConfigStore{"velorinirc.toml", app};

@@ -1,6 +1,7 @@
 #include "bin/gui/worker.hpp"
 
 #include "support/inspircd.hpp"
+#include "support/ports.hpp"
 #include "support/scripted_servers.hpp"
 #include "support/test_certificates.hpp"
 
@@ -26,22 +27,6 @@ using namespace std::chrono_literals;
 using client::ConnectionStatus;
 using Clock = std::chrono::steady_clock;
 
-// A loopback port nobody listens on: bound once to learn a free number, then released.
-std::uint16_t refused_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 config::NetworkConfig network_at(std::uint16_t port, std::string nick, std::vector<std::string> auto_join = {}) {
     config::NetworkConfig network("Prueba", config::IdentityConfig(nick, nick, "Worker Test"));
@@ -139,7 +124,7 @@ void expect_failed_attempt(SessionHandle& handle, std::uint64_t attempt, std::ui
 }
 
 TEST(WorkerRefused, ReportsTheFailureWaitsTwoSecondsAndRefusesCommandsMeanwhile) {
-    const auto port = refused_port();
+    const auto port = test::unused_loopback_port();
     ASSERT_NE(port, 0);
     SessionHandle handle = spawn_session(network_at(port, "ana"));
 
@@ -177,7 +162,7 @@ TEST(WorkerRefused, ReportsTheFailureWaitsTwoSecondsAndRefusesCommandsMeanwhile)
 }
 
 TEST(WorkerRefused, FollowsTheDelayScheduleAndEndsWhenTheCommandChannelCloses) {
-    const auto port = refused_port();
+    const auto port = test::unused_loopback_port();
     ASSERT_NE(port, 0);
     // One round per millisecond: the schedule 2, 5, 15, 30, 60 runs in about a second.
     SessionHandle handle = spawn_session(network_at(port, "ana"), WorkerTiming{1ms});

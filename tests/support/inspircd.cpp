@@ -1,5 +1,7 @@
 #include "support/inspircd.hpp"
 
+#include "support/ports.hpp"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,19 +25,6 @@ namespace velorin::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The kernel picks a free port; the server binds it right after.
-std::uint16_t free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 int connect_loopback(std::uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -81,10 +70,10 @@ std::optional<std::string> InspircdServer::launch(bool keep_ports) {
         folder_ = std::make_unique<TempFolder>();
         const std::filesystem::path& dir = folder_->path();
         if (!keep_ports) {
-            plain_port_ = free_port();
-            tls_port_ = free_port();
-            wss_port_ = free_port();
-            untrusted_tls_port_ = free_port();
+            plain_port_ = unused_loopback_port();
+            tls_port_ = unused_loopback_port();
+            wss_port_ = unused_loopback_port();
+            untrusted_tls_port_ = unused_loopback_port();
         }
 
         std::ofstream config(dir / "inspircd.conf");

@@ -1,6 +1,8 @@
 #include "util/atomic_file.hpp"
 
-#include "config_test_support.hpp"
+#include "support/folder_test.hpp"
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 
@@ -12,7 +14,7 @@
 namespace velorin {
 namespace {
 
-using config::testing::TempFolder;
+using TempFolder = test::FolderTest;
 using std::filesystem::perms;
 
 unsigned file_mode(const std::filesystem::path& path) {
