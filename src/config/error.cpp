@@ -12,6 +12,11 @@ std::string format_config_error(const ConfigError& error) {
                           [](const ZeroServerPort&) { return std::string("server port cannot be zero"); },
                           [](const EmptyNickname&) { return std::string("nickname cannot be empty"); },
                           [](const EmptyUsername&) { return std::string("username cannot be empty"); },
+                          [](const UnsupportedWssTls&) {
+                              return std::string(
+                                  "a wss server must verify certificates and cannot use a pinned fingerprint or "
+                                  "client certificate");
+                          },
                           [](const Io& e) { return "io error: " + e.detail; },
                           [](const TomlRead& e) { return "toml read error: " + e.detail; },
                           [](const TomlWrite& e) { return "toml write error: " + e.detail; },

@@ -12,6 +12,8 @@ struct EmptyServerHost { bool operator==(const EmptyServerHost&) const = default
 struct ZeroServerPort { bool operator==(const ZeroServerPort&) const = default; };
 struct EmptyNickname { bool operator==(const EmptyNickname&) const = default; };
 struct EmptyUsername { bool operator==(const EmptyUsername&) const = default; };
+// A WebSocket Secure server with TLS settings that transport cannot honour.
+struct UnsupportedWssTls { bool operator==(const UnsupportedWssTls&) const = default; };
 
 // File kinds carry the display text of the underlying error.
 struct Io {
@@ -28,7 +30,7 @@ struct TomlWrite {
 };
 
 using ConfigError = std::variant<EmptyNetworkName, NoServers, EmptyServerHost, ZeroServerPort, EmptyNickname,
-                                 EmptyUsername, Io, TomlRead, TomlWrite>;
+                                 EmptyUsername, UnsupportedWssTls, Io, TomlRead, TomlWrite>;
 
 // The fixed English text shown for the error in every interface language.
 [[nodiscard]] std::string format_config_error(const ConfigError& error);

@@ -13,8 +13,17 @@ Result<void, ConfigError> validate(const NetworkConfig& network) {
     for (const ServerConfig& server : network.servers) {
         if (is_blank(server.host)) return fail(ConfigError{EmptyServerHost{}});
         if (server.port == 0) return fail(ConfigError{ZeroServerPort{}});
+        // Refused here, once, rather than by the transport at every attempt.
+        if (server.transport == TransportKind::SecureWebSocket && !wss_supports(server.tls)) {
+            return fail(ConfigError{UnsupportedWssTls{}});
+        }
     }
     return {};
+}
+
+bool wss_supports(const TlsConfig& tls) {
+    return tls.verify_certificates && !tls.accept_invalid_certificates && !tls.pinned_fingerprint &&
+           !tls.client_certificate && !tls.client_key;
 }
 
 }  // namespace velorin::config

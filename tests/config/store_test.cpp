@@ -66,10 +66,16 @@ TEST_F(LoadOrCreateConfig, NeverReplacesAFileThatDoesNotLoad) {
     };
     const std::string second_without_nickname =
         serialize_app_config(AppConfig{"A", {network("A"), network("B", "")}}).value();
+    NetworkConfig unverified_wss = network("W");
+    unverified_wss.servers[0].transport = TransportKind::SecureWebSocket;
+    unverified_wss.servers[0].tls.verify_certificates = false;
+    const std::string wss_without_verification = serialize_app_config(AppConfig{"W", {unverified_wss}}).value();
     const Case cases[] = {
         {"empty file", "",
          "toml read error: TOML parse error at line 1, column 1\n  |\n1 | \n  | ^\nmissing field `active_network`"},
         {"second network without a nickname", second_without_nickname, "nickname cannot be empty"},
+        {"wss server without verification", wss_without_verification,
+         "a wss server must verify certificates and cannot use a pinned fingerprint or client certificate"},
         {"invalid UTF-8", "active_network = \"caf\xE9\"\nnetworks = []\n", "io error: stream did not contain valid UTF-8"},
     };
     for (const Case& c : cases) {

@@ -67,6 +67,15 @@ TEST(Records, DefaultConfiguration) {
     EXPECT_EQ(default_network_config("Other").identity, IdentityConfig("Other", "Other", "VelorinIRC"));
 }
 
+// The first server, over WebSocket Secure.
+ServerConfig& wss(NetworkConfig& network) {
+    network.servers[0].transport = TransportKind::SecureWebSocket;
+    return network.servers[0];
+}
+
+constexpr const char* wss_refused =
+    "a wss server must verify certificates and cannot use a pinned fingerprint or client certificate";
+
 TEST(Validate, ReportsTheFirstFaultInItsFixedOrder) {
     struct Case {
         const char* name;
@@ -103,6 +112,31 @@ TEST(Validate, ReportsTheFirstFaultInItsFixedOrder) {
         {"port 1", [](NetworkConfig& n) { n.servers[0].port = 1; }, "valid"},
         {"port 65535", [](NetworkConfig& n) { n.servers[0].port = 65535; }, "valid"},
         {"empty realname and lists", [](NetworkConfig& n) { n.identity.realname = ""; n.auto_join.clear(); }, "valid"},
+        {"wss with the default tls settings", [](NetworkConfig& n) { wss(n); }, "valid"},
+        {"wss without verification", [](NetworkConfig& n) { wss(n).tls.verify_certificates = false; }, wss_refused},
+        {"wss accepting invalid certificates",
+         [](NetworkConfig& n) { wss(n).tls.accept_invalid_certificates = true; }, wss_refused},
+        {"wss with a pinned fingerprint", [](NetworkConfig& n) { wss(n).tls.pinned_fingerprint = "AB:CD"; },
+         wss_refused},
+        {"wss with a client key alone", [](NetworkConfig& n) { wss(n).tls.client_key = "key.pem"; }, wss_refused},
+        {"wss on the second server",
+         [](NetworkConfig& n) {
+             n.servers.emplace_back("second.example.org", 443, TransportKind::SecureWebSocket);
+             n.servers[1].tls.client_certificate = "cert.pem";
+         },
+         wss_refused},
+        {"zero port before the wss settings",
+         [](NetworkConfig& n) {
+             wss(n).tls.verify_certificates = false;
+             n.servers[0].port = 0;
+         },
+         "server port cannot be zero"},
+        {"tls over tcp may turn verification off",
+         [](NetworkConfig& n) {
+             n.servers[0].tls.verify_certificates = false;
+             n.servers[0].tls.accept_invalid_certificates = true;
+         },
+         "valid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +163,7 @@ TEST(FormatConfigError, FixedTextsAndPrefixes) {
         {ZeroServerPort{}, "server port cannot be zero"},
         {EmptyNickname{}, "nickname cannot be empty"},
         {EmptyUsername{}, "username cannot be empty"},
+        {UnsupportedWssTls{}, wss_refused},
         {Io{"Permission denied"}, "io error: Permission denied"},
         {TomlRead{"missing field `host`"}, "toml read error: missing field `host`"},
         {TomlWrite{"path contains invalid UTF-8 characters"},

@@ -80,20 +80,64 @@ TEST_F(Boot, ReportsABadSettingsFileAndKeepsTheDefaults) {
     EXPECT_EQ(read_text("velorinirc-ui.toml"), "theme_mode = \"Dark\"\nlanguage = \"en-US\"\n");
 }
 
-TEST_F(Boot, RunsWithoutConfigurationWhenTheFileDoesNotLoad) {
-    write_text("velorinirc.toml", "");
+// A WebSocket server section that turns the certificate check off, as a user
+// might copy it from a TLS one.
+constexpr std::string_view unverified_wss = R"(active_network = "Example WSS"
 
-    AppState state = boot_here();
+[[networks]]
+name = "Example WSS"
+auto_join = ["#velorin"]
+preferred_capabilities = []
 
-    EXPECT_FALSE(state.config.has_value());
-    EXPECT_FALSE(state.selected_network.has_value());
-    EXPECT_TRUE(state.nickname_input.empty());
-    EXPECT_EQ(state.server_form, default_server_form());
-    EXPECT_FALSE(state.editing_network.has_value());
-    const auto error = config::load_or_create_config("velorinirc.toml").error();
-    EXPECT_EQ(state.tech_log,
-              std::vector<std::string>{"configuración no disponible: " + config::format_config_error(error)});
-    EXPECT_EQ(read_text("velorinirc.toml"), "");
+[[networks.servers]]
+host = "irc.example.net"
+port = 443
+transport = "SecureWebSocket"
+
+[networks.servers.tls]
+verify_certificates = false
+accept_invalid_certificates = false
+
+[networks.identity]
+nickname = "my_nick"
+alternate_nicknames = []
+username = "my_nick"
+realname = "My Name"
+)";
+
+TEST_F(Boot, RunsWithoutConfigurationWhenTheFileDoesNotLoadAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string_view content;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"empty file", "", ""},
+        {"wss without verification", unverified_wss,
+         "a wss server must verify certificates and cannot use a pinned fingerprint or client certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("velorinirc.toml", c.content);
+
+        AppState state = boot_here();
+
+        EXPECT_FALSE(state.config.has_value());
+        EXPECT_FALSE(state.selected_network.has_value());
+        EXPECT_TRUE(state.nickname_input.empty());
+        EXPECT_EQ(state.server_form, default_server_form());
+        EXPECT_FALSE(state.editing_network.has_value());
+        const std::string error = config::format_config_error(config::load_or_create_config("velorinirc.toml").error());
+        if (!c.error.empty()) {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_EQ(state.tech_log, std::vector<std::string>{"configuración no disponible: " + error});
+        EXPECT_EQ(read_text("velorinirc.toml"), c.content);
+        // The window says why it has no networks.
+        ASSERT_EQ(state.notices.size(), 1u);
+        EXPECT_EQ(state.notices[0].kind, Notice::Kind::ConfigNotLoaded);
+        EXPECT_EQ(state.notices[0].detail, error);
+    }
 }
 
 // Files that crashed the TOML library leave the program running on its defaults.

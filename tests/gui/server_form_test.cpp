@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace velorin::gui {
 namespace {
@@ -153,10 +155,9 @@ TEST(NetworkFromServerForm, EditedNetworkKeepsFirstServerSecretsAndCapabilities)
     edited.auto_join = {"#old"};
     edited.preferred_capabilities = {"server-time", "echo-message"};
 
-    const ServerForm form{"Renamed", "new.example", "443", "ana", "ana_u", "", "#new",
-                          TransportKind::SecureWebSocket};
+    ServerForm form{"Renamed", "new.example", "443", "ana", "ana_u", "", "#new", TransportKind::TlsTcp};
     NetworkConfig expected("Renamed", IdentityConfig("ana", "ana_u", "VelorinIRC"));
-    expected.servers.emplace_back("new.example", 443, TransportKind::SecureWebSocket);
+    expected.servers.emplace_back("new.example", 443, TransportKind::TlsTcp);
     expected.servers.front().password = "secret";
     expected.servers.front().tls = edited.servers.front().tls;
     expected.auto_join = {"#new"};
@@ -168,9 +169,49 @@ TEST(NetworkFromServerForm, EditedNetworkKeepsFirstServerSecretsAndCapabilities)
 
     // An edited network without servers gives the new server no password and default TLS.
     edited.servers.clear();
+    form.transport = TransportKind::SecureWebSocket;
     const auto bare = network_from_server_form(form, Language::English, &edited);
     ASSERT_TRUE(bare.has_value()) << bare.error();
     EXPECT_EQ(bare->servers, std::vector<ServerConfig>{ServerConfig("new.example", 443, TransportKind::SecureWebSocket)});
+}
+
+// The form has no TLS fields: an edited server's settings that WSS cannot
+// honour are refused in the interface language, and TLS over TCP keeps them.
+TEST(NetworkFromServerForm, RefusesWssForTlsSettingsItCannotHonour) {
+    const std::pair<const char*, void (*)(config::TlsConfig&)> settings[] = {
+        {"verification off", [](config::TlsConfig& t) { t.verify_certificates = false; }},
+        {"invalid certificates accepted", [](config::TlsConfig& t) { t.accept_invalid_certificates = true; }},
+        {"client certificate", [](config::TlsConfig& t) { t.client_certificate = "cert.pem"; }},
+    };
+    for (const auto& [name, spoil] : settings) {
+        SCOPED_TRACE(name);
+        NetworkConfig edited("Net", IdentityConfig("ana", "ana", "Ana"));
+        edited.servers.emplace_back("irc.example", 6697, TransportKind::TlsTcp);
+        spoil(edited.servers.front().tls);
+        ServerForm form = server_form_from_network(edited);
+        ASSERT_TRUE(network_from_server_form(form, Language::English, &edited).has_value());
+
+        form.transport = TransportKind::SecureWebSocket;
+        const std::pair<Language, std::string_view> messages[] = {
+            {Language::English, "WSS always verifies certificates: this server's TLS settings work only over TLS TCP"},
+            {Language::Spanish,
+             "WSS siempre verifica el certificado: los ajustes TLS de este servidor solo sirven con TLS TCP"},
+            {Language::Japanese, "WSS は常に証明書を検証します: このサーバーの TLS 設定は TLS TCP でのみ使えます"},
+        };
+        for (const auto& [language, message] : messages) {
+            const auto refused = network_from_server_form(form, language, &edited);
+            ASSERT_FALSE(refused.has_value());
+            EXPECT_EQ(refused.error(), message);
+        }
+    }
+    std::set<std::string> texts;
+    for (Language language : all_languages) {
+        NetworkConfig edited("Net", IdentityConfig("ana", "ana", "Ana"));
+        edited.servers.emplace_back("irc.example", 443, TransportKind::SecureWebSocket);
+        edited.servers.front().tls.verify_certificates = false;
+        texts.insert(network_from_server_form(server_form_from_network(edited), language, &edited).error());
+    }
+    EXPECT_EQ(texts.size(), language_count);
 }
 
 TEST(NetworkFromServerForm, FormNetworkFormTidiesTheTexts) {

@@ -224,14 +224,17 @@ TEST_F(UiSettingsFile, EveryLanguageAndChoiceSurvivesARoundTrip) {
 TEST_F(UiSettingsFile, FailedWriteLeavesNoTraceAndKeepsTheOldContent) {
     auto written = write_ui_settings(StoredUiSettings{}, "missing-folder/velorinirc-ui.toml");
     ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error(), "no se pudo escribir missing-folder/velorinirc-ui.toml: No such file or directory");
+    EXPECT_EQ(written.error(), (UiSettingsWriteError{"missing-folder/velorinirc-ui.toml", "No such file or directory"}));
+    EXPECT_EQ(format_ui_settings_write_error(written.error()),
+              "no se pudo escribir missing-folder/velorinirc-ui.toml: No such file or directory");
     EXPECT_TRUE(files_in(dir()).empty());
 
     fs::create_directory(settings_file);
     put(settings_file / "inside", "kept");
     written = write_ui_settings(StoredUiSettings{}, settings_file);
     ASSERT_FALSE(written.has_value());
-    EXPECT_TRUE(written.error().starts_with("no se pudo escribir velorinirc-ui.toml: ")) << written.error();
+    EXPECT_EQ(written.error().path, "velorinirc-ui.toml");
+    EXPECT_FALSE(written.error().reason.empty());
     EXPECT_EQ(content_of(settings_file / "inside"), "kept");
     EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
 }

@@ -1,6 +1,7 @@
 #include "bin/gui/tick.hpp"
 
 #include "app_test_support.hpp"
+#include "bin/gui/notices.hpp"
 #include "bin/gui/update.hpp"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,37 @@ TEST_F(Tick, StatusesMoveTheBadge) {
         deliver({WorkerEvent::Status{status}});
         EXPECT_EQ(state.link_state, link);
     }
+}
+
+TEST_F(Tick, AConnectionFailureIsShownUntilTheNextRegistration) {
+    using S = client::ConnectionStatus;
+    raise_notice(state, Notice::Kind::SettingsNotSaved, "Permission denied");
+    deliver({WorkerEvent::Status{S::Connected}, WorkerEvent::Events{{ev::ConnectionFailed{"transport error: x"}}},
+             WorkerEvent::Events{{ev::Reconnecting{1, 2}}}, WorkerEvent::Status{S::Reconnecting}});
+    ASSERT_EQ(state.notices.size(), 2u);
+    const Notice& failed = state.notices.back();
+    EXPECT_EQ(failed.kind, Notice::Kind::ConnectionFailed);
+    EXPECT_EQ(failed.detail, "transport error: x");
+    EXPECT_EQ(failed.retry_in, 2u);
+
+    // A new attempt and its stages keep it; a loss takes its place.
+    deliver({WorkerEvent::Status{S::Connected}, WorkerEvent::Status{S::Registering}});
+    EXPECT_EQ(state.notices.back().kind, Notice::Kind::ConnectionFailed);
+    deliver({WorkerEvent::Events{{ev::Disconnected{"server closed connection"}}},
+             WorkerEvent::Events{{ev::Reconnecting{2, 5}}}});
+    ASSERT_EQ(state.notices.size(), 2u);
+    EXPECT_EQ(state.notices.back(),
+              (Notice{Notice::Kind::ConnectionLost, "server closed connection", state.notices.back().when, 5}));
+
+    // The end of the worker keeps it too: it is still the last word on the connection.
+    deliver({WorkerEvent::Finished{"disconnect requested"}});
+    EXPECT_EQ(state.notices.back().kind, Notice::Kind::ConnectionLost);
+
+    // Only a registration takes it away; the failed save stays.
+    worker = attach_fake_worker(state);
+    deliver({WorkerEvent::Status{S::Registered}});
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices.front().kind, Notice::Kind::SettingsNotSaved);
 }
 
 TEST_F(Tick, ASnapshotSettlesTheChannelSets) {

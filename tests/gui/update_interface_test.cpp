@@ -142,7 +142,7 @@ TEST_F(InterfaceActions, HidingTheLogCollapsesItsPanelAndExpandingShowsIt) {
     EXPECT_EQ(file_settings(), stored_of(state));
 }
 
-TEST_F(InterfaceActions, AFailedSettingsWriteIsLoggedAndTheChangeKept) {
+TEST_F(InterfaceActions, AFailedSettingsWriteIsLoggedShownAndTheChangeKept) {
     std::filesystem::create_directory(ui_settings_path);
     AppState state;
 
@@ -152,7 +152,18 @@ TEST_F(InterfaceActions, AFailedSettingsWriteIsLoggedAndTheChangeKept) {
     StoredUiSettings stored = stored_of(state);
     const auto failure = write_ui_settings(stored, ui_settings_path);
     ASSERT_FALSE(failure.has_value());
-    EXPECT_EQ(state.tech_log, std::vector<std::string>{failure.error()});
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{format_ui_settings_write_error(failure.error())});
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices[0].kind, Notice::Kind::SettingsNotSaved);
+    EXPECT_EQ(state.notices[0].detail, failure.error().reason);
+
+    // Every change tries again; the first that is written takes the notice away.
+    update(state, M::ToggleTimestamps{});
+    EXPECT_EQ(state.notices.size(), 1u);
+    std::filesystem::remove(ui_settings_path);
+    update(state, M::ToggleTimestamps{});
+    EXPECT_TRUE(state.notices.empty());
+    EXPECT_EQ(file_settings(), stored_of(state));
 }
 
 // A store of two networks whose file lies in the test folder.
@@ -361,7 +372,18 @@ TEST_F(InterfaceActions, AFailedSaveKeepsTheChangeInMemoryOnly) {
     EXPECT_EQ(state.server_form, form);
     EXPECT_TRUE(state.server_editor_open);
     ASSERT_EQ(state.tech_log.size(), 1u);
-    EXPECT_EQ(state.tech_log[0].rfind("no se pudo guardar configuración: ", 0), 0u);
+    EXPECT_EQ(state.tech_log[0], "no se pudo guardar configuración: io error: No such file or directory");
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices[0].kind, Notice::Kind::ConfigNotSaved);
+    EXPECT_EQ(state.notices[0].detail, "io error: No such file or directory");
+
+    // Applying writes nothing and leaves it; the next save that succeeds takes it away.
+    update(state, M::ApplyForm{});
+    EXPECT_EQ(state.notices.size(), 1u);
+    state.config->path = "velorinirc.toml";
+    update(state, M::SaveForm{});
+    EXPECT_TRUE(state.notices.empty());
+    EXPECT_FALSE(state.server_editor_open);
 }
 
 TEST_F(InterfaceActions, CommittingWithoutConfigurationIsLogged) {

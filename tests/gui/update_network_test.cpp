@@ -494,12 +494,22 @@ TEST_F(Connect, StartsEvenWhenTheConfigurationCannotBeSaved) {
     update(state, M::Connect{});
 
     ASSERT_EQ(state.tech_log.size(), 2u);
-    EXPECT_TRUE(state.tech_log[0].starts_with("no se pudo guardar configuración: "));
+    EXPECT_EQ(state.tech_log[0], "no se pudo guardar configuración: io error: No such file or directory");
     EXPECT_EQ(state.tech_log[1], "conectando");
     EXPECT_TRUE(state.session.has_value());
     EXPECT_FALSE(state.active_buffer.has_value());
     EXPECT_TRUE(state.joining_channels.empty());
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices[0].kind, Notice::Kind::ConfigNotSaved);
+    EXPECT_EQ(state.notices[0].detail, "io error: No such file or directory");
 
+    update(state, M::Disconnect{});
+    EXPECT_TRUE(tick_until([&] { return !state.session.has_value(); }));
+
+    // The next Connect that saves takes the notice away.
+    state.config->path = "velorinirc.toml";
+    update(state, M::Connect{});
+    EXPECT_TRUE(std::ranges::none_of(state.notices, [](const Notice& n) { return n.kind == Notice::Kind::ConfigNotSaved; }));
     update(state, M::Disconnect{});
     EXPECT_TRUE(tick_until([&] { return !state.session.has_value(); }));
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 namespace velorin::gui {
 namespace {
 
@@ -455,6 +458,51 @@ TEST(StatusBar, ItemsAndCounts) {
             EXPECT_EQ(text_at(row, 2).wrapping, ui::Wrapping::FirstLine);
             EXPECT_EQ(text_at(row, 2).content.find(' '), std::string::npos);
         }
+    }
+}
+
+TEST(StatusBar, TheNewestFailureStandsNextToTheBadgeInTheInterfaceLanguage) {
+    const std::tuple<Language, std::string, std::string> languages[] = {
+        {Language::English, "Connection failed: transport error: io error: Connection refused",
+         "velorinirc.toml was not saved: io error: Permission denied"},
+        {Language::Chinese, "连接失败：transport error: io error: Connection refused",
+         "未能保存 velorinirc.toml：io error: Permission denied"},
+    };
+    for (const auto& [language, failed, unsaved] : languages) {
+        SCOPED_TRACE(std::string(language_name(language)));
+        AppState state = state_with_networks({network("Nimbrel", {server("irc.nimbrel.net", 6697)})});
+        state.ui.language = language;
+        state.selected_network = "Nimbrel";
+        state.link_state = LinkState::Reconnecting;
+        state.theme_mode = ThemeMode::Light;
+        state.notices = {Notice{Notice::Kind::ConfigNotSaved, "io error: Permission denied", "0", {}},
+                         Notice{Notice::Kind::ConnectionFailed, "transport error: io error: Connection refused",
+                                "0", 2}};
+
+        El bar = view_status_bar(state);
+        const Node& row = bar_row(bar);
+        ASSERT_EQ(row.children.size(), 7u);
+        EXPECT_EQ(row.children[0], view_link_badge(state).node());
+        const ui::TextProps& notice = text_at(row, 1);
+        EXPECT_EQ(notice.content, failed);
+        EXPECT_EQ(notice.color, LIGHT_COLORS.warning);
+        EXPECT_EQ(notice.size, 12);
+        // It gives way to the counts, as the buffer label does, but keeps more of the room.
+        EXPECT_EQ(notice.wrapping, ui::Wrapping::FirstLine);
+        EXPECT_EQ(plain(text_at(row, 2).content), "irc.nimbrel.net:6697 / TLS TCP");
+        EXPECT_GT(notice.width.value, text_at(row, 3).width.value);
+
+        // Once registered, the save failure that still holds is the one shown.
+        state.notices.pop_back();
+        El after = view_status_bar(state);
+        EXPECT_EQ(text_at(bar_row(after), 1).content, unsaved);
+        // A TOML error's lines of context stay in the chat area: the bar holds one line.
+        state.notices = {Notice{Notice::Kind::ConfigNotLoaded,
+                                "toml read error: TOML parse error at line 4, column 20\n  |\n4 | name = \"x\n", "0", {}}};
+        const std::string loaded = text_at(bar_row(view_status_bar(state)), 1).content;
+        EXPECT_TRUE(loaded.ends_with("toml read error: TOML parse error at line 4, column 20")) << loaded;
+        state.notices.clear();
+        EXPECT_EQ(bar_row(view_status_bar(state)).children.size(), 6u);
     }
 }
 

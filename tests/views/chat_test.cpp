@@ -371,6 +371,77 @@ TEST(ChatArea, WelcomeCardWithQuickActionsWithoutABuffer) {
     }
 }
 
+TEST(ChatArea, TheWelcomeCardSaysWhatTheConnectionIsDoingAndWhyItFailed) {
+    const Notice refused{Notice::Kind::ConnectionFailed, "transport error: io error: Connection refused", "1700000000", 5};
+    const Notice unsaved{Notice::Kind::SettingsNotSaved, "Permission denied", "42", {}};
+    const std::string next = "Next attempt in 5 s";
+    struct Case {
+        LinkState link;
+        TextKey title;
+        bool retry;
+    };
+    const Case cases[] = {
+        {LinkState::Disconnected, TextKey::ReadyToConnect, false},
+        {LinkState::Connecting, TextKey::WelcomeConnecting, false},
+        {LinkState::Reconnecting, TextKey::WelcomeReconnecting, true},
+        {LinkState::Connected, TextKey::WelcomeConnected, false},
+        {LinkState::Disconnecting, TextKey::WelcomeDisconnecting, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(en(k.title));
+        AppState state = english_state();
+        state.link_state = k.link;
+        state.notices = {unsaved, refused};
+        const ThemeColors& c = colors(state.theme_mode);
+
+        El area = view_chat_area(state);
+        const Node& card = lines_column(area).children.at(0);
+        const std::vector<std::string> shown = texts(card);
+        std::vector<std::string> expected = {en(k.title), "00:00:42", "velorinirc-ui.toml was not saved: Permission denied",
+                                             "22:13:20",
+                                             "Connection failed: transport error: io error: Connection refused"};
+        if (k.retry) expected.push_back(next);
+        expected.push_back(en(TextKey::WelcomeHint));
+        ASSERT_GE(shown.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+                  expected);
+        const ui::TextProps* reason = text_props(card, expected[4]);
+        EXPECT_EQ(reason->color, c.warning);
+        EXPECT_EQ(reason->wrapping, ui::Wrapping::WordOrGlyph);
+        EXPECT_EQ(text_props(card, "22:13:20")->color, c.faint);
+        if (k.retry) {
+            EXPECT_EQ(text_props(card, next)->color, c.muted);
+        }
+    }
+
+    // Nothing failed: the title and the hint only.
+    AppState state = english_state();
+    El area = view_chat_area(state);
+    const std::vector<std::string> shown = texts(lines_column(area).children.at(0));
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
+              (std::vector<std::string>{en(TextKey::ReadyToConnect), en(TextKey::WelcomeHint)}));
+}
+
+TEST(ChatArea, AChannelWaitingForTheConnectionSaysWhyInItsCard) {
+    AppState state = english_state();
+    state.active_buffer = BufferKey::channel("#velorin");
+    state.joining_channels = {"#velorin"};
+    state.link_state = LinkState::Reconnecting;
+    state.notices = {Notice{Notice::Kind::ConnectionFailed, "transport error: io error: Connection refused", "0", 15}};
+    const std::string reason = "Connection failed: transport error: io error: Connection refused";
+
+    El waiting = view_chat_area(state);
+    EXPECT_EQ(texts(lines_column(waiting).children.at(0)),
+              (std::vector<std::string>{"#velorin", en(TextKey::Joining), "00:00:00", reason, "Next attempt in 15 s"}));
+
+    // Once connected the card is the channel's own again, whatever is still noted.
+    state.link_state = LinkState::Connected;
+    state.notices.front().kind = Notice::Kind::ConfigNotSaved;
+    El connected = view_chat_area(state);
+    EXPECT_EQ(texts(lines_column(connected).children.at(0)),
+              (std::vector<std::string>{"#velorin", en(TextKey::Joining)}));
+}
+
 TEST(ChatArea, EmptyBufferCardOnlyWhenTheBufferHasNoLineAtAll) {
     AppState state = english_state();
     add_channel(state, "#quiet", {}, "Quiet topic");
@@ -492,7 +563,12 @@ TEST(ChatArea, LongTextsFitTheNarrowestCentreColumnInEveryLanguage) {
         state.channel_list_open = true;
         state.nickname_input = "alice";
         state.selected_network = "Nimbrel";
-        // The welcome card with all five quick actions.
+        // The welcome card with all five quick actions, and every failure it can tell at once.
+        state.link_state = LinkState::Reconnecting;
+        state.notices = {Notice{Notice::Kind::ConfigNotSaved, "io error: " + long_words, "0", {}},
+                         Notice{Notice::Kind::SettingsNotSaved, long_word, "0", {}},
+                         Notice{Notice::Kind::ConnectionFailed, "transport error: tls handshake error: " + long_word,
+                                "0", 18446744073709551615u}};
         El welcome = view_chat_area(state);
         EXPECT_EQ(fit_report(fit_problems(welcome.node(), ui::layout(welcome.node(), {width, 400}, measurer), width,
                                           measurer)),

@@ -48,6 +48,21 @@ AppState online(Language language, UiDensity density, Workers& workers) {
     return state;
 }
 
+// Waiting to reconnect after an untrusted certificate, with a settings file
+// that could not be saved: the welcome card and the status bar tell both.
+AppState failing(Language language, UiDensity density, Workers& workers) {
+    AppState state = configured(language, density);
+    workers.attach(state);
+    state.link_state = LinkState::Reconnecting;
+    state.notices = {
+        Notice{Notice::Kind::SettingsNotSaved, "Permission denied", "1700000000", {}},
+        Notice{Notice::Kind::ConnectionFailed,
+               "transport error: tls handshake error: certificate verify failed: self-signed certificate",
+               "1700000042", 30},
+    };
+    return state;
+}
+
 struct Scene {
     const char* name;
     AppState (*make)(Language, UiDensity, Workers&);
@@ -58,6 +73,7 @@ struct Scene {
 const Scene scenes[] = {
     {"idle", [](Language l, UiDensity d, Workers&) { return configured(l, d); }},
     {"online", &online},
+    {"failing", &failing},
     {"idle_light",
      [](Language l, UiDensity d, Workers&) {
          AppState s = configured(l, d);

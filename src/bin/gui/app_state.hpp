@@ -108,6 +108,21 @@ enum class LinkState { Disconnected, Connecting, Reconnecting, Connected, Discon
 // Fixed table from the session's status to what the window shows.
 [[nodiscard]] LinkState link_state_for(client::ConnectionStatus status) noexcept;
 
+// A failure the window shows until the success that undoes it: a registration
+// for the connection, a later save of the same file.
+struct Notice {
+    enum class Kind { ConnectionFailed, ConnectionLost, ConfigNotLoaded, ConfigNotSaved, SettingsNotSaved };
+    Kind kind = Kind::ConnectionFailed;
+    // The failure's own text: the core's error texts, English like all of them.
+    std::string detail;
+    // UNIX seconds.
+    std::string when;
+    // Seconds to the next connection attempt, as the worker said when it began to wait.
+    std::optional<std::uint64_t> retry_in;
+
+    bool operator==(const Notice&) const = default;
+};
+
 // The GUI's own line stores keep only their newest entries.
 inline constexpr std::size_t tech_log_cap = 120;
 inline constexpr std::size_t local_lines_cap = 240;
@@ -145,6 +160,8 @@ struct AppState {
     std::string join_input;
     std::string channel_filter;
     std::vector<std::string> tech_log;
+    // At most one per subject (the connection, each of the two files), newest last.
+    std::vector<Notice> notices;
     UiSettings ui;
     ThemeMode theme_mode = ThemeMode::Dark;
     bool log_panel_open = false;

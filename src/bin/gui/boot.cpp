@@ -1,6 +1,7 @@
 #include "bin/gui/boot.hpp"
 
 #include "bin/gui/buffers.hpp"
+#include "bin/gui/notices.hpp"
 #include "config/store.hpp"
 #include "util/atomic_file.hpp"
 
@@ -30,7 +31,10 @@ AppState boot(const std::filesystem::path& settings_path, const std::filesystem:
 
     auto store = config::load_or_create_config(config_path);
     if (!store) {
-        push_log_line(state, "configuración no disponible: " + config::format_config_error(store.error()));
+        std::string detail = config::format_config_error(store.error());
+        push_log_line(state, "configuración no disponible: " + detail);
+        // The window runs without networks: it says why.
+        raise_notice(state, Notice::Kind::ConfigNotLoaded, std::move(detail));
         return state;
     }
     if (const config::NetworkConfig* active = store->find_active_network()) {

@@ -2,6 +2,7 @@
 
 #include "bin/gui/boot.hpp"
 #include "bin/gui/buffers.hpp"
+#include "bin/gui/notices.hpp"
 #include "config/store.hpp"
 #include "util/text.hpp"
 
@@ -32,8 +33,11 @@ void save_ui_settings(AppState& state) {
     stored.ui = state.ui;
     auto written = write_ui_settings(stored, state.settings_file);
     if (!written) {
-        push_log_line(state, written.error());
+        push_log_line(state, format_ui_settings_write_error(written.error()));
+        raise_notice(state, Notice::Kind::SettingsNotSaved, std::move(written.error().reason));
+        return;
     }
+    clear_notices(state, NoticeSubject::SettingsFile);
 }
 
 void toggle_theme(AppState& state) {
@@ -191,12 +195,8 @@ void commit_server_form(AppState& state, bool save) {
     }
     state.config->upsert_network(*network);
     state.config->set_active_network(name);
-    if (save) {
-        auto saved = state.config->save();
-        if (!saved) {
-            push_log_line(state, "no se pudo guardar configuración: " + config::format_config_error(saved.error()));
-            return;
-        }
+    if (save && !note_config_save(state, state.config->save())) {
+        return;
     }
     state.selected_network = name;
     state.nickname_input = network->identity.nickname;

@@ -3,6 +3,7 @@
 #include "bin/gui/boot.hpp"
 #include "bin/gui/buffers.hpp"
 #include "bin/gui/completion.hpp"
+#include "bin/gui/notices.hpp"
 #include "commands/input.hpp"
 #include "config/store.hpp"
 #include "config/validate.hpp"
@@ -261,9 +262,8 @@ void connect(AppState& state) {
 
     state.config->set_active_network(network.name);
     state.config->replace_identity(network.name, network.identity);
-    if (auto saved = state.config->save(); !saved) {
-        push_log_line(state, "no se pudo guardar configuración: " + config::format_config_error(saved.error()));
-    }
+    // A failed save is shown, and the connection starts all the same.
+    note_config_save(state, state.config->save());
 
     state.link_state = LinkState::Connecting;
     reset_connection_state(state);

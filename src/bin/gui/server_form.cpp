@@ -26,6 +26,8 @@ struct FormMessages {
     std::string_view required;
     std::string_view no_spaces;
     std::string_view invalid_port;
+    // The form keeps the edited server's TLS settings, which WSS may not honour.
+    std::string_view wss_tls;
 };
 
 // Indexed by Language.
@@ -34,57 +36,68 @@ constexpr FormMessages form_messages[language_count] = {
     {{"nombre de red", "servidor", "nick", "usuario"},
      "{} requerido",
      "{} no puede contener espacios",
-     "puerto inválido: usa un número entre 1 y 65535"},
+     "puerto inválido: usa un número entre 1 y 65535",
+     "WSS siempre verifica el certificado: los ajustes TLS de este servidor solo sirven con TLS TCP"},
     // en-US
     {{"network name", "server", "nick", "user"},
      "{} is required",
      "{} cannot contain spaces",
-     "invalid port: use a number between 1 and 65535"},
+     "invalid port: use a number between 1 and 65535",
+     "WSS always verifies certificates: this server's TLS settings work only over TLS TCP"},
     // ru-RU
     {{"имя сети", "сервер", "ник", "пользователь"},
      "{} обязательно",
      "{} не может содержать пробелы",
-     "недопустимый порт: используйте число от 1 до 65535"},
+     "недопустимый порт: используйте число от 1 до 65535",
+     "WSS всегда проверяет сертификат: настройки TLS этого сервера работают только с TLS TCP"},
     // de-DE
     {{"Netzwerkname", "Server", "Nick", "Benutzer"},
      "{} ist erforderlich",
      "{} darf keine Leerzeichen enthalten",
-     "ungültiger Port: verwende eine Zahl zwischen 1 und 65535"},
+     "ungültiger Port: verwende eine Zahl zwischen 1 und 65535",
+     "WSS prüft Zertifikate immer: die TLS-Einstellungen dieses Servers gehen nur mit TLS TCP"},
     // ca-ES
     {{"nom de la xarxa", "servidor", "àlies", "usuari"},
      "{} obligatori",
      "{} no pot contenir espais",
-     "port no vàlid: usa un número entre 1 i 65535"},
+     "port no vàlid: usa un número entre 1 i 65535",
+     "WSS sempre verifica el certificat: la configuració TLS d’aquest servidor només funciona amb TLS TCP"},
     // eu-ES
     {{"sarearen izena", "zerbitzaria", "goitizena", "erabiltzailea"},
      "{} beharrezkoa da",
      "{} ezin du zuriunerik izan",
-     "portu baliogabea: erabili 1 eta 65535 arteko zenbaki bat"},
+     "portu baliogabea: erabili 1 eta 65535 arteko zenbaki bat",
+     "WSS-k beti egiaztatzen du ziurtagiria: zerbitzari honen TLS ezarpenek TLS TCP-rekin bakarrik balio dute"},
     // it-IT
     {{"nome rete", "server", "nick", "utente"},
      "{} obbligatorio",
      "{} non può contenere spazi",
-     "porta non valida: usa un numero tra 1 e 65535"},
+     "porta non valida: usa un numero tra 1 e 65535",
+     "WSS verifica sempre il certificato: le impostazioni TLS di questo server funzionano solo con TLS TCP"},
     // zh-CN
     {{"网络名称", "服务器", "昵称", "用户"},
      "必须填写{}",
      "{}不能包含空格",
-     "端口无效：请输入 1 到 65535 之间的数字"},
+     "端口无效：请输入 1 到 65535 之间的数字",
+     "WSS 始终验证证书：此服务器的 TLS 设置只能用于 TLS TCP"},
     // ja-JP
     {{"ネットワーク名", "サーバー", "ニック", "ユーザー"},
      "{}は必須です",
      "{}に空白は使えません",
-     "無効なポートです: 1〜65535 の数字を入力してください"},
+     "無効なポートです: 1〜65535 の数字を入力してください",
+     "WSS は常に証明書を検証します: このサーバーの TLS 設定は TLS TCP でのみ使えます"},
     // fr-FR
     {{"nom du réseau", "serveur", "pseudo", "utilisateur"},
      "{} obligatoire",
      "{} ne peut pas contenir d’espaces",
-     "port invalide : utilise un nombre entre 1 et 65535"},
+     "port invalide : utilise un nombre entre 1 et 65535",
+     "WSS vérifie toujours le certificat : les réglages TLS de ce serveur ne marchent qu’avec TLS TCP"},
     // pt-PT
     {{"nome da rede", "servidor", "nick", "utilizador"},
      "{} obrigatório",
      "{} não pode conter espaços",
-     "porta inválida: usa um número entre 1 e 65535"},
+     "porta inválida: usa um número entre 1 e 65535",
+     "WSS verifica sempre o certificado: as definições TLS deste servidor só funcionam com TLS TCP"},
 };
 
 const FormMessages& messages_for(Language language) { return form_messages[static_cast<std::size_t>(language)]; }
@@ -218,6 +231,9 @@ Result<NetworkConfig, std::string> network_from_server_form(const ServerForm& fo
     if (edited != nullptr && !edited->servers.empty()) {
         server.password = edited->servers.front().password;
         server.tls = edited->servers.front().tls;
+    }
+    if (server.transport == TransportKind::SecureWebSocket && !config::wss_supports(server.tls)) {
+        return fail(std::string(messages_for(language).wss_tls));
     }
     network.servers = {std::move(server)};
     network.auto_join = parse_channel_list(form.auto_join);

@@ -256,7 +256,12 @@ Result<std::optional<StoredUiSettings>, std::string> load_ui_settings(const std:
     return std::optional<StoredUiSettings>(std::move(*parsed));
 }
 
-Result<void, std::string> write_ui_settings(const StoredUiSettings& settings, const std::filesystem::path& path) {
+std::string format_ui_settings_write_error(const UiSettingsWriteError& error) {
+    return "no se pudo escribir " + error.path + ": " + error.reason;
+}
+
+Result<void, UiSettingsWriteError> write_ui_settings(const StoredUiSettings& settings,
+                                                     const std::filesystem::path& path) {
     // These field types always serialize, so there is no serialization error to report.
     const std::string text = serialize_ui_settings(settings);
     // Through a temporary file and a rename, so an interrupted write never leaves
@@ -264,7 +269,7 @@ Result<void, std::string> write_ui_settings(const StoredUiSettings& settings, co
     constexpr auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                           std::filesystem::perms::group_read | std::filesystem::perms::others_read;
     Result<void, std::string> written = write_file_atomically(path, text, mode);
-    if (!written) return fail("no se pudo escribir " + path.string() + ": " + written.error());
+    if (!written) return fail(UiSettingsWriteError{path.string(), std::move(written.error())});
     return {};
 }
 

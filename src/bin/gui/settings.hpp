@@ -63,9 +63,19 @@ inline constexpr const char* ui_settings_path = "velorinirc-ui.toml";
 [[nodiscard]] Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text,
                                                                       const std::string& source);
 
+// A failed write of the settings file: the file and the operating system's reason.
+struct UiSettingsWriteError {
+    std::string path;
+    std::string reason;
+    bool operator==(const UiSettingsWriteError&) const = default;
+};
+
+// "no se pudo escribir {path}: {reason}", the technical log's line.
+[[nodiscard]] std::string format_ui_settings_write_error(const UiSettingsWriteError& error);
+
 // Writes all twelve keys, replacing the file as a whole through a temporary file,
 // so a failed write leaves the previous file intact.
-[[nodiscard]] Result<void, std::string> write_ui_settings(const StoredUiSettings& settings,
-                                                          const std::filesystem::path& path);
+[[nodiscard]] Result<void, UiSettingsWriteError> write_ui_settings(const StoredUiSettings& settings,
+                                                                   const std::filesystem::path& path);
 
 }  // namespace velorin::gui

@@ -2,6 +2,7 @@
 
 #include "bin/gui/activity.hpp"
 #include "bin/gui/buffers.hpp"
+#include "bin/gui/notices.hpp"
 #include "util/overloaded.hpp"
 #include "util/text.hpp"
 
@@ -105,6 +106,9 @@ void log_line(AppState& state, std::size_t& unlogged, std::string line) {
 }
 
 void apply_events(AppState& state, std::vector<client::ClientEvent> events, std::size_t& unlogged) {
+    for (const auto& event : events) {
+        note_connection_event(state, event);
+    }
     if (state.ui.show_joins_parts) {
         PresenceLines lines{state};
         for (const auto& event : events) {
@@ -247,6 +251,9 @@ bool apply_report(AppState& state, WorkerEvent event, std::size_t& unlogged) {
             },
             [&](WorkerEvent::Status& report) {
                 state.link_state = link_state_for(report.status);
+                if (state.link_state == LinkState::Connected) {
+                    clear_notices(state, NoticeSubject::Connection);
+                }
                 return false;
             },
             [&](WorkerEvent::CommandFailed& report) {

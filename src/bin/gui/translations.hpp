@@ -70,6 +70,19 @@ enum class TextKey {
     TechnicalLog,
     ReadyToConnect,
     WelcomeHint,
+    // What the welcome card says while a connection is under way.
+    WelcomeConnecting,
+    WelcomeReconnecting,
+    WelcomeConnected,
+    WelcomeDisconnecting,
+    // A template: {} stands for the seconds until the next connection attempt.
+    NoticeNextAttempt,
+    // Templates: {} stands for a failure's own text.
+    NoticeConnectionFailed,
+    NoticeConnectionLost,
+    NoticeConfigNotLoaded,
+    NoticeConfigNotSaved,
+    NoticeSettingsNotSaved,
     NoTopic,
     NoServer,
     NoTransport,
@@ -147,7 +160,7 @@ enum class TextKey {
     ProfileDescription,
 };
 
-inline constexpr std::size_t text_key_count = 103;
+inline constexpr std::size_t text_key_count = 113;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;

@@ -1,5 +1,6 @@
 #include "bin/gui/views/bars.hpp"
 
+#include "bin/gui/notices.hpp"
 #include "bin/gui/translations.hpp"
 #include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/chat.hpp"
@@ -8,6 +9,7 @@
 #include "bin/gui/views/theme.hpp"
 #include "util/text.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -260,17 +262,27 @@ El view_join_bar(const AppState& state) {
 El view_status_bar(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     auto muted = [&](std::string content) { return one_line(std::move(content)).size(12).color(c.muted); };
-    auto items = ui::row<UiMessage>()
-                     .push(view_link_badge(state))
-                     .push(muted(server_label(state)))
-                     .push(giving_way(unbroken(concat({tr(state, TextKey::Buffer), ": ", buffer_title(state)})))
-                               .size(12)
-                               .color(c.muted))
-                     .push(ui::horizontal_space())
-                     .push(muted(concat({tr(state, TextKey::Pending), ": ", pending_count(state)})))
-                     .push(muted(concat({tr(state, TextKey::TechnicalLog), ": ", std::to_string(state.tech_log.size())})))
-                     .spacing(14)
-                     .align_y(ui::Alignment::Center);
+    auto items = ui::row<UiMessage>().push(view_link_badge(state));
+    // The newest failure stands next to the state it explains, and keeps most of the room.
+    if (const Notice* notice = newest_notice(state)) {
+        // Its first line: a TOML error goes on with the lines it points at, which the chat area shows.
+        std::string text = notice_text(state.ui.language, *notice);
+        text.erase(std::min(text.find('\n'), text.size()));
+        items.push(ui::text(std::move(text))
+                       .wrapping(ui::Wrapping::FirstLine)
+                       .width(ui::FillPortion(4 * give_way_weight))
+                       .size(12)
+                       .color(c.warning));
+    }
+    items.push(muted(server_label(state)))
+        .push(giving_way(unbroken(concat({tr(state, TextKey::Buffer), ": ", buffer_title(state)})))
+                  .size(12)
+                  .color(c.muted))
+        .push(ui::horizontal_space())
+        .push(muted(concat({tr(state, TextKey::Pending), ": ", pending_count(state)})))
+        .push(muted(concat({tr(state, TextKey::TechnicalLog), ": ", std::to_string(state.tech_log.size())})))
+        .spacing(14)
+        .align_y(ui::Alignment::Center);
     return ui::container(std::move(items))
         .width(ui::Fill)
         .height(28)

@@ -1,6 +1,7 @@
 #include "bin/gui/views/chat.hpp"
 
 #include "bin/gui/activity.hpp"
+#include "bin/gui/notices.hpp"
 #include "bin/gui/views/formatting.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
@@ -203,6 +204,48 @@ ui::Container<UiMessage> highlighted(const AppState& state, ui::Row<UiMessage> r
         .style(container_style(state.theme_mode, PanelKind::Highlight));
 }
 
+// Why the last attempt or save failed, until the success that undoes it, and
+// when the worker tries again.
+void push_notices(const AppState& state, ui::Column<UiMessage>& card) {
+    const ThemeColors& c = colors(state.theme_mode);
+    for (const Notice& notice : state.notices) {
+        card.push(ui::row<UiMessage>(ui::text(chat_timestamp_text(notice.when))
+                                         .font(ui::Font::Monospace)
+                                         .size(11)
+                                         .color(c.faint)
+                                         .width(58)
+                                         .wrapping(ui::Wrapping::None),
+                                     // Monospace: a TOML error points at its column with a caret.
+                                     ui::text(notice_text(state.ui.language, notice))
+                                         .font(ui::Font::Monospace)
+                                         .size(ui_size(state))
+                                         .color(c.warning)
+                                         .width(ui::Fill)
+                                         .wrapping(ui::Wrapping::WordOrGlyph))
+                      .spacing(7)
+                      .align_y(ui::Alignment::Start)
+                      .width(ui::Fill));
+    }
+    const Notice* connection = connection_notice(state);
+    if (state.link_state == LinkState::Reconnecting && connection && connection->retry_in) {
+        card.push(ui::text(next_attempt_text(state.ui.language, *connection->retry_in))
+                      .size(ui_size(state))
+                      .color(c.muted));
+    }
+}
+
+// The card's heading says what the connection is doing.
+TextKey welcome_title(LinkState link) {
+    switch (link) {
+        case LinkState::Disconnected: return TextKey::ReadyToConnect;
+        case LinkState::Connecting: return TextKey::WelcomeConnecting;
+        case LinkState::Reconnecting: return TextKey::WelcomeReconnecting;
+        case LinkState::Connected: return TextKey::WelcomeConnected;
+        case LinkState::Disconnecting: return TextKey::WelcomeDisconnecting;
+    }
+    return TextKey::ReadyToConnect;
+}
+
 El welcome_card(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const bool has_session = state.session.has_value();
@@ -224,35 +267,33 @@ El welcome_card(const AppState& state) {
                                        UiMessage::ToggleChannelList{}, true));
     }
 
-    return ui::container(ui::column<UiMessage>(ui::space().height(18),
-                                               ui::text(tr(state, TextKey::ReadyToConnect))
-                                                   .font(ui::Font::Monospace)
-                                                   .size(18)
-                                                   .color(c.text),
-                                               ui::text(tr(state, TextKey::WelcomeHint)).size(size).color(c.muted),
-                                               std::move(actions))
-                             .spacing(10))
-        .padding(18)
-        .style(container_style(state.theme_mode, PanelKind::Surface));
+    auto card = ui::column<UiMessage>(
+                    ui::space().height(18),
+                    ui::text(tr(state, welcome_title(state.link_state))).font(ui::Font::Monospace).size(18).color(c.text))
+                    .spacing(10);
+    push_notices(state, card);
+    card.push(ui::text(tr(state, TextKey::WelcomeHint)).size(size).color(c.muted)).push(std::move(actions));
+    return ui::container(std::move(card)).padding(18).style(container_style(state.theme_mode, PanelKind::Surface));
 }
 
 El empty_buffer_card(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     std::string topic = channel_topic_label(state);
     std::string note = topic.empty() ? tr(state, TextKey::EmptyBuffer) : std::move(topic);
-    return ui::container(ui::column<UiMessage>(ui::space().height(10),
-                                               ui::text(buffer_title(state))
-                                                   .font(ui::Font::Monospace)
-                                                   .size(16)
-                                                   .color(c.text)
-                                                   .wrapping(ui::Wrapping::WordOrGlyph),
-                                               ui::text(std::move(note))
-                                                   .size(ui_size(state))
-                                                   .color(c.muted)
-                                                   .wrapping(ui::Wrapping::WordOrGlyph))
-                             .spacing(8))
-        .padding(14)
-        .style(container_style(state.theme_mode, PanelKind::Surface));
+    auto card = ui::column<UiMessage>(ui::space().height(10),
+                                      ui::text(buffer_title(state))
+                                          .font(ui::Font::Monospace)
+                                          .size(16)
+                                          .color(c.text)
+                                          .wrapping(ui::Wrapping::WordOrGlyph),
+                                      ui::text(std::move(note))
+                                          .size(ui_size(state))
+                                          .color(c.muted)
+                                          .wrapping(ui::Wrapping::WordOrGlyph))
+                    .spacing(8);
+    // A channel joined on connecting waits here while nothing is connected: it says why too.
+    if (state.link_state != LinkState::Connected) push_notices(state, card);
+    return ui::container(std::move(card)).padding(14).style(container_style(state.theme_mode, PanelKind::Surface));
 }
 
 std::string kind_tag(const AppState& state) {

@@ -1,0 +1,110 @@
+#include "bin/gui/notices.hpp"
+
+#include "bin/gui/buffers.hpp"
+#include "util/overloaded.hpp"
+#include "util/text.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace velorin::gui {
+
+namespace {
+
+// Each language places the text itself (a full-width colon takes no space after it).
+TextKey template_of(Notice::Kind kind) {
+    switch (kind) {
+        case Notice::Kind::ConnectionFailed: return TextKey::NoticeConnectionFailed;
+        case Notice::Kind::ConnectionLost: return TextKey::NoticeConnectionLost;
+        case Notice::Kind::ConfigNotLoaded: return TextKey::NoticeConfigNotLoaded;
+        case Notice::Kind::ConfigNotSaved: return TextKey::NoticeConfigNotSaved;
+        case Notice::Kind::SettingsNotSaved: return TextKey::NoticeSettingsNotSaved;
+    }
+    return TextKey::NoticeConnectionFailed;
+}
+
+// The template with its one "{}" replaced.
+std::string fill_slot(std::string_view templ, std::string_view value) {
+    const std::size_t at = templ.find("{}");
+    std::string text(templ.substr(0, at));
+    if (at != std::string_view::npos) text.append(value).append(templ.substr(at + 2));
+    return text;
+}
+
+// A Notice* or a const Notice*, as the state is.
+template <class State>
+auto* find_notice(State& state, NoticeSubject subject) {
+    const auto found = std::ranges::find_if(
+        state.notices, [&](const Notice& notice) { return notice_subject(notice.kind) == subject; });
+    return found == state.notices.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+NoticeSubject notice_subject(Notice::Kind kind) noexcept {
+    switch (kind) {
+        case Notice::Kind::ConnectionFailed:
+        case Notice::Kind::ConnectionLost: return NoticeSubject::Connection;
+        case Notice::Kind::ConfigNotLoaded:
+        case Notice::Kind::ConfigNotSaved: return NoticeSubject::ConfigFile;
+        case Notice::Kind::SettingsNotSaved: return NoticeSubject::SettingsFile;
+    }
+    return NoticeSubject::Connection;
+}
+
+void raise_notice(AppState& state, Notice::Kind kind, std::string detail) {
+    clear_notices(state, notice_subject(kind));
+    state.notices.push_back(Notice{kind, std::move(detail), unix_timestamp_now(), std::nullopt});
+}
+
+void clear_notices(AppState& state, NoticeSubject subject) {
+    std::erase_if(state.notices, [&](const Notice& notice) { return notice_subject(notice.kind) == subject; });
+}
+
+void note_connection_event(AppState& state, const client::ClientEvent& event) {
+    std::visit(Overloaded{
+                   [&](const client::event::ConnectionFailed& e) {
+                       raise_notice(state, Notice::Kind::ConnectionFailed, e.message);
+                   },
+                   [&](const client::event::Disconnected& e) {
+                       raise_notice(state, Notice::Kind::ConnectionLost, e.reason.value_or(""));
+                   },
+                   [&](const client::event::Reconnecting& e) {
+                       if (Notice* notice = find_notice(state, NoticeSubject::Connection)) {
+                           notice->retry_in = e.delay_secs;
+                       }
+                   },
+                   [](const auto&) {},
+               },
+               event);
+}
+
+bool note_config_save(AppState& state, const Result<void, config::ConfigError>& saved) {
+    if (saved) {
+        clear_notices(state, NoticeSubject::ConfigFile);
+        return true;
+    }
+    std::string detail = config::format_config_error(saved.error());
+    push_log_line(state, "no se pudo guardar configuración: " + detail);
+    raise_notice(state, Notice::Kind::ConfigNotSaved, std::move(detail));
+    return false;
+}
+
+const Notice* newest_notice(const AppState& state) {
+    return state.notices.empty() ? nullptr : &state.notices.back();
+}
+
+const Notice* connection_notice(const AppState& state) {
+    return find_notice(state, NoticeSubject::Connection);
+}
+
+std::string notice_text(Language language, const Notice& notice) {
+    return std::string(trim(fill_slot(translate(language, template_of(notice.kind)), notice.detail)));
+}
+
+std::string next_attempt_text(Language language, std::uint64_t seconds) {
+    return fill_slot(translate(language, TextKey::NoticeNextAttempt), std::to_string(seconds));
+}
+
+}  // namespace velorin::gui

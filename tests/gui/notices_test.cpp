@@ -1,0 +1,174 @@
+#include "bin/gui/notices.hpp"
+
+#include "app_test_support.hpp"
+#include "bin/gui/update.hpp"
+#include "config/store.hpp"
+#include "support/inspircd.hpp"
+#include "support/ports.hpp"
+#include "support/test_certificates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velorin::gui {
+namespace {
+
+using namespace std::chrono_literals;
+using K = Notice::Kind;
+using M = UiMessage;
+
+std::vector<K> kinds(const AppState& state) {
+    std::vector<K> out;
+    for (const Notice& notice : state.notices) out.push_back(notice.kind);
+    return out;
+}
+
+TEST(Notices, OnePerSubjectNewestLast) {
+    AppState state;
+    raise_notice(state, K::ConnectionFailed, "transport error: a");
+    raise_notice(state, K::ConfigNotSaved, "io error: b");
+    raise_notice(state, K::SettingsNotSaved, "c");
+    EXPECT_EQ(kinds(state), (std::vector<K>{K::ConnectionFailed, K::ConfigNotSaved, K::SettingsNotSaved}));
+
+    // A later failure of a subject replaces its earlier one and becomes the newest.
+    raise_notice(state, K::ConnectionLost, "server closed connection");
+    EXPECT_EQ(kinds(state), (std::vector<K>{K::ConfigNotSaved, K::SettingsNotSaved, K::ConnectionLost}));
+    EXPECT_EQ(newest_notice(state)->detail, "server closed connection");
+    EXPECT_FALSE(newest_notice(state)->when.empty());
+
+    clear_notices(state, NoticeSubject::ConfigFile);
+    EXPECT_EQ(kinds(state), (std::vector<K>{K::SettingsNotSaved, K::ConnectionLost}));
+    clear_notices(state, NoticeSubject::Connection);
+    clear_notices(state, NoticeSubject::SettingsFile);
+    EXPECT_EQ(newest_notice(state), nullptr);
+}
+
+TEST(Notices, TheClientsOwnWordsAreTranslatedAndTheErrorKeptAsItIs) {
+    const Notice failed{K::ConnectionFailed, "transport error: io error: Connection refused", "0", 2};
+    EXPECT_EQ(notice_text(Language::English, failed), "Connection failed: transport error: io error: Connection refused");
+    EXPECT_EQ(notice_text(Language::Spanish, failed), "Conexión fallida: transport error: io error: Connection refused");
+    EXPECT_EQ(notice_text(Language::Japanese, failed),
+              "接続に失敗しました: transport error: io error: Connection refused");
+    // A full-width colon takes no space after it.
+    EXPECT_EQ(notice_text(Language::Chinese, failed), "连接失败：transport error: io error: Connection refused");
+    EXPECT_EQ(notice_text(Language::English, Notice{K::ConfigNotLoaded, "nickname cannot be empty", "0", {}}),
+              "velorinirc.toml was not loaded: nickname cannot be empty");
+    EXPECT_EQ(notice_text(Language::English, Notice{K::ConnectionLost, "", "0", {}}), "Connection lost:");
+
+    EXPECT_EQ(next_attempt_text(Language::English, 15), "Next attempt in 15 s");
+    EXPECT_EQ(next_attempt_text(Language::Chinese, 60), "60 秒后再次尝试");
+    EXPECT_EQ(next_attempt_text(Language::Russian, 2), "Следующая попытка через 2 с");
+}
+
+// Through update and the real worker, against InspIRCd: what the window is
+// given to show for each failure, and when it goes.
+class FailuresAgainstServer : public testing::InTempDir {
+protected:
+    static void SetUpTestSuite() { test::trust_test_ca(); }
+
+    void SetUp() override {
+        InTempDir::SetUp();
+        if (auto problem = server_.start()) GTEST_FAIL() << *problem;
+        config::AppConfig app;
+        const std::pair<const char*, std::uint16_t> networks[] = {
+            {"Refused", test::unused_loopback_port()},
+            {"Untrusted", server_.untrusted_tls_port()},
+            {"Good", server_.tls_port()},
+        };
+        for (const auto& [name, port] : networks) {
+            config::NetworkConfig network(name, config::IdentityConfig("ana", "ana", "Ana"));
+            network.servers.emplace_back("127.0.0.1", port, config::TransportKind::TlsTcp);
+            app.networks.push_back(std::move(network));
+        }
+        state.config = config::ConfigStore{"velorinirc.toml", app};
+        state.ui.language = Language::English;
+    }
+
+    void TearDown() override {
+        if (state.session) {
+            update(state, M::Disconnect{});
+            tick_until([&] { return !state.session; }, 5s);
+        }
+        server_.stop();
+        InTempDir::TearDown();
+    }
+
+    template <class Condition>
+    bool tick_until(Condition condition, std::chrono::milliseconds limit = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            update(state, M::Tick{});
+            if (condition()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    void connect_to(const char* network) {
+        update(state, M::NetworkSelected{network});
+        update(state, M::Connect{});
+        ASSERT_TRUE(state.session.has_value());
+    }
+
+    void disconnect() {
+        update(state, M::Disconnect{});
+        ASSERT_TRUE(tick_until([&] { return !state.session; }));
+    }
+
+    // The connection's notice once the worker waits to try again.
+    const Notice* waiting_notice() {
+        EXPECT_TRUE(tick_until([&] {
+            const Notice* notice = connection_notice(state);
+            return state.link_state == LinkState::Reconnecting && notice && notice->retry_in;
+        })) << state.tech_log.back();
+        return connection_notice(state);
+    }
+
+    test::InspircdServer server_;
+    AppState state;
+};
+
+TEST_F(FailuresAgainstServer, EachFailureIsShownUntilARegistration) {
+    connect_to("Refused");
+    const Notice* refused = waiting_notice();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->kind, K::ConnectionFailed);
+    EXPECT_EQ(refused->detail, "transport error: io error: Connection refused");
+    EXPECT_EQ(refused->retry_in, 2u);
+    disconnect();
+    ASSERT_NE(connection_notice(state), nullptr);
+
+    // Retried for ever, but no longer without a word.
+    connect_to("Untrusted");
+    const Notice* untrusted = waiting_notice();
+    ASSERT_NE(untrusted, nullptr);
+    EXPECT_EQ(untrusted->kind, K::ConnectionFailed);
+    EXPECT_TRUE(untrusted->detail.starts_with("transport error: tls handshake error: ")) << untrusted->detail;
+    EXPECT_NE(untrusted->detail.find("certificate verify failed"), std::string::npos) << untrusted->detail;
+    // Stays through the next attempt, which fails the same way.
+    EXPECT_TRUE(tick_until([&] { return state.link_state == LinkState::Connecting; }, 5s));
+    ASSERT_NE(connection_notice(state), nullptr);
+    disconnect();
+
+    connect_to("Good");
+    ASSERT_TRUE(tick_until([&] { return state.link_state == LinkState::Connected; })) << server_.log();
+    EXPECT_EQ(connection_notice(state), nullptr);
+
+    // The server goes away and comes back: the loss is shown, then the
+    // failed attempts while it is away, until the worker registers again.
+    server_.stop();
+    const Notice* lost = waiting_notice();
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->kind, K::ConnectionLost);
+    ASSERT_EQ(server_.restart(), std::nullopt);
+    ASSERT_TRUE(tick_until([&] { return state.link_state == LinkState::Connected; })) << server_.log();
+    EXPECT_EQ(connection_notice(state), nullptr);
+    EXPECT_TRUE(state.notices.empty());
+}
+
+}  // namespace
+}  // namespace velorin::gui
