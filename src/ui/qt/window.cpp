@@ -10,8 +10,19 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 
 namespace velorin::ui::qt {
+
+namespace {
+
+// The event that does a tick's work.
+QEvent::Type tick_event_type() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace
 
 Window::Window(Host& host, const WindowSettings& settings) : host_(host) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -90,13 +101,34 @@ void Window::schedule_tick() {
     tick_.start(static_cast<int>(std::clamp<qint64>(period - since, 0, period)));
 }
 
+// A tick applies what the other thread reported and draws it, which can hold
+// this thread for a while under a flood: its work is posted below every other
+// event, so the keys that wait when the timer runs out are handled first.
 void Window::ticked() {
+    if (tick_queued_) return;
+    tick_queued_ = true;
+    QCoreApplication::postEvent(this, new QEvent(tick_event_type()), std::numeric_limits<int>::min());
+}
+
+void Window::tick() {
+    tick_queued_ = false;
+    // And what they changed is drawn before the work starts: a paint they
+    // asked for in the same pass over the queue would come after it.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     if (bell_) {
         // Answered before the work is taken: whatever comes after rings again.
         (void)bell_->answer();
         since_tick_.restart();
     }
     deliver(TimerTicked{});
+}
+
+bool Window::event(QEvent* event) {
+    if (event->type() == tick_event_type()) {
+        tick();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void Window::key(QKeyEvent* event) {

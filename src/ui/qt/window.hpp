@@ -32,6 +32,7 @@ public:
     void deliver(BackendEvent event);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -44,12 +45,15 @@ private:
     void listen_to(std::shared_ptr<Doorbell> bell);
     // With a tick bell: the next tick, once a period after the last one.
     void schedule_tick();
+    // The timer only queues the tick's work, behind the user's input; tick() does it.
     void ticked();
+    void tick();
 
     Host& host_;
     std::optional<Renderer> renderer_;
     QTimer tick_;
     QElapsedTimer since_tick_;
+    bool tick_queued_ = false;
     std::shared_ptr<Doorbell> bell_;
     Subscription subscription_;
 };
