@@ -111,6 +111,17 @@ TEST_F(NetworkActions, SubmittedLinesBecomeCommands) {
         {"/NAMES #a", Cmd::Raw{"NAMES #a"}},
         {"/part #b bye now", Cmd::Part{"#b", std::string("bye now")}},
         {"/list", Cmd::List{}},
+        // Free text goes whole, as the trailing parameter.
+        {"/topic new topic words", Cmd::Topic{"#a", std::string("new topic words")}},
+        {"/topic #b other words", Cmd::Topic{"#b", std::string("other words")}},
+        {"/topic", Cmd::Topic{"#a", std::nullopt}},
+        {"/kick bob some reason", Cmd::Kick{"#a", "bob", std::string("some reason")}},
+        {"/kick #b bob", Cmd::Kick{"#b", "bob", std::nullopt}},
+        {"/away gone for lunch", Cmd::Away{std::string("gone for lunch")}},
+        {"/away", Cmd::Away{std::nullopt}},
+        {"/notice bob two words", Cmd::Notice{"bob", "two words"}},
+        {"/wallops back in five", Cmd::Wallops{"back in five"}},
+        {"/kill bob spam and more", Cmd::Kill{"bob", "spam and more"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -120,7 +131,7 @@ TEST_F(NetworkActions, SubmittedLinesBecomeCommands) {
     }
     EXPECT_TRUE(state.channel_list_open);
     EXPECT_TRUE(state.closed_channels.contains("#b"));
-    EXPECT_EQ(state.input_history.back(), "/list");
+    EXPECT_EQ(state.input_history.back(), "/kill bob spam and more");
 }
 
 TEST_F(NetworkActions, PrivateBuffersGetPrivateMessages) {
@@ -143,8 +154,13 @@ TEST_F(NetworkActions, LinesThatCannotBeCarriedOutStayTyped) {
         {"hola", "no hay buffer activo"},
         {"/me waves", "no hay buffer activo"},
         {"/part", "no hay canal activo para /part"},
+        {"/topic new words", "no hay canal activo para /topic"},
+        {"/kick bob why", "no hay canal activo para /kick"},
+        {"/kick", "falta el nick para /kick"},
+        {"/kick #a", "falta el nick para /kick"},
         {"/raw   ", nullptr},
         {"/msg bob", nullptr},
+        {"/notice bob", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -159,6 +175,8 @@ TEST_F(NetworkActions, LinesThatCannotBeCarriedOutStayTyped) {
     state.active_buffer = BufferKey::private_chat("bob");
     submit("/part");
     EXPECT_EQ(state.tech_log.back(), "no hay canal activo para /part");
+    submit("/topic");
+    EXPECT_EQ(state.tech_log.back(), "no hay canal activo para /topic");
 
     // A line the session would refuse (a pasted text with line breaks, a raw
     // line too long) stays typed, with the session's reason in the log.
@@ -195,10 +213,11 @@ TEST_F(NetworkActions, WithoutAWorkerTheLineStaysAndTheReasonIsLogged) {
 }
 
 TEST_F(NetworkActions, HelpIsLoggedAndTheHistorySkipsRepeats) {
+    const std::string commands =
+        "/join /part /msg /me /notice /topic /kick /away /whois /list /wallops /kill /raw /quit /help";
     submit("/help");
     submit("/help");
-    EXPECT_EQ(state.tech_log, (std::vector<std::string>{"/join /part /msg /me /whois /raw /list",
-                                                        "/join /part /msg /me /whois /raw /list"}));
+    EXPECT_EQ(state.tech_log, (std::vector<std::string>{commands, commands}));
     EXPECT_EQ(state.input_history, std::vector<std::string>{"/help"});
 
     state.history_position = 0;
