@@ -11,6 +11,7 @@
 #include "support/test_certificates.hpp"
 #include "ui/qt/text.hpp"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 
@@ -102,7 +103,12 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
         QString("localhost:%1 / %2").arg(tls ? server_.tls_port() : server_.wss_port()).arg(tls ? "TLS TCP" : "WSS");
     EXPECT_TRUE(client.shows(server)) << joined(client.texts());
 
+    // Typing goes to the composer after Connect, wherever the focus was.
+    ASSERT_TRUE(client.input(tr(TextKey::Nick)));
+    QTest::mouseClick(client.input(tr(TextKey::Nick))->line_edit(), Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(connect(client, "2"));
+    ASSERT_TRUE(client.composer());
+    EXPECT_EQ(QApplication::focusWidget(), client.composer()->line_edit());
     // #demo is active: its users panel lists both members, the operator first.
     EXPECT_TRUE(client.button("@Watcher")) << joined(client.texts());
     EXPECT_TRUE(client.button("DemoUser")) << joined(client.texts());
@@ -151,8 +157,11 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     EXPECT_NE(part->find("#side"), std::string::npos) << *part;
     EXPECT_TRUE(wait_until([&] { return client.button("#side") == nullptr; }, 10s)) << joined(client.texts());
 
-    // Back in #demo the missed line shows and the count is gone.
+    // Back in #demo the missed line shows and the count is gone; the click
+    // on the sidebar leaves the keyboard in the composer, not the join field.
+    QTest::mouseClick(client.input(tr(TextKey::ChannelPlaceholder))->line_edit(), Qt::LeftButton);
     ASSERT_TRUE(client.press("#demo"));
+    EXPECT_EQ(QApplication::focusWidget(), client.composer()->line_edit());
     EXPECT_TRUE(wait_until([&] { return client.shows("said while you looked away"); }, 5s)) << joined(client.texts());
     EXPECT_FALSE(client.button_texts("#demo").contains("1")) << joined(client.button_texts("#demo"));
 

@@ -357,6 +357,52 @@ TEST_F(NetworkActions, SelectingABufferNeedsItToExist) {
     EXPECT_TRUE(state.activity.empty());
 }
 
+TEST_F(NetworkActions, ChoosingABufferAsksForTheComposersFocusAndNothingElseDoes) {
+    state.snapshot = snapshot_of({channel("#a"), channel("#b")}, {conversation("bob", 1)});
+    state.active_buffer = BufferKey::channel("#a");
+    constexpr ui::Modifiers ctrl{.control = true};
+    const auto ctrl_tab = M::Event{ui::KeyEvent{.key = ui::Key::Tab, .text = "", .modifiers = ctrl, .repeat = false}};
+    const auto tab = M::Event{ui::KeyEvent{.key = ui::Key::Tab, .text = "", .modifiers = {}, .repeat = false}};
+    struct Case {
+        const char* name;
+        std::vector<UiMessage> messages;
+        bool focus;
+    };
+    const Case cases[] = {
+        {"sidebar click", {M::SelectBuffer{BufferKey::channel("#b")}}, true},
+        {"users panel", {M::OpenPrivate{"carol"}}, true},
+        {"ctrl+tab", {ctrl_tab}, true},
+        {"join bar", {M::JoinInputChanged{"#new"}, M::JoinFromInput{}}, true},
+        {"join bar on a listed channel", {M::JoinInputChanged{"#a"}, M::JoinFromInput{}}, true},
+        {"channel list", {M::JoinChannel{"#listed"}}, true},
+        {"a buffer that does not exist", {M::SelectBuffer{BufferKey::channel("#gone")}}, false},
+        {"a blank nickname", {M::OpenPrivate{"  "}}, false},
+        {"a blank join bar", {M::JoinInputChanged{"  "}, M::JoinFromInput{}}, false},
+        {"typing", {M::InputChanged{"hola"}, M::JoinInputChanged{"#x"}, M::NicknameChanged{"ana"}}, false},
+        {"sending", {M::InputChanged{"hola"}, M::SubmitInput{}}, false},
+        {"tab alone", {tab}, false},
+        {"closing a buffer", {M::CloseBuffer{BufferKey::private_chat("bob")}}, false},
+        {"the tick and the panels", {M::Tick{}, M::ToggleChannelList{}, M::OpenSettings{}, M::ToggleTheme{}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = state.composer_focus;
+        for (const UiMessage& message : c.messages) {
+            update(state, message);
+        }
+        EXPECT_EQ(state.composer_focus, c.focus ? before + 1 : before);
+        state.settings_open = false;
+    }
+
+    // A join that could not be asked for chose no buffer.
+    state.session.reset();
+    const std::uint64_t before = state.composer_focus;
+    update(state, M::JoinInputChanged{"#offline"});
+    update(state, M::JoinFromInput{});
+    update(state, M::JoinChannel{"#offline"});
+    EXPECT_EQ(state.composer_focus, before);
+}
+
 TEST_F(NetworkActions, ListingOpensThePanelEvenWithoutAWorker) {
     update(state, M::ListChannels{});
     EXPECT_EQ(worker.received(), Commands{Cmd::List{}});
@@ -451,6 +497,7 @@ TEST_F(Connect, ReportsWhyItCannotStart) {
     state.config.reset();
     update(state, M::Connect{});
 
+    EXPECT_EQ(state.composer_focus, 0u);
     EXPECT_EQ(state.tech_log, (std::vector<std::string>{"red no encontrada: Nowhere",
                                                         config::format_config_error(config::NoServers{}),
                                                         "configuración no disponible"}));
@@ -491,6 +538,7 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#a", "#b"}));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_EQ(state.tech_log.back(), "conectando");
+    EXPECT_EQ(state.composer_focus, 1u);
     ASSERT_TRUE(state.session.has_value());
 
     // Nothing listens on the port: the worker reports the failure and waits.

@@ -327,6 +327,7 @@ void connect(AppState& state) {
         state.active_buffer = BufferKey::channel(network.auto_join.front());
     }
     state.session = spawn_session(std::move(network));
+    request_composer_focus(state);
     push_log_line(state, "conectando");
 }
 
@@ -346,7 +347,16 @@ void disconnect(AppState& state) {
 void select_buffer(AppState& state, const BufferKey& key) {
     if (buffer_exists(state, key)) {
         activate(state, key);
+        request_composer_focus(state);
     }
+}
+
+void choose_private(AppState& state, std::string nick) {
+    if (is_blank(nick)) {
+        return;
+    }
+    open_private(state, std::move(nick));
+    request_composer_focus(state);
 }
 
 void join_from_input(AppState& state) {
@@ -354,8 +364,16 @@ void join_from_input(AppState& state) {
     if (typed.empty()) {
         return;
     }
-    join_channel(state, typed);
+    if (join_channel(state, typed)) {
+        request_composer_focus(state);
+    }
     state.join_input.clear();
+}
+
+void join_listed_channel(AppState& state, std::string channel) {
+    if (join_channel(state, std::move(channel))) {
+        request_composer_focus(state);
+    }
 }
 
 void close_buffer(AppState& state, const BufferKey& key) {
