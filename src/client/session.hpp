@@ -99,11 +99,15 @@ private:
     // server needs to relay it whole, each with its local echo.
     [[nodiscard]] Result<void, ClientError> send_text(std::string_view target, std::string_view text, bool action,
                                                       bool to_channel, std::vector<ClientEvent>& events);
+    // NOTICE of the text, split and echoed the same way.
+    [[nodiscard]] Result<void, ClientError> send_notice(std::string_view target, std::string_view text,
+                                                        std::vector<ClientEvent>& events);
     // The local echo of the user's own lines, unless the server echoes them.
     void echo_channel_message(std::string_view channel, std::string_view text, bool action,
                               std::vector<ClientEvent>& events);
     void echo_private_message(std::string_view target, std::string_view text, bool action,
                               std::vector<ClientEvent>& events);
+    void echo_notice(std::string_view target, std::string_view text, std::vector<ClientEvent>& events);
 };
 
 }  // namespace velorin::client

@@ -111,6 +111,28 @@ Result<void, ClientError> check_command(const SessionCommand& command) {
             [](const SessionCommand::Raw& c) -> Checked { return check_raw_line(c.line); },
             [](const SessionCommand::Quit& c) -> Checked { return check_argument(c.reason, "quit reason"); },
             [](const SessionCommand::List&) -> Checked { return {}; },
+            [](const SessionCommand::Topic& c) -> Checked {
+                if (auto checked = check_argument(c.channel, "channel"); !checked) {
+                    return checked;
+                }
+                return c.text ? check_argument(*c.text, "topic") : Checked{};
+            },
+            [](const SessionCommand::Kick& c) -> Checked {
+                if (auto checked = check_all({{c.channel, "channel"}, {c.nick, "nick"}}); !checked) {
+                    return checked;
+                }
+                return c.reason ? check_argument(*c.reason, "kick reason") : Checked{};
+            },
+            [](const SessionCommand::Away& c) -> Checked {
+                return c.text ? check_argument(*c.text, "away message") : Checked{};
+            },
+            [](const SessionCommand::Notice& c) -> Checked {
+                return check_all({{c.target, "target"}, {c.text, "notice"}});
+            },
+            [](const SessionCommand::Kill& c) -> Checked {
+                return check_all({{c.nick, "nick"}, {c.reason, "kill reason"}});
+            },
+            [](const SessionCommand::Wallops& c) -> Checked { return check_argument(c.text, "wallops message"); },
             [](const SessionCommand::Disconnect&) -> Checked { return {}; },
         },
         command.value);
@@ -164,6 +186,42 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 }
                 return events;
             },
+            [&](const SessionCommand::Topic& c) -> Events {
+                if (auto sent = send(protocol::build_topic(c.channel, c.text)); !sent) {
+                    return fail(sent.error());
+                }
+                return events;
+            },
+            [&](const SessionCommand::Kick& c) -> Events {
+                if (auto sent = send(protocol::build_kick(c.channel, c.nick, c.reason)); !sent) {
+                    return fail(sent.error());
+                }
+                return events;
+            },
+            [&](const SessionCommand::Away& c) -> Events {
+                if (auto sent = send(protocol::build_away(c.text)); !sent) {
+                    return fail(sent.error());
+                }
+                return events;
+            },
+            [&](const SessionCommand::Notice& c) -> Events {
+                if (auto sent = send_notice(c.target, c.text, events); !sent) {
+                    return fail(sent.error());
+                }
+                return events;
+            },
+            [&](const SessionCommand::Kill& c) -> Events {
+                if (auto sent = send(protocol::build_kill(c.nick, c.reason)); !sent) {
+                    return fail(sent.error());
+                }
+                return events;
+            },
+            [&](const SessionCommand::Wallops& c) -> Events {
+                if (auto sent = send(protocol::build_wallops(c.text)); !sent) {
+                    return fail(sent.error());
+                }
+                return events;
+            },
             [&](const SessionCommand::Disconnect&) -> Events {
                 // The worker ends the connection itself; doing nothing here must not look like success.
                 return fail(ClientError(ClientError::InvalidInput{"disconnect is not a session command"}));
@@ -213,6 +271,35 @@ Result<void, ClientError> ClientSession::send_text(std::string_view target, std:
         }
     }
     return {};
+}
+
+Result<void, ClientError> ClientSession::send_notice(std::string_view target, std::string_view text,
+                                                    std::vector<ClientEvent>& events) {
+    // "NOTICE " is one byte shorter than "PRIVMSG ", so a message's budget holds.
+    const std::size_t budget = message_text_budget(current_nick(), network.identity.username, target, false);
+    for (std::string_view piece : split_message_text(text, budget)) {
+        const auto line = protocol::build_notice(std::string(target), std::string(piece));
+        if (auto sent = send_line(protocol::to_wire_line(line), events); !sent) {
+            return sent;
+        }
+        echo_notice(target, piece, events);
+    }
+    return {};
+}
+
+void ClientSession::echo_notice(std::string_view target, std::string_view text, std::vector<ClientEvent>& events) {
+    if (cap.is_acknowledged("echo-message")) {
+        return;
+    }
+    std::string sender = current_nick();
+    if (target.starts_with('#')) {
+        get_or_create_channel(state, target)
+            .push_channel_message(sender, std::string(text), true, false, LineKind::Own, std::nullopt);
+        events.push_back(event::ChannelNotice{std::string(target), std::move(sender), std::string(text)});
+    } else {
+        push_private_message(state, target, sender, std::string(text), true, false, LineKind::Own, std::nullopt);
+        events.push_back(event::PrivateNotice{std::move(sender), std::string(text), std::string(target)});
+    }
 }
 
 void ClientSession::echo_channel_message(std::string_view channel, std::string_view text, bool action,

@@ -52,12 +52,45 @@ struct SessionCommand {
     struct List {
         bool operator==(const List&) const = default;
     };
+    // Sets the channel's topic, or asks for it without a text.
+    struct Topic {
+        std::string channel;
+        std::optional<std::string> text;
+        bool operator==(const Topic&) const = default;
+    };
+    struct Kick {
+        std::string channel;
+        std::string nick;
+        std::optional<std::string> reason;
+        bool operator==(const Kick&) const = default;
+    };
+    // Marks the user away with the text, or back without one.
+    struct Away {
+        std::optional<std::string> text;
+        bool operator==(const Away&) const = default;
+    };
+    // A NOTICE to a channel or a nickname, split and echoed like a message.
+    struct Notice {
+        std::string target;
+        std::string text;
+        bool operator==(const Notice&) const = default;
+    };
+    struct Kill {
+        std::string nick;
+        std::string reason;
+        bool operator==(const Kill&) const = default;
+    };
+    struct Wallops {
+        std::string text;
+        bool operator==(const Wallops&) const = default;
+    };
     // Ends the worker; carried out by the worker, never by the session.
     struct Disconnect {
         bool operator==(const Disconnect&) const = default;
     };
 
-    using Variant = std::variant<ChannelMessage, PrivateMessage, Action, Join, Part, Raw, Quit, List, Disconnect>;
+    using Variant = std::variant<ChannelMessage, PrivateMessage, Action, Join, Part, Raw, Quit, List, Topic, Kick, Away,
+                                 Notice, Kill, Wallops, Disconnect>;
 
     Variant value;
 

@@ -24,6 +24,31 @@ Part parse_part_args(std::string_view text) {
     return part;
 }
 
+namespace {
+
+std::optional<std::string> unless_empty(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    return std::string(text);
+}
+
+// A first word that names a channel is taken as one; otherwise the command
+// is about the active channel and the word belongs to what follows.
+std::pair<std::optional<std::string>, std::string_view> take_channel(std::string_view args) {
+    const auto [first, rest] = split_first_word(args);
+    if (first.starts_with('#')) return {std::string(first), trim(rest)};
+    return {std::nullopt, args};
+}
+
+// "target text" with both present, as /msg, /notice and /kill take them.
+std::optional<std::pair<std::string, std::string>> target_and_text(std::string_view args) {
+    const auto [target, text] = split_first_word(args);
+    const std::string_view message = trim(text);
+    if (target.empty() || message.empty()) return std::nullopt;
+    return std::pair{std::string(target), std::string(message)};
+}
+
+}  // namespace
+
 InputCommand parse_input(std::string_view line) {
     const std::string_view trimmed = trim(line);
     if (trimmed.empty()) return Empty{};
@@ -39,10 +64,33 @@ InputCommand parse_input(std::string_view line) {
         return Me{std::string(args)};
     }
     if (command == "msg") {
-        const auto [target, text] = split_first_word(args);
-        const std::string_view message = trim(text);
-        if (target.empty() || message.empty()) return Empty{};
-        return Msg{std::string(target), std::string(message)};
+        auto parts = target_and_text(args);
+        if (!parts) return Empty{};
+        return Msg{std::move(parts->first), std::move(parts->second)};
+    }
+    if (command == "notice") {
+        auto parts = target_and_text(args);
+        if (!parts) return Empty{};
+        return Notice{std::move(parts->first), std::move(parts->second)};
+    }
+    if (command == "topic") {
+        auto [channel, text] = take_channel(args);
+        return Topic{std::move(channel), unless_empty(text)};
+    }
+    if (command == "kick") {
+        auto [channel, rest] = take_channel(args);
+        const auto [nick, reason] = split_first_word(rest);
+        return Kick{std::move(channel), std::string(nick), unless_empty(trim(reason))};
+    }
+    if (command == "away") return Away{unless_empty(args)};
+    if (command == "wallops") {
+        if (args.empty()) return Empty{};
+        return Wallops{std::string(args)};
+    }
+    if (command == "kill") {
+        auto parts = target_and_text(args);
+        if (!parts) return Empty{};
+        return Kill{std::move(parts->first), std::move(parts->second)};
     }
     if (command == "raw") return Raw{std::string(args)};
     if (command == "help") return Help{};

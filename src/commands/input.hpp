@@ -55,7 +55,42 @@ struct List {
     bool operator==(const List&) const = default;
 };
 
-using InputCommand = std::variant<Empty, Help, Quit, Join, Part, Msg, Whois, Raw, Say, Me, List>;
+// "/topic [#channel] [text]": no channel means the active one, no text asks
+// for the topic.
+struct Topic {
+    std::optional<std::string> channel;
+    std::optional<std::string> text;
+    bool operator==(const Topic&) const = default;
+};
+// "/kick [#channel] nick [reason]"; the nick is empty when none was typed.
+struct Kick {
+    std::optional<std::string> channel;
+    std::string nick;
+    std::optional<std::string> reason;
+    bool operator==(const Kick&) const = default;
+};
+// "/away [text]": no text means back.
+struct Away {
+    std::optional<std::string> text;
+    bool operator==(const Away&) const = default;
+};
+struct Notice {
+    std::string target;
+    std::string text;
+    bool operator==(const Notice&) const = default;
+};
+struct Wallops {
+    std::string text;
+    bool operator==(const Wallops&) const = default;
+};
+struct Kill {
+    std::string nick;
+    std::string reason;
+    bool operator==(const Kill&) const = default;
+};
+
+using InputCommand = std::variant<Empty, Help, Quit, Join, Part, Msg, Whois, Raw, Say, Me, List, Topic, Kick, Away,
+                                  Notice, Wallops, Kill>;
 
 // What the user submitted in the input line. Never fails.
 [[nodiscard]] InputCommand parse_input(std::string_view line);

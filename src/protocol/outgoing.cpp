@@ -62,6 +62,27 @@ OutgoingMessage build_part(std::string channel, std::optional<std::string> reaso
     return with_trailing(new_outgoing_message("PART").push_param(std::move(channel)), std::move(reason));
 }
 
+OutgoingMessage build_topic(std::string channel, std::optional<std::string> text) {
+    return with_trailing(new_outgoing_message("TOPIC").push_param(std::move(channel)), std::move(text));
+}
+
+OutgoingMessage build_kick(std::string channel, std::string nick, std::optional<std::string> reason) {
+    return with_trailing(new_outgoing_message("KICK").push_param(std::move(channel)).push_param(std::move(nick)),
+                         std::move(reason));
+}
+
+OutgoingMessage build_away(std::optional<std::string> text) {
+    return with_trailing(new_outgoing_message("AWAY"), std::move(text));
+}
+
+OutgoingMessage build_kill(std::string nick, std::string reason) {
+    return with_trailing(new_outgoing_message("KILL").push_param(std::move(nick)), std::move(reason));
+}
+
+OutgoingMessage build_wallops(std::string text) {
+    return with_trailing(new_outgoing_message("WALLOPS"), std::move(text));
+}
+
 OutgoingMessage build_pong(std::string token) { return with_trailing(new_outgoing_message("PONG"), std::move(token)); }
 
 OutgoingMessage build_quit(std::optional<std::string> reason) {

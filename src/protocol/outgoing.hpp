@@ -40,6 +40,13 @@ struct OutgoingMessage {
 [[nodiscard]] OutgoingMessage build_action(std::string target, std::string_view text);
 [[nodiscard]] OutgoingMessage build_nick(std::string nick);
 [[nodiscard]] OutgoingMessage build_part(std::string channel, std::optional<std::string> reason);
+// Without a text it asks for the channel's topic; an empty text clears it.
+[[nodiscard]] OutgoingMessage build_topic(std::string channel, std::optional<std::string> text);
+[[nodiscard]] OutgoingMessage build_kick(std::string channel, std::string nick, std::optional<std::string> reason);
+// Without a text it marks the user as back.
+[[nodiscard]] OutgoingMessage build_away(std::optional<std::string> text);
+[[nodiscard]] OutgoingMessage build_kill(std::string nick, std::string reason);
+[[nodiscard]] OutgoingMessage build_wallops(std::string text);
 // The token always goes as the trailing parameter.
 [[nodiscard]] OutgoingMessage build_pong(std::string token);
 [[nodiscard]] OutgoingMessage build_quit(std::optional<std::string> reason);

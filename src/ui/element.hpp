@@ -324,6 +324,7 @@ struct TextInput : Widget<TextInputProps, Msg> {
     VELORIN_UI_SETTER(TextInput, width, Length, width)
     VELORIN_UI_SETTER(TextInput, padding, Padding, padding)
     VELORIN_UI_SETTER(TextInput, style, std::optional<TextInputStyle>, style)
+    VELORIN_UI_SETTER(TextInput, focus_request, std::uint64_t, focus_request)
 
     // Every edit sends fn's message for the whole new text; without it the input is read-only.
     template <class M>

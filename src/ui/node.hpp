@@ -63,6 +63,10 @@ struct TextInputProps {
     bool enabled = false;
     // Whether Enter submits; without a submit message Enter is passed on.
     bool submits = false;
+    // Asks for the keyboard focus, as a count the application only raises:
+    // the input takes the focus when the count passes every one met before,
+    // so each request is met once and the user's later clicks stand. 0 asks nothing.
+    std::uint64_t focus_request = 0;
 
     bool operator==(const TextInputProps&) const = default;
 };

@@ -44,6 +44,15 @@ TEST(ExecuteCommand, WritesOneLinePerCommand) {
         {"raw line as typed", C::Raw{"  MODE #a +m  "}, "  MODE #a +m  \r\n"},
         {"quit", C::Quit{"bye"}, "QUIT :bye\r\n"},
         {"list", C::List{}, "LIST\r\n"},
+        {"topic set", C::Topic{"#a", "new topic words"}, "TOPIC #a :new topic words\r\n"},
+        {"topic asked", C::Topic{"#a", std::nullopt}, "TOPIC #a\r\n"},
+        {"kick with reason", C::Kick{"#a", "bob", "some reason"}, "KICK #a bob :some reason\r\n"},
+        {"kick without reason", C::Kick{"#a", "bob", std::nullopt}, "KICK #a bob\r\n"},
+        {"away", C::Away{"gone for lunch"}, "AWAY :gone for lunch\r\n"},
+        {"back", C::Away{std::nullopt}, "AWAY\r\n"},
+        {"notice", C::Notice{"bob", "two words"}, "NOTICE bob :two words\r\n"},
+        {"kill", C::Kill{"bob", "spam and more"}, "KILL bob :spam and more\r\n"},
+        {"wallops", C::Wallops{"back in five"}, "WALLOPS :back in five\r\n"},
         {"longest message of one line", C::ChannelMessage{"#a", std::string(421, 'x')},
          "PRIVMSG #a :" + std::string(421, 'x') + "\r\n"},
     };
@@ -79,6 +88,20 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         {C::Raw{std::string(511, 'a')}, "raw line too long"},
         {C::Quit{"\t"}, "quit reason cannot be empty"},
         {C::Quit{"a\nb"}, "quit reason cannot contain newlines"},
+        {C::Topic{"", "words"}, "channel cannot be empty"},
+        {C::Topic{"#a", " "}, "topic cannot be empty"},
+        {C::Topic{"#a", "new\r\nQUIT"}, "topic cannot contain newlines"},
+        {C::Kick{"#a", " ", "why"}, "nick cannot be empty"},
+        {C::Kick{"#a\n", "bob", std::nullopt}, "channel cannot contain newlines"},
+        {C::Kick{"#a", "bob", "a\nb"}, "kick reason cannot contain newlines"},
+        {C::Away{""}, "away message cannot be empty"},
+        {C::Away{"out\nQUIT"}, "away message cannot contain newlines"},
+        {C::Notice{"", "hi"}, "target cannot be empty"},
+        {C::Notice{"bob", "\t"}, "notice cannot be empty"},
+        {C::Notice{"bob", "one\ntwo"}, "notice cannot contain newlines"},
+        {C::Kill{"bob", ""}, "kill reason cannot be empty"},
+        {C::Kill{"bob\r", "x"}, "nick cannot contain newlines"},
+        {C::Wallops{" "}, "wallops message cannot be empty"},
         {C::Disconnect{}, "disconnect is not a session command"},
     };
     for (const auto& c : cases) {
@@ -140,6 +163,32 @@ TEST(ExecuteCommand, EchoesOwnMessagesLocally) {
     EXPECT_EQ(message->back(), ClientEvent(event::PrivateMessage{"user", "hello", "bob"}));
 }
 
+TEST(ExecuteCommand, EchoesOwnNoticesAsNoticeLines) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
+
+    auto channel = s.session.execute_command(C::Notice{"#a", "hello all"});
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(*channel, (std::vector<ClientEvent>{event::LineSent{"NOTICE #a :hello all"},
+                                                  event::ChannelNotice{"#a", "user", "hello all"}}))
+        << test::describe(*channel);
+    const MessageEntry& in_channel = find_channel(s.session.state, "#a")->messages.back();
+    EXPECT_EQ(in_channel.sender, "user");
+    EXPECT_EQ(in_channel.text, "hello all");
+    EXPECT_TRUE(in_channel.notice);
+    EXPECT_FALSE(in_channel.action);
+    EXPECT_EQ(in_channel.kind, LineKind::Own);
+
+    auto private_notice = s.session.execute_command(C::Notice{"bob", "two words"});
+    ASSERT_TRUE(private_notice);
+    EXPECT_EQ(private_notice->back(), ClientEvent(event::PrivateNotice{"user", "two words", "bob"}));
+    const PrivateConversation* bob = find_private(s.session.state, "bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->messages.back().sender, "user");
+    EXPECT_TRUE(bob->messages.back().notice);
+    EXPECT_EQ(bob->messages.back().kind, LineKind::Own);
+}
+
 TEST(ExecuteCommand, LeavesTheEchoToTheServerWhenItEchoes) {
     ScriptedSession s;
     ASSERT_TRUE(s.receive("CAP * LS :echo-message"));
@@ -147,7 +196,11 @@ TEST(ExecuteCommand, LeavesTheEchoToTheServerWhenItEchoes) {
     auto events = s.session.execute_command(C::ChannelMessage{"#a", "hi"});
     ASSERT_TRUE(events);
     EXPECT_EQ(*events, std::vector<ClientEvent>{event::LineSent{"PRIVMSG #a :hi"}}) << test::describe(*events);
+    auto notice = s.session.execute_command(C::Notice{"bob", "hi"});
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, std::vector<ClientEvent>{event::LineSent{"NOTICE bob :hi"}}) << test::describe(*notice);
     EXPECT_EQ(find_channel(s.session.state, "#a"), nullptr);
+    EXPECT_EQ(find_private(s.session.state, "bob"), nullptr);
 }
 
 TEST(ExecuteCommand, AFailedWriteEchoesNothing) {
@@ -198,6 +251,8 @@ TEST(ExecuteCommand, SplitsALongMessageIntoLinesTheServerRelaysWhole) {
         {"channel message", C::ChannelMessage{"#a", words}, words, "PRIVMSG #a :", "\r\n"},
         {"private message", C::PrivateMessage{"bob", words}, words, "PRIVMSG bob :", "\r\n"},
         {"action", C::Action{"#a", words}, words, "PRIVMSG #a :\x01" "ACTION ", "\x01\r\n"},
+        {"channel notice", C::Notice{"#a", words}, words, "NOTICE #a :", "\r\n"},
+        {"private notice", C::Notice{"bob", words}, words, "NOTICE bob :", "\r\n"},
         {"one byte over the budget", C::ChannelMessage{"#a", over}, over, "PRIVMSG #a :", "\r\n"},
     };
     for (const auto& c : cases) {
@@ -226,7 +281,11 @@ TEST(ExecuteCommand, SplitsALongMessageIntoLinesTheServerRelaysWhole) {
         const PrivateConversation* bob = find_private(s.session.state, "bob");
         const MessageHistory& history = channel ? channel->messages : bob->messages;
         std::vector<std::string> echoed;
-        for (const MessageEntry& line : history) echoed.push_back(line.text);
+        for (const MessageEntry& line : history) {
+            echoed.push_back(line.text);
+            EXPECT_EQ(line.notice, c.start.starts_with("NOTICE"));
+            EXPECT_EQ(line.kind, LineKind::Own);
+        }
         EXPECT_EQ(echoed, pieces);
     }
 }

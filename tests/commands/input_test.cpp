@@ -9,11 +9,13 @@ namespace velorin::commands {
 
 // Names the kind on failure instead of printing the variant's bytes.
 void PrintTo(const InputCommand& command, std::ostream* os) {
-    static constexpr const char* kinds[] = {"Empty", "Help", "Quit", "Join", "Part", "Msg",
-                                            "Whois", "Raw",  "Say",  "Me",   "List"};
+    static constexpr const char* kinds[] = {"Empty", "Help", "Quit",   "Join",    "Part",  "Msg",
+                                            "Whois", "Raw",  "Say",    "Me",      "List",  "Topic",
+                                            "Kick",  "Away", "Notice", "Wallops", "Kill"};
+    const auto optional = [](const std::optional<std::string>& text) { return text.value_or("<none>"); };
     *os << kinds[command.index()];
     std::visit(
-        [os](const auto& fields) {
+        [os, &optional](const auto& fields) {
             using T = std::decay_t<decltype(fields)>;
             if constexpr (std::is_same_v<T, Quit>) *os << "(" << fields.reason << ")";
             else if constexpr (std::is_same_v<T, Join>) *os << "(" << fields.channel << ")";
@@ -22,7 +24,15 @@ void PrintTo(const InputCommand& command, std::ostream* os) {
             else if constexpr (std::is_same_v<T, Msg>) *os << "(" << fields.target << ", " << fields.text << ")";
             else if constexpr (std::is_same_v<T, Whois>) *os << "(" << fields.nick << ")";
             else if constexpr (std::is_same_v<T, Raw>) *os << "(" << fields.line << ")";
-            else if constexpr (std::is_same_v<T, Say> || std::is_same_v<T, Me>) *os << "(" << fields.text << ")";
+            else if constexpr (std::is_same_v<T, Say> || std::is_same_v<T, Me> || std::is_same_v<T, Wallops>)
+                *os << "(" << fields.text << ")";
+            else if constexpr (std::is_same_v<T, Topic>)
+                *os << "(" << optional(fields.channel) << ", " << optional(fields.text) << ")";
+            else if constexpr (std::is_same_v<T, Kick>)
+                *os << "(" << optional(fields.channel) << ", " << fields.nick << ", " << optional(fields.reason) << ")";
+            else if constexpr (std::is_same_v<T, Away>) *os << "(" << optional(fields.text) << ")";
+            else if constexpr (std::is_same_v<T, Notice>) *os << "(" << fields.target << ", " << fields.text << ")";
+            else if constexpr (std::is_same_v<T, Kill>) *os << "(" << fields.nick << ", " << fields.reason << ")";
         },
         command);
 }
@@ -76,6 +86,32 @@ const InputCase input_cases[] = {
     {"/LIST", List{}},
     {"/list >10", List{}},
     {"/joinx #a", Raw{"joinx #a"}},
+    // The free-text commands keep every word of their last parameter.
+    {"/topic #c new  topic words ", Topic{"#c", "new  topic words"}},
+    {"/TOPIC new topic words", Topic{std::nullopt, "new topic words"}},
+    {"/topic #c", Topic{"#c", std::nullopt}},
+    {"/topic", Topic{}},
+    {"/topic  ", Topic{}},
+    {"/topic &local words", Topic{std::nullopt, "&local words"}},
+    {"/kick #c bob some reason", Kick{"#c", "bob", "some reason"}},
+    {"/kick bob  some reason ", Kick{std::nullopt, "bob", "some reason"}},
+    {"/kick #c bob", Kick{"#c", "bob", std::nullopt}},
+    {"/kick bob", Kick{std::nullopt, "bob", std::nullopt}},
+    {"/kick #c", Kick{"#c", "", std::nullopt}},
+    {"/kick", Kick{}},
+    {"/away gone for  lunch ", Away{"gone for  lunch"}},
+    {"/away", Away{}},
+    {"/AWAY   ", Away{}},
+    {"/notice bob two words", Notice{"bob", "two words"}},
+    {"/notice #c  hello all ", Notice{"#c", "hello all"}},
+    {"/notice bob", Empty{}},
+    {"/notice", Empty{}},
+    {"/wallops back in five", Wallops{"back in five"}},
+    {"/wallops", Empty{}},
+    {"/kill bob spam and more", Kill{"bob", "spam and more"}},
+    {"/kill bob", Empty{}},
+    {"/kill", Empty{}},
+    {"/topicx #c words", Raw{"topicx #c words"}},
     {"/méé x", Raw{"méé x"}},
 };
 

@@ -11,6 +11,7 @@
 #include "support/test_certificates.hpp"
 #include "ui/qt/text.hpp"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 
@@ -102,7 +103,12 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
         QString("localhost:%1 / %2").arg(tls ? server_.tls_port() : server_.wss_port()).arg(tls ? "TLS TCP" : "WSS");
     EXPECT_TRUE(client.shows(server)) << joined(client.texts());
 
+    // Typing goes to the composer after Connect, wherever the focus was.
+    ASSERT_TRUE(client.input(tr(TextKey::Nick)));
+    QTest::mouseClick(client.input(tr(TextKey::Nick))->line_edit(), Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(connect(client, "2"));
+    ASSERT_TRUE(client.composer());
+    EXPECT_EQ(QApplication::focusWidget(), client.composer()->line_edit());
     // #demo is active: its users panel lists both members, the operator first.
     EXPECT_TRUE(client.button("@Watcher")) << joined(client.texts());
     EXPECT_TRUE(client.button("DemoUser")) << joined(client.texts());
@@ -151,8 +157,11 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     EXPECT_NE(part->find("#side"), std::string::npos) << *part;
     EXPECT_TRUE(wait_until([&] { return client.button("#side") == nullptr; }, 10s)) << joined(client.texts());
 
-    // Back in #demo the missed line shows and the count is gone.
+    // Back in #demo the missed line shows and the count is gone; the click
+    // on the sidebar leaves the keyboard in the composer, not the join field.
+    QTest::mouseClick(client.input(tr(TextKey::ChannelPlaceholder))->line_edit(), Qt::LeftButton);
     ASSERT_TRUE(client.press("#demo"));
+    EXPECT_EQ(QApplication::focusWidget(), client.composer()->line_edit());
     EXPECT_TRUE(wait_until([&] { return client.shows("said while you looked away"); }, 5s)) << joined(client.texts());
     EXPECT_FALSE(client.button_texts("#demo").contains("1")) << joined(client.button_texts("#demo"));
 
@@ -186,6 +195,78 @@ INSTANTIATE_TEST_SUITE_P(Transports, ChatThroughTheWindow, ::testing::Values("De
                          [](const auto& info) {
                              return std::string(info.param) == "Demo TLS" ? std::string("Tls") : std::string("Wss");
                          });
+
+using FreeTextCommands = ClientAgainstServer;
+
+// Each command typed in the composer reaches the server with every word of its
+// text: the second user reads it, or the server answers it as given.
+TEST_F(FreeTextCommands, ReachTheServerWhole) {
+    test::IrcTestClient watcher(server_.plain_port());
+    ASSERT_NO_FATAL_FAILURE(watcher_joins(watcher));
+    test::IrcTestClient bystander(server_.plain_port());
+    ASSERT_TRUE(bystander.register_as("Bystander"));
+    ASSERT_TRUE(bystander.send_line("JOIN #demo"));
+    ASSERT_TRUE(bystander.read_until(" 366 "));
+
+    ClientWindow client(demo_config());
+    ASSERT_NO_FATAL_FAILURE(connect(client, "3"));
+    ASSERT_TRUE(watcher.send_line("MODE #demo +o DemoUser"));
+    ASSERT_TRUE(wait_until([&] { return client.button("@DemoUser") != nullptr; }, 10s)) << joined(client.texts());
+    const auto logged = [&](std::string_view part) {
+        const auto& log = client.state().tech_log;
+        return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+
+    ASSERT_TRUE(client.say("/topic a topic of  several words"));
+    auto topic = watcher.read_until(" TOPIC #demo ");
+    ASSERT_TRUE(topic) << tech_log(client);
+    EXPECT_TRUE(topic->ends_with(" TOPIC #demo :a topic of  several words")) << *topic;
+
+    ASSERT_TRUE(client.say("/notice Watcher two words"));
+    auto notice = watcher.read_until(" NOTICE Watcher ");
+    ASSERT_TRUE(notice) << tech_log(client);
+    EXPECT_TRUE(notice->ends_with(" NOTICE Watcher :two words")) << *notice;
+    // The server's echo files it in the conversation with Watcher, as a notice of the user's.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const client::PrivateConversation* chat = client::find_private(client.state().snapshot, "Watcher");
+            return chat && !chat->messages.empty() && chat->messages.back().notice &&
+                   chat->messages.back().sender == "DemoUser" && chat->messages.back().text == "two words";
+        },
+        10s));
+
+    ASSERT_TRUE(client.say("/away gone for lunch"));
+    EXPECT_TRUE(wait_until([&] { return logged(" 306 DemoUser "); }, 10s)) << tech_log(client);
+    ASSERT_TRUE(watcher.send_line("WHOIS DemoUser"));
+    auto away = watcher.read_until(" 301 ");
+    ASSERT_TRUE(away);
+    EXPECT_TRUE(away->ends_with(" DemoUser :gone for lunch")) << *away;
+    ASSERT_TRUE(client.say("/away"));
+    EXPECT_TRUE(wait_until([&] { return logged(" 305 DemoUser "); }, 10s)) << tech_log(client);
+
+    ASSERT_TRUE(client.say("/kick Bystander out you go"));
+    auto kick = watcher.read_until(" KICK #demo ");
+    ASSERT_TRUE(kick) << tech_log(client);
+    EXPECT_TRUE(kick->ends_with(" KICK #demo Bystander :out you go")) << *kick;
+
+    // The operators' commands, once the client is one.
+    ASSERT_TRUE(client.say(QString("/raw OPER %1 %2").arg(test::InspircdServer::oper_name,
+                                                         test::InspircdServer::oper_password)));
+    ASSERT_TRUE(wait_until([&] { return logged(" 381 DemoUser "); }, 10s)) << tech_log(client);
+    ASSERT_TRUE(watcher.send_line("MODE Watcher +w"));
+    ASSERT_TRUE(watcher.read_until("MODE Watcher"));
+    ASSERT_TRUE(client.say("/wallops the server restarts at noon"));
+    auto wallops = watcher.read_until(" WALLOPS ");
+    ASSERT_TRUE(wallops) << tech_log(client);
+    EXPECT_TRUE(wallops->ends_with(" WALLOPS :the server restarts at noon")) << *wallops;
+
+    ASSERT_TRUE(client.say("/kill Bystander spam and more"));
+    auto killed = bystander.read_until("ERROR ");
+    ASSERT_TRUE(killed) << tech_log(client);
+    EXPECT_NE(killed->find("(spam and more)"), std::string::npos) << *killed;
+}
 
 using ServerOutage = ClientAgainstServer;
 

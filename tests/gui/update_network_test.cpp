@@ -111,6 +111,17 @@ TEST_F(NetworkActions, SubmittedLinesBecomeCommands) {
         {"/NAMES #a", Cmd::Raw{"NAMES #a"}},
         {"/part #b bye now", Cmd::Part{"#b", std::string("bye now")}},
         {"/list", Cmd::List{}},
+        // Free text goes whole, as the trailing parameter.
+        {"/topic new topic words", Cmd::Topic{"#a", std::string("new topic words")}},
+        {"/topic #b other words", Cmd::Topic{"#b", std::string("other words")}},
+        {"/topic", Cmd::Topic{"#a", std::nullopt}},
+        {"/kick bob some reason", Cmd::Kick{"#a", "bob", std::string("some reason")}},
+        {"/kick #b bob", Cmd::Kick{"#b", "bob", std::nullopt}},
+        {"/away gone for lunch", Cmd::Away{std::string("gone for lunch")}},
+        {"/away", Cmd::Away{std::nullopt}},
+        {"/notice bob two words", Cmd::Notice{"bob", "two words"}},
+        {"/wallops back in five", Cmd::Wallops{"back in five"}},
+        {"/kill bob spam and more", Cmd::Kill{"bob", "spam and more"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -120,7 +131,7 @@ TEST_F(NetworkActions, SubmittedLinesBecomeCommands) {
     }
     EXPECT_TRUE(state.channel_list_open);
     EXPECT_TRUE(state.closed_channels.contains("#b"));
-    EXPECT_EQ(state.input_history.back(), "/list");
+    EXPECT_EQ(state.input_history.back(), "/kill bob spam and more");
 }
 
 TEST_F(NetworkActions, PrivateBuffersGetPrivateMessages) {
@@ -143,8 +154,13 @@ TEST_F(NetworkActions, LinesThatCannotBeCarriedOutStayTyped) {
         {"hola", "no hay buffer activo"},
         {"/me waves", "no hay buffer activo"},
         {"/part", "no hay canal activo para /part"},
+        {"/topic new words", "no hay canal activo para /topic"},
+        {"/kick bob why", "no hay canal activo para /kick"},
+        {"/kick", "falta el nick para /kick"},
+        {"/kick #a", "falta el nick para /kick"},
         {"/raw   ", nullptr},
         {"/msg bob", nullptr},
+        {"/notice bob", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -159,6 +175,8 @@ TEST_F(NetworkActions, LinesThatCannotBeCarriedOutStayTyped) {
     state.active_buffer = BufferKey::private_chat("bob");
     submit("/part");
     EXPECT_EQ(state.tech_log.back(), "no hay canal activo para /part");
+    submit("/topic");
+    EXPECT_EQ(state.tech_log.back(), "no hay canal activo para /topic");
 
     // A line the session would refuse (a pasted text with line breaks, a raw
     // line too long) stays typed, with the session's reason in the log.
@@ -195,10 +213,11 @@ TEST_F(NetworkActions, WithoutAWorkerTheLineStaysAndTheReasonIsLogged) {
 }
 
 TEST_F(NetworkActions, HelpIsLoggedAndTheHistorySkipsRepeats) {
+    const std::string commands =
+        "/join /part /msg /me /notice /topic /kick /away /whois /list /wallops /kill /raw /quit /help";
     submit("/help");
     submit("/help");
-    EXPECT_EQ(state.tech_log, (std::vector<std::string>{"/join /part /msg /me /whois /raw /list",
-                                                        "/join /part /msg /me /whois /raw /list"}));
+    EXPECT_EQ(state.tech_log, (std::vector<std::string>{commands, commands}));
     EXPECT_EQ(state.input_history, std::vector<std::string>{"/help"});
 
     state.history_position = 0;
@@ -338,6 +357,52 @@ TEST_F(NetworkActions, SelectingABufferNeedsItToExist) {
     EXPECT_TRUE(state.activity.empty());
 }
 
+TEST_F(NetworkActions, ChoosingABufferAsksForTheComposersFocusAndNothingElseDoes) {
+    state.snapshot = snapshot_of({channel("#a"), channel("#b")}, {conversation("bob", 1)});
+    state.active_buffer = BufferKey::channel("#a");
+    constexpr ui::Modifiers ctrl{.control = true};
+    const auto ctrl_tab = M::Event{ui::KeyEvent{.key = ui::Key::Tab, .text = "", .modifiers = ctrl, .repeat = false}};
+    const auto tab = M::Event{ui::KeyEvent{.key = ui::Key::Tab, .text = "", .modifiers = {}, .repeat = false}};
+    struct Case {
+        const char* name;
+        std::vector<UiMessage> messages;
+        bool focus;
+    };
+    const Case cases[] = {
+        {"sidebar click", {M::SelectBuffer{BufferKey::channel("#b")}}, true},
+        {"users panel", {M::OpenPrivate{"carol"}}, true},
+        {"ctrl+tab", {ctrl_tab}, true},
+        {"join bar", {M::JoinInputChanged{"#new"}, M::JoinFromInput{}}, true},
+        {"join bar on a listed channel", {M::JoinInputChanged{"#a"}, M::JoinFromInput{}}, true},
+        {"channel list", {M::JoinChannel{"#listed"}}, true},
+        {"a buffer that does not exist", {M::SelectBuffer{BufferKey::channel("#gone")}}, false},
+        {"a blank nickname", {M::OpenPrivate{"  "}}, false},
+        {"a blank join bar", {M::JoinInputChanged{"  "}, M::JoinFromInput{}}, false},
+        {"typing", {M::InputChanged{"hola"}, M::JoinInputChanged{"#x"}, M::NicknameChanged{"ana"}}, false},
+        {"sending", {M::InputChanged{"hola"}, M::SubmitInput{}}, false},
+        {"tab alone", {tab}, false},
+        {"closing a buffer", {M::CloseBuffer{BufferKey::private_chat("bob")}}, false},
+        {"the tick and the panels", {M::Tick{}, M::ToggleChannelList{}, M::OpenSettings{}, M::ToggleTheme{}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = state.composer_focus;
+        for (const UiMessage& message : c.messages) {
+            update(state, message);
+        }
+        EXPECT_EQ(state.composer_focus, c.focus ? before + 1 : before);
+        state.settings_open = false;
+    }
+
+    // A join that could not be asked for chose no buffer.
+    state.session.reset();
+    const std::uint64_t before = state.composer_focus;
+    update(state, M::JoinInputChanged{"#offline"});
+    update(state, M::JoinFromInput{});
+    update(state, M::JoinChannel{"#offline"});
+    EXPECT_EQ(state.composer_focus, before);
+}
+
 TEST_F(NetworkActions, ListingOpensThePanelEvenWithoutAWorker) {
     update(state, M::ListChannels{});
     EXPECT_EQ(worker.received(), Commands{Cmd::List{}});
@@ -432,6 +497,7 @@ TEST_F(Connect, ReportsWhyItCannotStart) {
     state.config.reset();
     update(state, M::Connect{});
 
+    EXPECT_EQ(state.composer_focus, 0u);
     EXPECT_EQ(state.tech_log, (std::vector<std::string>{"red no encontrada: Nowhere",
                                                         config::format_config_error(config::NoServers{}),
                                                         "configuración no disponible"}));
@@ -472,6 +538,7 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#a", "#b"}));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_EQ(state.tech_log.back(), "conectando");
+    EXPECT_EQ(state.composer_focus, 1u);
     ASSERT_TRUE(state.session.has_value());
 
     // Nothing listens on the port: the worker reports the failure and waits.

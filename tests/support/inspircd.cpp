@@ -107,6 +107,11 @@ std::optional<std::string> InspircdServer::launch(bool keep_ports) {
                   " recvq=\"65536\" softsendq=\"65536\" hardsendq=\"1048576\">\n"
                // A PING before registration that must be answered, as many networks send.
                << "<waitpong sendsnotice=\"no\" killonbadreply=\"yes\">\n"
+               // One operator account, for the commands only operators may give.
+               << "<class name=\"everything\" commands=\"*\" privs=\"*\" usermodes=\"*\" chanmodes=\"*\">\n"
+               << "<type name=\"Tester\" classes=\"everything\">\n"
+               << "<oper name=\"" << oper_name << "\" password=\"" << oper_password
+               << "\" host=\"*@*\" type=\"Tester\">\n"
                << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
                << "<options syntaxhints=\"no\">\n";
         config.close();

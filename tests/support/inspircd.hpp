@@ -46,6 +46,10 @@ public:
 
     [[nodiscard]] std::string log() const;
 
+    // An operator account any client may log in to with OPER.
+    static constexpr const char* oper_name = "tester";
+    static constexpr const char* oper_password = "tester-password";
+
 private:
     std::optional<std::string> launch(bool keep_ports);
 

@@ -178,6 +178,43 @@ TEST(QtWindow, ChangedTextIsWrittenInPlace) {
     EXPECT_EQ(h.window().renderer().widgets_created(), created);
 }
 
+// "Ask" raises the focus request of the "asks" input; typing into "other"
+// rebuilds "asks" inside a container, a widget made anew with the same request.
+Element<Msg> focus_form(const State& s) {
+    auto asks = text_input("asks", "").on_input(&typed).focus_request(static_cast<std::uint64_t>(s.version));
+    Element<Msg> last = s.input.empty() ? Element<Msg>(std::move(asks)) : Element<Msg>(container(std::move(asks)));
+    return column(text_input("other", s.input).on_input(&typed), button(text("Ask")).on_press(Msg{Pressed{1}}),
+                  button(text("Other")).on_press(Msg{Pressed{2}}), std::move(last))
+        .spacing(8);
+}
+
+TEST(QtWindow, AnInputTakesTheFocusOnceForEachNewRequest) {
+    Harness h(focus_form, [](State& s, const Msg& m) {
+        if (m == Msg{Pressed{1}}) ++s.version;
+    });
+    QLineEdit* other = h.input("other")->line_edit();
+    QTest::mouseClick(other, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), other);
+
+    QTest::mouseClick(h.button("Ask"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), h.input("asks")->line_edit());
+
+    // The user's own click elsewhere stands through later frames, and through
+    // the input being made again.
+    QTest::mouseClick(other, Qt::LeftButton);
+    QTest::mouseClick(h.button("Other"), Qt::LeftButton);
+    InputView* before = h.input("asks");
+    QTest::keyClicks(other, "typed");
+    QApplication::processEvents();
+    ASSERT_NE(h.input("asks"), before);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_EQ(other->text(), "typed");
+
+    // A new request reaches the new widget.
+    QTest::mouseClick(h.button("Ask"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), h.input("asks")->line_edit());
+}
+
 TEST(QtWindow, MarkupIsShownAsPlainText) {
     const std::string markup = "<b>x</b> <img src=\"file:///etc/passwd\"> &amp;";
     Harness h([&](const State&) -> Element<Msg> {

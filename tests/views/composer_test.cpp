@@ -45,6 +45,7 @@ TEST(Composer, PlaceholderAndSendFollowTheBufferAndTheSession) {
             state.theme_mode = mode;
             state.active_buffer = c.buffer;
             state.input = "draft";
+            state.composer_focus = 3;
             if (c.session) attach_session(state);
             El composer = view_composer(state);
             const Node& root = composer.node();
@@ -54,6 +55,8 @@ TEST(Composer, PlaceholderAndSendFollowTheBufferAndTheSession) {
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->as<ui::TextInputProps>().value, "draft");
             EXPECT_EQ(field->as<ui::TextInputProps>().style, text_input_style(mode));
+            // The backend gives it the keyboard when the request grows.
+            EXPECT_EQ(field->as<ui::TextInputProps>().focus_request, 3u);
             EXPECT_EQ(input(composer, *field, "draft!"), UiMessage(UiMessage::InputChanged{"draft!"}));
             EXPECT_EQ(submit(composer, *field), UiMessage(UiMessage::SubmitInput{}));
 

@@ -158,6 +158,9 @@ struct AppState {
     std::optional<std::size_t> history_position;
     std::string draft;
     std::string join_input;
+    // Grows each time the user picks where to type (Connect, choosing a
+    // buffer); the composer takes the keyboard focus when it changes.
+    std::uint64_t composer_focus = 0;
     std::string channel_filter;
     std::vector<std::string> tech_log;
     // At most one per subject (the connection, each of the two files), newest last.
@@ -178,6 +181,9 @@ struct AppState {
     // leaves it, so the window is not built again for nothing.
     std::uint64_t revision = 0;
 };
+
+// The user picked where to type next: the composer.
+inline void request_composer_focus(AppState& state) { ++state.composer_focus; }
 
 // One message to update: a user action from the views, a key press or the timer.
 // Alternatives are nested so they read as UiMessage::Connect and so on.

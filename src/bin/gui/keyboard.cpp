@@ -150,6 +150,7 @@ void cycle_buffer(AppState& state, int step) {
     state.active_buffer = buffers[static_cast<std::size_t>(next)];
     reset_completion(state);
     state.activity.erase(*state.active_buffer);
+    request_composer_focus(state);
 }
 
 }  // namespace velorin::gui

@@ -11,12 +11,17 @@
 #include "util/text.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace velorin::gui {
 
 namespace {
 
 using client::SessionCommand;
+
+// What /help lists: every command the input line knows.
+constexpr std::string_view input_commands =
+    "/join /part /msg /me /notice /topic /kick /away /whois /list /wallops /kill /raw /quit /help";
 
 // Line counts survive the history's 1000-line trim, so a long conversation
 // still reopens when new lines arrive.
@@ -123,13 +128,48 @@ bool act(AppState& state, std::string text) {
     return send_session_command(state, SessionCommand::Action{state.active_buffer->name, std::move(text)});
 }
 
+// The channel a command names, else the active channel; without either the
+// command is refused with a log line.
+std::optional<std::string> command_channel(AppState& state, const std::optional<std::string>& given,
+                                           std::string_view command) {
+    if (given) {
+        return normalize_channel(*given);
+    }
+    if (state.active_buffer && state.active_buffer->kind == BufferKind::Channel) {
+        return state.active_buffer->name;
+    }
+    push_log_line(state, concat({"no hay canal activo para ", command}));
+    return std::nullopt;
+}
+
+bool topic_from_input(AppState& state, commands::Topic& topic) {
+    std::optional<std::string> channel = command_channel(state, topic.channel, "/topic");
+    if (!channel) {
+        return false;
+    }
+    return send_session_command(state, SessionCommand::Topic{std::move(*channel), std::move(topic.text)});
+}
+
+bool kick_from_input(AppState& state, commands::Kick& kick) {
+    if (kick.nick.empty()) {
+        push_log_line(state, "falta el nick para /kick");
+        return false;
+    }
+    std::optional<std::string> channel = command_channel(state, kick.channel, "/kick");
+    if (!channel) {
+        return false;
+    }
+    SessionCommand::Kick command{std::move(*channel), std::move(kick.nick), std::move(kick.reason)};
+    return send_session_command(state, std::move(command));
+}
+
 // Carries out one parsed input line; true when the line is done with.
 bool run_input_command(AppState& state, commands::InputCommand command) {
     return std::visit(
         Overloaded{
             [&](commands::Empty&) { return false; },
             [&](commands::Help&) {
-                push_log_line(state, "/join /part /msg /me /whois /raw /list");
+                push_log_line(state, std::string(input_commands));
                 return true;
             },
             [&](commands::Quit& c) { return send_session_command(state, SessionCommand::Quit{std::move(c.reason)}); },
@@ -152,6 +192,18 @@ bool run_input_command(AppState& state, commands::InputCommand command) {
             [&](commands::List&) {
                 state.channel_list_open = true;
                 return send_session_command(state, SessionCommand::List{});
+            },
+            [&](commands::Topic& c) { return topic_from_input(state, c); },
+            [&](commands::Kick& c) { return kick_from_input(state, c); },
+            [&](commands::Away& c) { return send_session_command(state, SessionCommand::Away{std::move(c.text)}); },
+            [&](commands::Notice& c) {
+                return send_session_command(state, SessionCommand::Notice{std::move(c.target), std::move(c.text)});
+            },
+            [&](commands::Wallops& c) {
+                return send_session_command(state, SessionCommand::Wallops{std::move(c.text)});
+            },
+            [&](commands::Kill& c) {
+                return send_session_command(state, SessionCommand::Kill{std::move(c.nick), std::move(c.reason)});
             },
         },
         command);
@@ -275,6 +327,7 @@ void connect(AppState& state) {
         state.active_buffer = BufferKey::channel(network.auto_join.front());
     }
     state.session = spawn_session(std::move(network));
+    request_composer_focus(state);
     push_log_line(state, "conectando");
 }
 
@@ -294,7 +347,16 @@ void disconnect(AppState& state) {
 void select_buffer(AppState& state, const BufferKey& key) {
     if (buffer_exists(state, key)) {
         activate(state, key);
+        request_composer_focus(state);
     }
+}
+
+void choose_private(AppState& state, std::string nick) {
+    if (is_blank(nick)) {
+        return;
+    }
+    open_private(state, std::move(nick));
+    request_composer_focus(state);
 }
 
 void join_from_input(AppState& state) {
@@ -302,8 +364,16 @@ void join_from_input(AppState& state) {
     if (typed.empty()) {
         return;
     }
-    join_channel(state, typed);
+    if (join_channel(state, typed)) {
+        request_composer_focus(state);
+    }
     state.join_input.clear();
+}
+
+void join_listed_channel(AppState& state, std::string channel) {
+    if (join_channel(state, std::move(channel))) {
+        request_composer_focus(state);
+    }
 }
 
 void close_buffer(AppState& state, const BufferKey& key) {

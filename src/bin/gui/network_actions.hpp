@@ -19,8 +19,12 @@ void open_private(AppState& state, std::string nick);
 
 void connect(AppState& state);
 void disconnect(AppState& state);
+// Choosing a buffer (here, from the users panel, the join bar or the channel
+// list) moves the keyboard focus to the composer.
 void select_buffer(AppState& state, const BufferKey& key);
+void choose_private(AppState& state, std::string nick);
 void join_from_input(AppState& state);
+void join_listed_channel(AppState& state, std::string channel);
 void close_buffer(AppState& state, const BufferKey& key);
 void change_input(AppState& state, std::string text);
 void submit_input(AppState& state);

@@ -124,9 +124,18 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
                 case NodeKind::Container:
                     static_cast<ContainerView*>(rn.widget)->set_props(node.as<ContainerProps>());
                     break;
-                case NodeKind::TextInput:
-                    static_cast<InputView*>(rn.widget)->set_props(node.as<TextInputProps>(), node.handler);
+                case NodeKind::TextInput: {
+                    const auto& input = node.as<TextInputProps>();
+                    auto* view = static_cast<InputView*>(rn.widget);
+                    view->set_props(input, node.handler);
+                    // Kept by the renderer, not the widget: an input made again
+                    // (another layout, a dialog opened) does not ask twice.
+                    if (input.focus_request > focus_granted_) {
+                        focus_granted_ = input.focus_request;
+                        view->line_edit()->setFocus(Qt::OtherFocusReason);
+                    }
                     break;
+                }
                 case NodeKind::PickList:
                     static_cast<PickListView*>(rn.widget)->set_props(node.as<PickListProps>(), node.handler);
                     break;

@@ -87,6 +87,8 @@ private:
     bool syncing_ = false;
     std::size_t created_ = 0;
     std::size_t writes_ = 0;
+    // The highest focus request an input has been given the focus for.
+    std::uint64_t focus_granted_ = 0;
 };
 
 }  // namespace velorin::ui::qt

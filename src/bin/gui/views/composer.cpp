@@ -33,6 +33,7 @@ El view_composer(const AppState& state) {
 
     auto input = ui::text_input(std::move(placeholder), state.input)
                      .style(text_input_style(state.theme_mode))
+                     .focus_request(state.composer_focus)
                      .on_input(&msg_input_changed)
                      .on_submit(UiMessage(UiMessage::SubmitInput{}));
     auto send = ui::button(ui::text(tr(state, TextKey::Send))
