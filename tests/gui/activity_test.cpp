@@ -104,7 +104,7 @@ TEST(TrackActivity, OnlyLinesFromOthersCount) {
     Buffer buffer;
     track(state, chan, buffer, elsewhere);
     buffer.add(line("bob: my own echo", LineKind::Own));
-    buffer.add(line("bob joined", LineKind::System));
+    buffer.add(client::new_event_line(client::LineEvent::Topic, "ana", "bob: a topic, no words to bob", "0"));
     buffer.add(line("bob: from ana"));
     track(state, chan, buffer, elsewhere);
     EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
@@ -174,7 +174,7 @@ TEST(MentionsMe, UsesTheSnapshotNickElseTheNicknameField) {
     state.nickname_input = "  Bob ";
     EXPECT_TRUE(mentions_me(state, line("hey bob")));
     EXPECT_FALSE(mentions_me(state, line("hey bob", LineKind::Own)));
-    EXPECT_FALSE(mentions_me(state, line("hey bob", LineKind::System)));
+    EXPECT_FALSE(mentions_me(state, client::new_event_line(client::LineEvent::Topic, "ana", "hey bob", "0")));
 
     state.snapshot.nick = "carol";
     EXPECT_FALSE(mentions_me(state, line("hey bob")));
