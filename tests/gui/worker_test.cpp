@@ -416,7 +416,8 @@ TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn
     EXPECT_EQ(waiting.messages.back().event, client::LineEvent::ConnectionLost);
     EXPECT_TRUE(channel_in(lost.back(), "#velorin")->rejoin);
 
-    // Meanwhile a message is refused; closing #velorin is carried out on the kept state.
+    // Meanwhile a message is refused; closing #velorin is carried out on the
+    // kept state, and a join is asked for at the return.
     ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#keyed", "lost?"}));
     auto refused = take_until(handle, [](const WorkerEvent& e) {
         return std::holds_alternative<WorkerEvent::CommandFailed>(e.value);
@@ -427,12 +428,14 @@ TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn
         return std::holds_alternative<WorkerEvent::Snapshot>(e.value) && !channel_in(e, "#velorin");
     });
     ASSERT_NE(channel_in(closed.back(), "#keyed"), nullptr);
+    ASSERT_TRUE(handle.send(client::SessionCommand::Join{{{"#later"}}}));
 
     // Up again: joined again with the key (the configured #velorin too), the history kept.
     if (auto problem = server_.restart()) GTEST_FAIL() << *problem;
-    auto back = take_until(handle, [](const WorkerEvent& e) { return joined_in(e, "#keyed"); }, 40s);
+    auto back = take_until(
+        handle, [](const WorkerEvent& e) { return joined_in(e, "#keyed") && joined_in(e, "#later"); }, 40s);
     EXPECT_TRUE(std::any_of(back.begin(), back.end(),
-                            [](const WorkerEvent& e) { return batch_sent(e, "JOIN #keyed,#velorin sesame"); }));
+                            [](const WorkerEvent& e) { return batch_sent(e, "JOIN #keyed,#velorin,#later sesame"); }));
     const client::ChannelState& keyed = *channel_in(back.back(), "#keyed");
     EXPECT_EQ(keyed.key, "sesame");
     // ..., what was said, the loss, the return, the user's join.
