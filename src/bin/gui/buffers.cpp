@@ -1,7 +1,6 @@
 #include "bin/gui/buffers.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 namespace velorin::gui {
 
