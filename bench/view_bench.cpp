@@ -1,7 +1,7 @@
 // One keystroke in the composer (update, view, render and paint of the whole
-// client window) with an active buffer of 10 lines and of 1240 lines (a full
-// history and a full set of the GUI's own lines): the long buffer should cost
-// at most a few times the short one.
+// client window) with an active buffer of 10 lines and of 1000 lines (a full
+// history, joins among the messages): the long buffer should cost at most a
+// few times the short one.
 #include "bin/gui/app_state.hpp"
 #include "bin/gui/boot.hpp"
 #include "bin/gui/update.hpp"
@@ -30,8 +30,6 @@ namespace client = velorin::client;
 namespace config = velorin::config;
 using gui::UiMessage;
 
-constexpr std::size_t local_lines = gui::local_lines_cap;
-
 // A connected-looking client: a few networks, channels and conversations, a
 // filled technical log, and the active channel holding `lines` lines.
 gui::AppState busy_state(std::size_t lines) {
@@ -48,16 +46,20 @@ gui::AppState busy_state(std::size_t lines) {
     state.nickname_input = "velorin";
     state.snapshot.nick = "velorin";
 
-    const std::size_t history = lines > local_lines ? lines - local_lines : lines;
-    const std::size_t own = lines - history;
     for (int c = 0; c < 12; ++c) {
         client::ChannelState channel("#channel-" + std::to_string(c));
         for (int m = 0; m < 40; ++m) {
             channel.merge_names_member({"member" + std::to_string(m), m < 3 ? "@" : m < 8 ? "+" : ""});
         }
         channel.topic = "Topic of channel " + std::to_string(c);
-        const std::size_t count = c == 0 ? history : 20;
+        const std::size_t count = c == 0 ? lines : 20;
         for (std::size_t i = 0; i < count; ++i) {
+            // One line in six is a join, told in words when the row is built.
+            if (i % 6 == 5) {
+                channel.messages.push(client::new_event_line(client::LineEvent::Join, "member" + std::to_string(i),
+                                                             {}, std::to_string(1700000000 + i)));
+                continue;
+            }
             channel.messages.push(client::MessageEntry{"member" + std::to_string(i % 17),
                                                        "line " + std::to_string(i) + " of the buffer, with some words to wrap",
                                                        std::to_string(1700000000 + i), i % 50 == 0, i % 70 == 0,
@@ -65,13 +67,7 @@ gui::AppState busy_state(std::size_t lines) {
         }
         state.snapshot.channels.push_back(std::move(channel));
     }
-    gui::BufferKey active = gui::BufferKey::channel("#channel-0");
-    for (std::size_t i = 0; i < own; ++i) {
-        state.local_lines[active].push_back(client::MessageEntry{
-            "system", "member" + std::to_string(i) + " joined", std::to_string(1700100000 + i), false, false,
-            client::LineKind::System});
-    }
-    state.active_buffer = active;
+    state.active_buffer = gui::BufferKey::channel("#channel-0");
     for (int i = 0; i < 120; ++i) state.tech_log.push_back("<< :server 372 velorin :- motd line " + std::to_string(i));
     state.log_panel_open = true;
     return state;
@@ -122,7 +118,7 @@ void keystroke_cycle(benchmark::State& bench) {
     bench.SetLabel(std::to_string(lines) + " lines");
 }
 
-BENCHMARK(keystroke_cycle)->Arg(10)->Arg(1240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystroke_cycle)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "protocol/parser.hpp"
 #include "util/text.hpp"
 
+#include <map>
+
 namespace velorin::client {
 
 namespace {
@@ -32,6 +34,29 @@ bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
 }
 
 }  // namespace
+
+std::vector<JoinRequest> ClientSession::automatic_joins() {
+    std::vector<JoinRequest> joins;
+    std::map<std::string, std::size_t, std::less<>> position;
+    const auto add = [&](JoinRequest request) {
+        const auto [found, added] = position.try_emplace(to_ascii_lower(request.channel), joins.size());
+        if (added) {
+            joins.push_back(std::move(request));
+        } else if (!joins[found->second].key) {
+            joins[found->second].key = std::move(request.key);
+        }
+    };
+    // An entry may carry keys the way JOIN does: "#a,#b key".
+    for (const std::string& entry : network.auto_join) {
+        const std::string_view text = trim(entry);
+        const std::size_t space = text.find_first_of(" \t");
+        const std::string_view keys = space == std::string_view::npos ? std::string_view{} : trim(text.substr(space));
+        for (JoinRequest& request : parse_join_list(text.substr(0, space), keys)) add(std::move(request));
+    }
+    for (JoinRequest& request : channels_to_rejoin(state)) add(std::move(request));
+    for (JoinRequest& request : joins) request = note_join_request(state, std::move(request));
+    return joins;
+}
 
 ClientSession::ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network)
     : transport(std::move(transport)),
@@ -203,8 +228,9 @@ Result<bool, ClientError> ClientSession::poll_into(std::vector<ClientEvent>& gat
 
     if (!welcome_received && is_numeric(message, 1)) {
         welcome_received = true;
-        for (const auto& channel : network.auto_join) {
-            if (auto sent = send(protocol::new_outgoing_message("JOIN").push_param(channel)); !sent) {
+        mark_connection_back(state);
+        for (const auto& line : build_join_lines(automatic_joins())) {
+            if (auto sent = send(line); !sent) {
                 return fail(sent.error());
             }
         }

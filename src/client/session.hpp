@@ -2,6 +2,7 @@
 
 #include "client/capabilities.hpp"
 #include "client/events/events.hpp"
+#include "client/joins.hpp"
 #include "client/session_command.hpp"
 #include "client/state/client_state.hpp"
 #include "client/state/snapshot.hpp"
@@ -95,6 +96,10 @@ public:
     ConnectionStatus status = ConnectionStatus::Connected;
 
 private:
+    // The channels to join at the welcome: the configured ones, those the
+    // user was in when the link dropped and those asked for and not joined
+    // yet, each once; all of them are noted as asked for.
+    [[nodiscard]] std::vector<JoinRequest> automatic_joins();
     // PRIVMSG (an ACTION when `action`) of the text, in as many lines as the
     // server needs to relay it whole, each with its local echo.
     [[nodiscard]] Result<void, ClientError> send_text(std::string_view target, std::string_view text, bool action,

@@ -86,6 +86,32 @@ Result<void, ClientError> check_raw_line(std::string_view line) {
     return {};
 }
 
+Result<void, ClientError> invalid(std::string text) {
+    return fail(ClientError(ClientError::InvalidInput{std::move(text)}));
+}
+
+// Channels and keys travel as comma lists in one parameter: a space or a
+// comma in either would make other channels or keys of it.
+Result<void, ClientError> check_join(const std::vector<JoinRequest>& channels) {
+    if (channels.empty()) return check_argument("", "channel");
+    for (const JoinRequest& request : channels) {
+        if (auto checked = check_argument(request.channel, "channel"); !checked) return checked;
+        if (request.channel.find_first_of(" ,") != std::string::npos) {
+            return invalid("channel cannot contain spaces or commas");
+        }
+        if (request.key) {
+            if (auto checked = check_argument(*request.key, "key"); !checked) return checked;
+            if (request.key->find_first_of(" ,") != std::string::npos || request.key->front() == ':') {
+                return invalid("key cannot contain spaces or commas or begin with a colon");
+            }
+        }
+        // "JOIN " channel " " key CR LF
+        const std::size_t alone = 5 + request.channel.size() + (request.key ? 1 + request.key->size() : 0) + 2;
+        if (alone > 512) return invalid("channel too long");
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<void, ClientError> check_command(const SessionCommand& command) {
@@ -101,7 +127,7 @@ Result<void, ClientError> check_command(const SessionCommand& command) {
             [](const SessionCommand::Action& c) -> Checked {
                 return check_all({{c.target, "target"}, {c.text, "action"}});
             },
-            [](const SessionCommand::Join& c) -> Checked { return check_argument(c.channel, "channel"); },
+            [](const SessionCommand::Join& c) -> Checked { return check_join(c.channels); },
             [](const SessionCommand::Part& c) -> Checked {
                 if (auto checked = check_argument(c.channel, "channel"); !checked) {
                     return checked;
@@ -167,12 +193,25 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 return events;
             },
             [&](const SessionCommand::Join& c) -> Events {
-                if (auto sent = send(protocol::new_outgoing_message("JOIN").push_param(c.channel)); !sent) {
-                    return fail(sent.error());
+                std::vector<JoinRequest> requests;
+                for (const JoinRequest& request : c.channels) requests.push_back(note_join_request(state, request));
+                for (const auto& line : build_join_lines(requests)) {
+                    if (auto sent = send(line); !sent) {
+                        return fail(sent.error());
+                    }
                 }
                 return events;
             },
             [&](const SessionCommand::Part& c) -> Events {
+                // A channel the user is not in, with no JOIN on its way on
+                // this connection, is only forgotten: the server has nothing to end.
+                const ChannelState* known = find_channel(state, c.channel);
+                const bool join_on_its_way =
+                    welcome_received && state.pending_joins.contains(to_ascii_lower(c.channel));
+                if (known && !known->joined && !join_on_its_way) {
+                    forget_channel(state, c.channel);
+                    return events;
+                }
                 if (auto sent = send(protocol::build_part(c.channel, c.reason)); !sent) {
                     return fail(sent.error());
                 }

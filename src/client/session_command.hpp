@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/joins.hpp"
 #include "config/error.hpp"
 #include "transport/transport.hpp"
 #include "util/result.hpp"
@@ -31,8 +32,9 @@ struct SessionCommand {
         std::string text;
         bool operator==(const Action&) const = default;
     };
+    // One or more channels, each with its key if it has one.
     struct Join {
-        std::string channel;
+        std::vector<JoinRequest> channels;
         bool operator==(const Join&) const = default;
     };
     struct Part {

@@ -15,6 +15,20 @@ std::pair<std::string_view, std::string_view> split_first_word(std::string_view 
     return {text, std::string_view{}};
 }
 
+namespace {
+
+std::vector<std::string> split_commas(std::string_view text) {
+    std::vector<std::string> items;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        items.emplace_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) return items;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
 Part parse_part_args(std::string_view text) {
     text = trim(text);
     if (text.empty()) return Part{};
@@ -97,7 +111,9 @@ InputCommand parse_input(std::string_view line) {
     if (command == "quit") return Quit{args.empty() ? std::string("VelorinIRC closing") : std::string(args)};
     if (command == "join") {
         if (args.empty()) return Empty{};
-        return Join{std::string(args)};
+        const auto [channels, rest] = split_first_word(args);
+        const auto [keys, ignored] = split_first_word(rest);
+        return Join{split_commas(channels), keys.empty() ? std::vector<std::string>{} : split_commas(keys)};
     }
     if (command == "part") return parse_part_args(rest);
     if (command == "list") return List{};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace velorin::commands {
 
@@ -19,8 +20,12 @@ struct Quit {
     std::string reason;
     bool operator==(const Quit&) const = default;
 };
+// "/join #a,#b key1,key2": the channels, then their keys matched by
+// position (fewer keys than channels, or none, is usual). Empty items stay,
+// so that the positions hold.
 struct Join {
-    std::string channel;
+    std::vector<std::string> channels;
+    std::vector<std::string> keys = {};
     bool operator==(const Join&) const = default;
 };
 struct Part {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velorin::client {
@@ -115,27 +116,33 @@ TEST_F(SessionInspircdTest, FollowsModesTopicsAndCtcpOfASecondUser) {
     ASSERT_TRUE(poll_until(session, seen, mode_by("user")));
     EXPECT_EQ(prefixes_of(session, "bob"), "@");
 
+    // Each change is told in the channel by a line naming who made it.
+    const auto last_line = [&] { return find_channel(session.state, channel_name)->messages.back(); };
     const struct {
         const char* line;
         const char* prefixes;
+        const char* told;
     } steps[] = {
-        {"MODE #velorin +v user", "@+"},
-        {"MODE #velorin -ov user user", ""},
-        {"MODE #velorin +ov user user", "@+"},
+        {"MODE #velorin +v user", "@+", "+v user"},
+        {"MODE #velorin -ov user user", "", "-ov user user"},
+        {"MODE #velorin +ov user user", "@+", "+ov user user"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.line);
         bob.send_line(step.line);
         ASSERT_TRUE(poll_until(session, seen, mode_by("bob")));
         EXPECT_EQ(prefixes_of(session, "user"), step.prefixes);
+        EXPECT_EQ(last_line(), new_event_line(LineEvent::Mode, "bob", step.told, last_line().timestamp));
     }
 
     bob.send_line("TOPIC #velorin :Set by bob");
     ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
     EXPECT_EQ(find_channel(session.state, channel_name)->topic, "Set by bob");
+    EXPECT_EQ(last_line(), new_event_line(LineEvent::Topic, "bob", "Set by bob", last_line().timestamp));
     bob.send_line("TOPIC #velorin :");
     ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
     EXPECT_EQ(find_channel(session.state, channel_name)->topic, std::nullopt);
+    EXPECT_EQ(last_line(), new_event_line(LineEvent::Topic, "bob", "", last_line().timestamp));
 
     // The answer goes out, comes back through echo-message, and is no chat line.
     bob.send_line("PRIVMSG user :\x01VERSION\x01");
@@ -178,17 +185,61 @@ TEST_F(SessionInspircdTest, FollowsKicksBothWaysAndPartsOfItsOwn) {
     ASSERT_TRUE(poll_until(session, seen, mode_by("user")));
     bob.send_line("KICK #velorin user :bye");
     ASSERT_TRUE(poll_until(session, seen, is<event::UserKicked>([](const auto& e) { return e.nick == "user"; })));
-    EXPECT_EQ(find_channel(session.state, channel_name), nullptr);
+    // The channel stays, not joined, its last line telling who did it and why.
+    const ChannelState* kicked = find_channel(session.state, channel_name);
+    ASSERT_NE(kicked, nullptr);
+    EXPECT_FALSE(kicked->joined);
+    EXPECT_TRUE(kicked->users.empty());
+    const MessageEntry told = kicked->messages.back();
+    EXPECT_EQ(told.event, LineEvent::OwnKick);
+    EXPECT_EQ(told.sender, "bob");
+    EXPECT_EQ(told.text, "bye");
+    const std::size_t lines_before = kicked->messages.size();
 
-    // Back in, then out by its own PART, which the server writes as "PART :#velorin".
-    ASSERT_TRUE(session.execute_command(SessionCommand::Join{channel_name}));
+    // Back in, with the history; then out by its own PART, which the server writes as "PART :#velorin".
+    ASSERT_TRUE(session.execute_command(SessionCommand::Join{{{channel_name}}}));
     ASSERT_TRUE(poll_until(session, seen, is<event::NamesEnd>()));
     EXPECT_EQ(prefixes_of(session, "bob"), "@");
+    EXPECT_TRUE(find_channel(session.state, channel_name)->joined);
+    EXPECT_GT(find_channel(session.state, channel_name)->messages.size(), lines_before);
     ASSERT_TRUE(session.execute_command(SessionCommand::Part{channel_name, std::nullopt}));
     ASSERT_TRUE(poll_until(session, seen, is<event::UserParted>([](const auto& e) { return e.nick == "user"; })));
     EXPECT_EQ(find_channel(session.state, channel_name), nullptr);
     EXPECT_EQ(find_channel(session.state, ""), nullptr);
     EXPECT_TRUE(session.state.channels.empty());
+}
+
+TEST_F(SessionInspircdTest, JoinsAListOfSixtyChannelsInLinesOfAtMost512Bytes) {
+    std::vector<ClientEvent> seen;
+    ClientSession session = join(network_for(TransportKind::TlsTcp, server.tls_port()), seen);
+    std::vector<JoinRequest> channels;
+    for (int i = 0; i < 60; ++i) channels.push_back({"#velorin-listed-channel-" + std::to_string(i)});
+
+    auto sent = session.execute_command(SessionCommand::Join{channels});
+    ASSERT_TRUE(sent) << format_client_error(sent.error());
+    std::size_t lines = 0;
+    for (const ClientEvent& event : *sent) {
+        const auto* line = std::get_if<event::LineSent>(&event);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->line.starts_with("JOIN ")) << line->line;
+        EXPECT_LE(line->line.size() + 2, 512u) << line->line;
+        ++lines;
+    }
+    EXPECT_GT(lines, 1u);
+
+    // The server takes every one: the user ends up in all sixty.
+    const auto all_joined = [&] {
+        return std::all_of(channels.begin(), channels.end(), [&](const JoinRequest& r) {
+            const ChannelState* channel = find_channel(session.state, r.channel);
+            return channel && channel->joined && channel->has_user("user");
+        });
+    };
+    for (int polls = 0; polls < 2000 && !all_joined(); ++polls) {
+        auto outcome = session.poll();
+        ASSERT_TRUE(outcome && !outcome->closed) << server.log();
+    }
+    EXPECT_TRUE(all_joined());
+    EXPECT_TRUE(session.state.pending_joins.empty());
 }
 
 TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {

@@ -154,7 +154,7 @@ TEST(SessionPoll, JoinsTheConfiguredChannelsAtTheFirstWelcomeOnly) {
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->events, (std::vector<ClientEvent>{event::LineReceived{":irc.test 001 user :Welcome"},
                                                          event::Registered{"user", "Welcome"},
-                                                         event::LineSent{"JOIN #a"}, event::LineSent{"JOIN #b"}}))
+                                                         event::LineSent{"JOIN #a,#b"}}))
         << test::describe(welcome->events);
     EXPECT_EQ(s.session.status, ConnectionStatus::Registered);
     EXPECT_TRUE(s.session.welcome_received);
@@ -167,6 +167,61 @@ TEST(SessionPoll, JoinsTheConfiguredChannelsAtTheFirstWelcomeOnly) {
     auto in_use = s.receive(":irc.test 433 user other :Nickname is already in use");
     ASSERT_TRUE(in_use);
     EXPECT_TRUE(lines_sent(in_use->events).empty());
+}
+
+TEST(SessionPoll, AWelcomeAfterALossJoinsAgainWhatTheUserWasInWithTheConfiguredChannels) {
+    ScriptedSession before;
+    ASSERT_TRUE(before.receive(":irc.test 001 user :Welcome"));
+    ASSERT_TRUE(before.session.execute_command(SessionCommand::Join{{{"#hand", "secret"}, {"#gone"}}}));
+    for (const char* line : {":user!u@h JOIN #a", ":user!u@h JOIN #hand", ":user!u@h JOIN #gone",
+                             ":op!o@h KICK #gone user :out", ":bob!b@h PRIVMSG user :hi"}) {
+        ASSERT_TRUE(before.receive(line));
+    }
+    ClientState kept = std::move(before.session.state);
+    mark_connection_lost(kept, "server closed connection");
+
+    ScriptedSession after;
+    after.session.state = std::move(kept);
+    // Registering anew: a taken nickname still gets a replacement.
+    auto in_use = after.receive(":irc.test 433 * user :Nickname is already in use");
+    ASSERT_TRUE(in_use);
+    EXPECT_EQ(lines_sent(in_use->events), std::vector<std::string>{"NICK user2"});
+
+    auto welcome = after.receive(":irc.test 001 user2 :Welcome back");
+    ASSERT_TRUE(welcome);
+    // The configured #a and #b, and #hand with its key, each once; not #gone.
+    EXPECT_EQ(lines_sent(welcome->events), std::vector<std::string>{"JOIN #hand,#a,#b secret"});
+    const ClientState& state = after.session.state;
+    EXPECT_FALSE(state.link_lost);
+    for (const char* name : {"#a", "#hand", "#gone"}) {
+        EXPECT_EQ(find_channel(state, name)->messages.back().event, LineEvent::ConnectionBack) << name;
+    }
+    EXPECT_EQ(find_private(state, "bob")->messages.back().event, LineEvent::ConnectionBack);
+
+    ASSERT_TRUE(after.receive(":user2!u@h JOIN #hand"));
+    EXPECT_TRUE(find_channel(state, "#hand")->joined);
+    EXPECT_EQ(find_channel(state, "#hand")->key, "secret");
+}
+
+TEST(SessionPoll, PartingAChannelTheUserIsNotInSendsNothingUnlessAJoinIsOnItsWay) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
+    for (const char* line : {":user!u@h JOIN #kicked", ":op!o@h KICK #kicked user", ":user!u@h JOIN #again",
+                             ":op!o@h KICK #again user"}) {
+        ASSERT_TRUE(s.receive(line));
+    }
+    s.take_written();
+
+    auto closed = s.session.execute_command(SessionCommand::Part{"#kicked", std::nullopt});
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->empty());
+    EXPECT_TRUE(s.take_written().empty());
+    EXPECT_EQ(find_channel(s.session.state, "#kicked"), nullptr);
+
+    // Joined again by hand and closed before the server answered: the PART follows the JOIN.
+    ASSERT_TRUE(s.session.execute_command(SessionCommand::Join{{{"#again"}}}));
+    ASSERT_TRUE(s.session.execute_command(SessionCommand::Part{"#again", std::nullopt}));
+    EXPECT_EQ(s.take_written(), (std::vector<std::string>{"JOIN #again\r\n", "PART #again\r\n"}));
 }
 
 TEST(SessionPoll, MovesTheStatusWithJoinsAndCapMessages) {

@@ -87,8 +87,12 @@ TEST(BuildSnapshot, NeverChangesAfterItWasTaken) {
     EXPECT_FALSE(taken.nick);
 
     const StateSnapshot later = build_snapshot(state);
-    EXPECT_EQ(later.channels[0].messages.back().text, "later");
-    EXPECT_EQ(later.channels[0].total_lines, 1001u);
+    // The line, then the mode change and the join told as lines of their own.
+    const MessageHistory& grown = later.channels[0].messages;
+    EXPECT_EQ(grown[grown.size() - 3].text, "later");
+    EXPECT_EQ(grown[grown.size() - 2].event, LineEvent::Mode);
+    EXPECT_EQ(grown.back().event, LineEvent::Join);
+    EXPECT_EQ(later.channels[0].total_lines, 1003u);
     EXPECT_EQ(later.channels[0].users.find("bob")->prefixes, "@+");
     EXPECT_TRUE(later.channel_list.empty());
     EXPECT_NE(later, taken);

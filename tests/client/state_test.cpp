@@ -149,14 +149,16 @@ TEST(ClientState, LeavingByPartOrKick) {
     struct Case {
         const char* name;
         ClientEvent leave;
-        std::vector<std::string> members;  // empty: the channel is gone
+        bool channel_kept;
+        std::vector<std::string> members;
     };
     const Case cases[] = {
-        {"own part drops the channel", event::UserParted{"me", "#chan", "bye"}, {}},
-        {"own kick drops the channel", event::UserKicked{"#chan", "bob", "me", "out"}, {}},
-        {"another's part removes the member", event::UserParted{"bob", "#chan", std::nullopt}, {"me"}},
-        {"another's kick removes the member", event::UserKicked{"#chan", "me", "bob", std::nullopt}, {"me"}},
-        {"a kick of someone unknown changes no member", event::UserKicked{"#chan", "me", "ghost", "x"}, {"me", "bob"}},
+        {"own part drops the channel", event::UserParted{"me", "#chan", "bye"}, false, {}},
+        {"own kick keeps the channel without members", event::UserKicked{"#chan", "bob", "me", "out"}, true, {}},
+        {"another's part removes the member", event::UserParted{"bob", "#chan", std::nullopt}, true, {"me"}},
+        {"another's kick removes the member", event::UserKicked{"#chan", "me", "bob", std::nullopt}, true, {"me"}},
+        {"a kick of someone unknown changes no member", event::UserKicked{"#chan", "me", "ghost", "x"}, true,
+         {"me", "bob"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,31 +171,183 @@ TEST(ClientState, LeavingByPartOrKick) {
         apply_event(state, c.leave, std::nullopt);
 
         EXPECT_NE(find_channel(state, "#other"), nullptr);
-        if (c.members.empty()) {
+        if (!c.channel_kept) {
             EXPECT_EQ(find_channel(state, "#chan"), nullptr);
             continue;
         }
         const ChannelState& kept = channel(state, "#chan");
         EXPECT_EQ(nicks(kept), c.members);
-        EXPECT_EQ(kept.messages.size(), 1u);
+        // The two joins, the message and the leaving.
+        EXPECT_EQ(kept.messages.size(), 4u);
     }
+}
 
-    // Joining again after leaving starts a fresh channel.
-    ClientState state = new_client_state();
+TEST(ClientState, AKickOfTheUserKeepsTheChannelNotJoinedUntilItIsJoinedAgain) {
+    ClientState state = state_with_prefix("PREFIX=(ov)@+");
     apply_event(state, event::Registered{"me", ""}, std::nullopt);
     apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
+    apply_event(state, event::NamesReply{"#chan", {{"me", "@"}, {"bob", "@"}}}, std::nullopt);
+    apply_event(state, event::NamesEnd{"#chan"}, std::nullopt);
     apply_event(state, event::ChannelMessage{"#chan", "bob", "hi"}, "t");
-    apply_event(state, event::UserKicked{"#chan", "bob", "me", std::nullopt}, std::nullopt);
-    apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
-    EXPECT_EQ(nicks(channel(state, "#chan")), (std::vector<std::string>{"me"}));
-    EXPECT_TRUE(channel(state, "#chan").messages.empty());
+    apply_event(state, event::UserKicked{"#chan", "bob", "me", "flooding"}, "t2");
+
+    const ChannelState& kicked = channel(state, "#chan");
+    EXPECT_FALSE(kicked.joined);
+    EXPECT_FALSE(kicked.rejoin);
+    EXPECT_TRUE(kicked.users.empty());
+    EXPECT_FALSE(kicked.names_complete);
+    EXPECT_EQ(kicked.messages.back(), new_event_line(LineEvent::OwnKick, "bob", "flooding", "t2"));
+
+    // Lines of others there (a server may still send some) stay lines; the
+    // join brings the user back with the history.
+    apply_event(state, event::UserJoined{"me", "#chan"}, "t3");
+    const ChannelState& back = channel(state, "#chan");
+    EXPECT_TRUE(back.joined);
+    EXPECT_EQ(nicks(back), (std::vector<std::string>{"me"}));
+    ASSERT_EQ(back.messages.size(), 4u);
+    EXPECT_EQ(back.messages[1].text, "hi");
+    EXPECT_EQ(back.messages.back(), new_event_line(LineEvent::Join, "me", "", "t3"));
+}
+
+TEST(ClientState, EventsAreLinesOfTheirOwnInTheOrderTheyHappened) {
+    ClientState state = state_with_prefix("PREFIX=(ov)@+");
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::UserJoined{"me", "#a"}, "1");
+    apply_event(state, event::Topic{"#a", "shown on joining"}, "2");
+    apply_event(state, event::ChannelModes{"#a", "+nt", {}}, "3");
+    apply_event(state, event::NamesReply{"#a", {{"bob", ""}, {"ann", ""}}}, std::nullopt);
+    apply_event(state, event::ChannelMessage{"#a", "bob", "first"}, "4");
+    apply_event(state, event::UserJoined{"carol", "#a"}, "5");
+    apply_event(state, event::ChannelMessage{"#a", "bob", "second"}, "6");
+    apply_event(state, event::Topic{"#a", "new topic", "bob"}, "7");
+    apply_event(state, event::Topic{"#a", "", "bob"}, "8");
+    apply_event(state, event::ChannelModeChanged{"#a", "bob", "+o-v", {"carol", "ann"}}, "9");
+    apply_event(state, event::UserParted{"ann", "#a", "later"}, "10");
+    apply_event(state, event::UserKicked{"#a", "bob", "carol", std::nullopt}, "11");
+    apply_event(state, event::PrivateMessage{"bob", "psst", "me"}, "12");
+    apply_event(state, event::NickChanged{"bob", "bobby"}, "13");
+    apply_event(state, event::UserQuit{"bobby", "bye"}, "14");
+
+    const std::vector<MessageEntry> expected = {
+        new_event_line(LineEvent::Join, "me", "", "1"),
+        // The topic shown on joining and the modes asked for are no changes.
+        new_message_entry("bob", "first", false, false, LineKind::Other, "4"),
+        new_event_line(LineEvent::Join, "carol", "", "5"),
+        new_message_entry("bob", "second", false, false, LineKind::Other, "6"),
+        new_event_line(LineEvent::Topic, "bob", "new topic", "7"),
+        new_event_line(LineEvent::Topic, "bob", "", "8"),
+        new_event_line(LineEvent::Mode, "bob", "+o-v carol ann", "9"),
+        new_event_line(LineEvent::Part, "ann", "later", "10"),
+        new_event_line(LineEvent::Kick, "bob", "", "11", "carol"),
+        new_event_line(LineEvent::NickChange, "bob", "", "13", "bobby"),
+        new_event_line(LineEvent::Quit, "bobby", "bye", "14"),
+    };
+    const ChannelState& a = channel(state, "#a");
+    EXPECT_EQ(std::vector<MessageEntry>(a.messages.begin(), a.messages.end()), expected);
+    // Event lines name nobody as a member.
+    EXPECT_EQ(nicks(a), (std::vector<std::string>{"me"}));
+    EXPECT_EQ(a.total_lines, expected.size());
+
+    // The conversation follows the nickname and hears of the quit.
+    const PrivateConversation* bobby = find_private(state, "bobby");
+    ASSERT_NE(bobby, nullptr);
+    EXPECT_EQ(std::vector<MessageEntry>(bobby->messages.begin(), bobby->messages.end()),
+              (std::vector<MessageEntry>{new_message_entry("bob", "psst", false, false, LineKind::Other, "12"),
+                                         new_event_line(LineEvent::NickChange, "bob", "", "13", "bobby"),
+                                         new_event_line(LineEvent::Quit, "bobby", "bye", "14")}));
+    // No conversation is made for a quit.
+    apply_event(state, event::UserQuit{"zoe", std::nullopt}, "15");
+    EXPECT_EQ(find_private(state, "zoe"), nullptr);
+}
+
+TEST(ClientState, TheKeyIsTheOneJoinedWithThenAsModesSetIt) {
+    ClientState state = state_with_prefix("PREFIX=(ov)@+");
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    (void)note_join_request(state, JoinRequest{"#Keyed", "first"});
+    // The server names the channel as it knows it.
+    apply_event(state, event::UserJoined{"me", "#keyed"}, std::nullopt);
+    EXPECT_EQ(channel(state, "#keyed").key, "first");
+    EXPECT_TRUE(state.pending_joins.empty());
+
+    apply_event(state, event::ChannelModeChanged{"#keyed", "op", "+ok", {"me", "second"}}, std::nullopt);
+    EXPECT_EQ(channel(state, "#keyed").key, "second");
+    apply_event(state, event::ChannelModeChanged{"#keyed", "op", "-k", {"second"}}, std::nullopt);
+    EXPECT_EQ(channel(state, "#keyed").key, std::nullopt);
+    apply_event(state, event::ChannelModes{"#keyed", "+ntk", {"third"}}, std::nullopt);
+    EXPECT_EQ(channel(state, "#keyed").key, "third");
+
+    // A refused join is no longer asked for.
+    (void)note_join_request(state, JoinRequest{"#full"});
+    apply_event(state, event::JoinFailed{"#full", 471, "Cannot join channel (+l)"}, std::nullopt);
+    EXPECT_TRUE(state.pending_joins.empty());
+}
+
+TEST(ClientState, ALostLinkKeepsEveryBufferAndWhatToJoinAgain) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    (void)note_join_request(state, JoinRequest{"#keyed", "sesame"});
+    for (const char* name : {"#keyed", "#plain", "#kicked"}) {
+        apply_event(state, event::UserJoined{"me", name}, std::nullopt);
+        apply_event(state, event::UserJoined{"bob", name}, std::nullopt);
+    }
+    apply_event(state, event::UserKicked{"#kicked", "bob", "me", std::nullopt}, std::nullopt);
+    apply_event(state, event::PrivateMessage{"bob", "hi", "me"}, "t");
+    (void)note_join_request(state, JoinRequest{"#asked"});
+
+    mark_connection_lost(state, "server closed connection");
+    EXPECT_FALSE(state.nick);
+    EXPECT_TRUE(state.link_lost);
+    for (const char* name : {"#keyed", "#plain"}) {
+        SCOPED_TRACE(name);
+        const ChannelState& c = channel(state, name);
+        EXPECT_FALSE(c.joined);
+        EXPECT_TRUE(c.rejoin);
+        EXPECT_TRUE(c.users.empty());
+    }
+    EXPECT_FALSE(channel(state, "#kicked").rejoin);
+    const MessageEntry lost = new_event_line(LineEvent::ConnectionLost, "", "server closed connection",
+                                             find_private(state, "bob")->messages.back().timestamp);
+    EXPECT_EQ(find_private(state, "bob")->messages.back(), lost);
+    for (const char* name : {"#keyed", "#plain", "#kicked"}) {
+        EXPECT_EQ(channel(state, name).messages.back().event, LineEvent::ConnectionLost) << name;
+    }
+    EXPECT_EQ(channels_to_rejoin(state),
+              (std::vector<JoinRequest>{{"#keyed", "sesame"}, {"#plain"}, {"#asked"}}));
+
+    // A second loss before any welcome (an attempt that failed) tells nothing more.
+    const std::size_t lines = channel(state, "#plain").messages.size();
+    mark_connection_lost(state, "again");
+    EXPECT_EQ(channel(state, "#plain").messages.size(), lines);
+
+    mark_connection_back(state);
+    EXPECT_FALSE(state.link_lost);
+    EXPECT_EQ(channel(state, "#plain").messages.back().event, LineEvent::ConnectionBack);
+    EXPECT_EQ(find_private(state, "bob")->messages.back().event, LineEvent::ConnectionBack);
+    mark_connection_back(state);
+    EXPECT_EQ(channel(state, "#plain").messages.size(), lines + 1);
+}
+
+TEST(ClientState, ForgettingAChannelDropsOnlyOneTheUserIsNotIn) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::UserJoined{"me", "#in"}, std::nullopt);
+    apply_event(state, event::UserJoined{"me", "#out"}, std::nullopt);
+    apply_event(state, event::UserKicked{"#out", "op", "me", std::nullopt}, std::nullopt);
+    (void)note_join_request(state, JoinRequest{"#out"});
+
+    EXPECT_FALSE(forget_channel(state, "#in"));
+    EXPECT_TRUE(forget_channel(state, "#out"));
+    EXPECT_FALSE(forget_channel(state, "#never"));
+    EXPECT_NE(find_channel(state, "#in"), nullptr);
+    EXPECT_EQ(find_channel(state, "#out"), nullptr);
+    EXPECT_TRUE(state.pending_joins.empty());
 }
 
 TEST(ClientState, TopicIsSetByEitherSourceAndClearedByAnEmptyOne) {
     ClientState state = new_client_state();
     apply_event(state, event::Topic{"#chan", "first"}, std::nullopt);
     EXPECT_EQ(channel(state, "#chan").topic, "first");
-    apply_event(state, event::Topic{"#chan", "second"}, std::nullopt);
+    apply_event(state, event::Topic{"#chan", "second", "bob"}, std::nullopt);
     EXPECT_EQ(channel(state, "#chan").topic, "second");
     apply_event(state, event::Topic{"#chan", ""}, std::nullopt);
     EXPECT_EQ(channel(state, "#chan").topic, std::nullopt);
@@ -235,8 +389,9 @@ TEST(ClientState, NickChangeFollowsOwnNickMembersAndMovesTheConversation) {
     const PrivateConversation* moved = find_private(state, "bobby");
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->nick, "bobby");
-    ASSERT_EQ(moved->messages.size(), 1u);
+    ASSERT_EQ(moved->messages.size(), 2u);
     EXPECT_EQ(moved->messages[0].text, "old line");
+    EXPECT_EQ(moved->messages[1].event, LineEvent::NickChange);
 }
 
 TEST(ClientState, NickChangeOntoAHeldNicknameLeavesOneMemberWithTheRenamedOnesPrefixes) {

@@ -18,7 +18,13 @@ void PrintTo(const InputCommand& command, std::ostream* os) {
         [os, &optional](const auto& fields) {
             using T = std::decay_t<decltype(fields)>;
             if constexpr (std::is_same_v<T, Quit>) *os << "(" << fields.reason << ")";
-            else if constexpr (std::is_same_v<T, Join>) *os << "(" << fields.channel << ")";
+            else if constexpr (std::is_same_v<T, Join>) {
+                *os << "(";
+                for (const auto& channel : fields.channels) *os << "[" << channel << "]";
+                *os << " keys ";
+                for (const auto& key : fields.keys) *os << "[" << key << "]";
+                *os << ")";
+            }
             else if constexpr (std::is_same_v<T, Part>)
                 *os << "(" << fields.channel.value_or("<none>") << ", " << fields.reason.value_or("<none>") << ")";
             else if constexpr (std::is_same_v<T, Msg>) *os << "(" << fields.target << ", " << fields.text << ")";
@@ -51,12 +57,15 @@ const InputCase input_cases[] = {
     {"  hello  ", Say{"hello"}},
     {"hello /quit", Say{"hello /quit"}},
     {"\u3000 hi  there\u00A0", Say{"hi  there"}},
-    {" /join #chan", Join{"#chan"}},
-    {"/JOIN #chan", Join{"#chan"}},
+    {" /join #chan", Join{{"#chan"}}},
+    {"/JOIN #chan", Join{{"#chan"}}},
     {"/join", Empty{}},
     {"/join   ", Empty{}},
-    {"/join #a #b", Join{"#a #b"}},
-    {"/join\t#tabbed", Join{"#tabbed"}},
+    // As IRC's JOIN reads it: channels, then keys, both by commas.
+    {"/join #a #b", Join{{"#a"}, {"#b"}}},
+    {"/join\t#tabbed", Join{{"#tabbed"}}},
+    {"/join #a,#b,#c k1,k2", Join{{"#a", "#b", "#c"}, {"k1", "k2"}}},
+    {"/join #a,,#c ,k2 ignored", Join{{"#a", "", "#c"}, {"", "k2"}}},
     {"/quit", Quit{"VelorinIRC closing"}},
     {"/quit  see you  ", Quit{"see you"}},
     {"/part", Part{}},

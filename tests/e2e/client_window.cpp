@@ -22,9 +22,14 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 QString tr(gui::TextKey key) { return ui::qt::to_qstring(std::string(gui::translate(gui::Language::English, key))); }
 
-ClientWindow::ClientWindow(const config::AppConfig& config) {
+gui::StoredUiSettings ClientWindow::english_settings() {
     gui::StoredUiSettings settings;
     settings.ui.language = gui::Language::English;
+    return settings;
+}
+
+ClientWindow::ClientWindow(const config::AppConfig& config, gui::StoredUiSettings settings)
+    : language_(settings.ui.language) {
     if (!gui::write_ui_settings(settings, folder_.path() / gui::ui_settings_path)) {
         throw std::runtime_error("cannot write the settings file");
     }
@@ -90,10 +95,14 @@ ui::qt::InputView* ClientWindow::input(const QString& placeholder) {
 
 ui::qt::InputView* ClientWindow::composer() {
     if (!window_) return nullptr;
-    const QString prefix = tr(gui::TextKey::MessageTo) + " ";
+    const auto words = [&](gui::TextKey key) { return ui::qt::to_qstring(std::string(gui::translate(language_, key))); };
+    const QString prefix = words(gui::TextKey::MessageTo) + " ";
     for (ui::qt::InputView* i : shown_widgets<ui::qt::InputView>(window_.get())) {
         const QString placeholder = i->line_edit()->placeholderText();
-        if (placeholder.startsWith(prefix) || placeholder == tr(gui::TextKey::SelectBufferHint)) return i;
+        if (placeholder.startsWith(prefix) || placeholder == words(gui::TextKey::SelectBufferHint) ||
+            placeholder == words(gui::TextKey::NotJoinedHint)) {
+            return i;
+        }
     }
     return nullptr;
 }

@@ -34,9 +34,10 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 class ClientWindow {
 public:
-    // Writes both files into a fresh working folder (the settings in English),
-    // moves there, and starts the application in a shown window.
-    explicit ClientWindow(const config::AppConfig& config);
+    // Writes both files into a fresh working folder (the settings in English
+    // unless others are given), moves there, and starts the application in a
+    // shown window.
+    explicit ClientWindow(const config::AppConfig& config, gui::StoredUiSettings settings = english_settings());
     ~ClientWindow();
     ClientWindow(const ClientWindow&) = delete;
     ClientWindow& operator=(const ClientWindow&) = delete;
@@ -56,7 +57,8 @@ public:
     // The shown text input with this placeholder, or null.
     [[nodiscard]] ui::qt::InputView* input(const QString& placeholder);
 
-    // The message input under the chat: its placeholder names the active buffer.
+    // The message input under the chat: its placeholder names the active
+    // buffer, or says how to choose one or that the channel is left.
     [[nodiscard]] ui::qt::InputView* composer();
 
     // Clicks the button; false when there is none.
@@ -73,8 +75,12 @@ public:
     // state go, and with them the GUI's end of the worker's channels.
     void close();
 
+    [[nodiscard]] static gui::StoredUiSettings english_settings();
+
 private:
     bool type_into(ui::qt::InputView* input, const QString& text);
+
+    gui::Language language_;
 
     test::TempFolder folder_;
     std::filesystem::path previous_folder_;

@@ -104,11 +104,15 @@ TEST(TrackActivity, OnlyLinesFromOthersCount) {
     Buffer buffer;
     track(state, chan, buffer, elsewhere);
     buffer.add(line("bob: my own echo", LineKind::Own));
-    buffer.add(line("bob joined", LineKind::System));
+    buffer.add(client::new_event_line(client::LineEvent::Topic, "ana", "bob: a topic, no words to bob", "0"));
+    // The server's echo of the user's own line (echo-message) is the user's too.
+    MessageEntry echoed = line("bob: said by Bob himself");
+    echoed.sender = "Bob";
+    buffer.add(echoed);
     buffer.add(line("bob: from ana"));
     track(state, chan, buffer, elsewhere);
     EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
-    EXPECT_EQ(state.seen_counts.at(chan), 3u);
+    EXPECT_EQ(state.seen_counts.at(chan), 4u);
 
     AppState quiet;
     Buffer own;
@@ -174,7 +178,7 @@ TEST(MentionsMe, UsesTheSnapshotNickElseTheNicknameField) {
     state.nickname_input = "  Bob ";
     EXPECT_TRUE(mentions_me(state, line("hey bob")));
     EXPECT_FALSE(mentions_me(state, line("hey bob", LineKind::Own)));
-    EXPECT_FALSE(mentions_me(state, line("hey bob", LineKind::System)));
+    EXPECT_FALSE(mentions_me(state, client::new_event_line(client::LineEvent::Topic, "ana", "hey bob", "0")));
 
     state.snapshot.nick = "carol";
     EXPECT_FALSE(mentions_me(state, line("hey bob")));

@@ -98,15 +98,4 @@ inline client::StateSnapshot snapshot_of(std::vector<client::ChannelState> chann
     return snapshot;
 }
 
-// Texts of a buffer's own lines, oldest first.
-inline std::vector<std::string> local_texts(const AppState& state, const BufferKey& key) {
-    std::vector<std::string> texts;
-    if (auto found = state.local_lines.find(key); found != state.local_lines.end()) {
-        for (const auto& line : found->second) {
-            texts.push_back(line.text);
-        }
-    }
-    return texts;
-}
-
 }  // namespace velorin::gui::testing

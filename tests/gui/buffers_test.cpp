@@ -21,38 +21,6 @@ TEST(TechLog, KeepsTheNewest120Lines) {
     EXPECT_EQ(state.tech_log.back(), "121");
 }
 
-TEST(SystemLines, KeepTheNewest240PerBuffer) {
-    AppState state;
-    const BufferKey a = BufferKey::channel("#a");
-    const BufferKey b = BufferKey::channel("#b");
-    push_system_line(state, b, "other");
-    for (int i = 1; i <= 241; ++i) {
-        push_system_line(state, a, std::to_string(i));
-    }
-    const auto& lines = state.local_lines.at(a);
-    ASSERT_EQ(lines.size(), 240u);
-    EXPECT_EQ(lines.front().text, "2");
-    EXPECT_EQ(lines.back().text, "241");
-    EXPECT_EQ(local_texts(state, b), std::vector<std::string>{"other"});
-}
-
-TEST(SystemLines, CarryTheSenderOfTheLanguageAtTheTimeTheyWereAdded) {
-    AppState state;
-    const BufferKey key = BufferKey::private_chat("bob");
-    state.ui.language = Language::English;
-    push_system_line(state, key, "first");
-    state.ui.language = Language::Spanish;
-    push_system_line(state, key, "second");
-
-    const auto& lines = state.local_lines.at(key);
-    EXPECT_EQ(lines[0].sender, "system");
-    EXPECT_EQ(lines[1].sender, "sistema");
-    EXPECT_EQ(lines[0].kind, client::LineKind::System);
-    EXPECT_FALSE(lines[0].notice);
-    EXPECT_FALSE(lines[0].action);
-    EXPECT_FALSE(lines[0].timestamp.empty());
-}
-
 TEST(UnixTimestampNow, IsTheCurrentSecondInDecimal) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())

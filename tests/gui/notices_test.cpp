@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -149,9 +151,12 @@ TEST_F(FailuresAgainstServer, EachFailureIsShownUntilARegistration) {
     EXPECT_EQ(untrusted->kind, K::ConnectionFailed);
     EXPECT_TRUE(untrusted->detail.starts_with("transport error: tls handshake error: ")) << untrusted->detail;
     EXPECT_NE(untrusted->detail.find("certificate verify failed"), std::string::npos) << untrusted->detail;
-    // Stays through the next attempt, which fails the same way.
-    EXPECT_TRUE(tick_until([&] { return state.link_state == LinkState::Connecting; }, 5s));
+    // Stays through the next attempt, which fails the same way. (A tick may
+    // apply a whole attempt at once, so the attempt is seen in the log.)
+    EXPECT_TRUE(tick_until(
+        [&] { return std::ranges::count(state.tech_log, std::string("* reconectando intento 2 en 5s")) == 1; }, 10s));
     ASSERT_NE(connection_notice(state), nullptr);
+    EXPECT_TRUE(connection_notice(state)->detail.starts_with("transport error: tls handshake error: "));
     disconnect();
 
     connect_to("Good");

@@ -62,25 +62,20 @@ TEST(ReportQueue, StaysBoundedUnderAFloodOfLines) {
 // were sent, and through the folding queue and one tick.
 struct Shown {
     std::vector<std::string> log;
-    std::vector<std::pair<std::string, std::vector<std::string>>> presence;
+    std::vector<std::string> joining;
     LinkState link = LinkState::Disconnected;
     std::vector<std::string> channels;
 };
 
 Shown shown(const AppState& state) {
-    Shown out{state.tech_log, {}, state.link_state, {}};
-    for (const auto& [key, lines] : state.local_lines) {
-        std::vector<std::string> texts;
-        for (const auto& line : lines) texts.push_back(line.text);
-        out.presence.emplace_back(key.name, std::move(texts));
-    }
-    std::sort(out.presence.begin(), out.presence.end());
+    Shown out{state.tech_log, {state.joining_channels.begin(), state.joining_channels.end()}, state.link_state, {}};
+    std::sort(out.joining.begin(), out.joining.end());
     for (const auto& channel : state.snapshot.channels) out.channels.push_back(channel.name);
     return out;
 }
 
 bool operator==(const Shown& a, const Shown& b) {
-    return a.log == b.log && a.presence == b.presence && a.link == b.link && a.channels == b.channels;
+    return a.log == b.log && a.joining == b.joining && a.link == b.link && a.channels == b.channels;
 }
 
 TEST(ReportQueue, WhatItFoldsAwayCouldNeverHaveBeenSeen) {
@@ -126,6 +121,23 @@ TEST(ReportQueue, WhatItFoldsAwayCouldNeverHaveBeenSeen) {
     EXPECT_EQ(folded.tech_log.size(), tech_log_cap);
     // Nothing more waited: the next tick changes nothing.
     EXPECT_FALSE(handle_tick(folded));
+}
+
+TEST(ReportQueue, KeepsARefusedJoinWhoseLogLineAFloodPushesOut) {
+    std::vector<WorkerEvent> reports = {batch({event::JoinFailed{"#full", 471, "Cannot join channel (+l)"}})};
+    for (std::size_t i = 0; i < 3 * ReportQueue::fold_events_above; ++i) {
+        reports.push_back(batch({event::LineReceived{"line " + std::to_string(i)}}));
+    }
+    AppState folded;
+    folded.joining_channels = {"#full", "#waiting"};
+    testing::FakeWorker worker = testing::attach_fake_worker(folded);
+    for (const WorkerEvent& report : reports) worker.send(report);
+    EXPECT_TRUE(handle_tick(folded));
+
+    // The window no longer waits for the refused channel, though its log line is long gone.
+    EXPECT_EQ(folded.joining_channels, std::unordered_set<std::string>{"#waiting"});
+    EXPECT_EQ(folded.tech_log.size(), tech_log_cap);
+    EXPECT_EQ(folded.tech_log.back(), "< line " + std::to_string(3 * ReportQueue::fold_events_above - 1));
 }
 
 }  // namespace

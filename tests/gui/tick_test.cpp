@@ -27,54 +27,37 @@ protected:
     FakeWorker worker;
 };
 
-TEST_F(Tick, PresenceLinesGoToTheBuffersOfTheEvent) {
-    state.snapshot = snapshot_of({channel("#a", {"ana", "bob"}), channel("#b", {"ana"}), channel("#c", {"cid"})});
+TEST_F(Tick, EventBatchesAreLoggedAndTheLinesComeWithTheSnapshot) {
+    state.snapshot = snapshot_of({channel("#a", {"ana", "bob"})});
+    const client::StateSnapshot before = state.snapshot;
     deliver({WorkerEvent::Events{{
         ev::UserJoined{"ana", "#a"},
-        ev::UserParted{"bob", "#a", "hasta luego"},
-        ev::UserParted{"bob", "#c", "   "},
-        ev::UserQuit{"ana", "adiós", {"#a", "#b"}},
-        ev::UserQuit{"zoe", std::nullopt},
-        ev::NickChanged{"cid", "cid_", {"#c"}},
-        ev::UserKicked{"#c", "op", "cid_", "fuera"},
-        ev::UserKicked{"#c", "op", "dan", std::nullopt},
+        ev::UserQuit{"ana", "adiós", {"#a"}},
+        ev::UserKicked{"#a", "op", "bob", "fuera"},
         ev::ChannelMessage{"#a", "ana", "hola"},
     }}});
 
-    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")),
-              (std::vector<std::string>{"ana ha entrado en #a", "bob ha salido de #a: hasta luego",
-                                        "ana se ha desconectado de #a: adiós"}));
-    EXPECT_EQ(local_texts(state, BufferKey::channel("#b")),
-              std::vector<std::string>{"ana se ha desconectado de #b: adiós"});
-    EXPECT_EQ(local_texts(state, BufferKey::channel("#c")),
-              (std::vector<std::string>{"bob ha salido de #c", "cid ahora es cid_",
-                                        "cid_ ha sido expulsado de #c por op: fuera",
-                                        "dan ha sido expulsado de #c por op"}));
-    EXPECT_EQ(state.local_lines.size(), 3u);
-    const auto& line = state.local_lines.at(BufferKey::channel("#a")).front();
-    EXPECT_EQ(line.sender, "sistema");
-    EXPECT_EQ(line.kind, client::LineKind::System);
-    // One technical-log line per event, presence or not.
-    EXPECT_EQ(state.tech_log.size(), 9u);
-    EXPECT_EQ(state.tech_log.front(), "* ana ha entrado en #a");
-    EXPECT_EQ(state.tech_log.back(), "[#a] <ana> hola");
+    // The buffers are the snapshot's: a batch alone draws nothing in them.
+    EXPECT_EQ(state.snapshot, before);
+    // One technical-log line per event.
+    EXPECT_EQ(state.tech_log, (std::vector<std::string>{"* ana ha entrado en #a", "* ana se ha desconectado: adiós",
+                                                        "* op ha expulsado a bob de #a: fuera", "[#a] <ana> hola"}));
 }
 
-TEST_F(Tick, PresenceLinesFollowTheLanguageAndTheSwitch) {
-    state.ui.language = Language::English;
-    deliver({WorkerEvent::Events{{ev::UserJoined{"ana", "#a"}}}});
-    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")), std::vector<std::string>{"ana joined #a"});
-    EXPECT_EQ(state.local_lines.at(BufferKey::channel("#a")).front().sender, "system");
+TEST_F(Tick, AJoinStaysOnItsWayUntilTheServerConfirmsOrRefusesIt) {
+    // #kicked is listed but not joined: joining it again waits for the server.
+    client::ChannelState kicked = channel("#kicked");
+    kicked.joined = false;
+    state.joining_channels = {"#kicked", "#banned", "#new"};
+    deliver({WorkerEvent::Snapshot{snapshot_of({kicked, channel("#new")})}});
+    EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#kicked", "#banned"}));
 
-    // A kick follows each language's word order; a braced word in a name is not a slot.
-    state.ui.language = Language::German;
-    deliver({WorkerEvent::Events{{ev::UserKicked{"#a", "{by}", "ana", "raus"}}}});
-    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")).back(), "ana wurde von {by} aus #a geworfen: raus");
+    deliver({WorkerEvent::Events{{ev::JoinFailed{"#banned", 474, "Cannot join channel (+b)"}}}});
+    EXPECT_EQ(state.joining_channels, std::unordered_set<std::string>{"#kicked"});
 
-    state.ui.show_joins_parts = false;
-    deliver({WorkerEvent::Events{{ev::UserJoined{"bob", "#a"}, ev::UserKicked{"#a", "op", "bob", std::nullopt}}}});
-    EXPECT_EQ(local_texts(state, BufferKey::channel("#a")).size(), 2u);
-    EXPECT_EQ(state.tech_log.size(), 4u);
+    kicked.joined = true;
+    deliver({WorkerEvent::Snapshot{snapshot_of({kicked, channel("#new")})}});
+    EXPECT_TRUE(state.joining_channels.empty());
 }
 
 TEST_F(Tick, StatusesMoveTheBadge) {
@@ -167,6 +150,24 @@ TEST_F(Tick, AClosedConversationReopensOnlyForNewLines) {
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
 }
 
+TEST_F(Tick, OnlySomeonesWordsReopenAClosedConversation) {
+    client::PrivateConversation bob = conversation("bob", 2);
+    state.snapshot = snapshot_of({channel("#a")}, {bob});
+    state.active_buffer = BufferKey::channel("#a");
+    update(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
+
+    // Told in the conversation, but not said to the user.
+    bob.push_line(client::new_event_line(client::LineEvent::Quit, "bob", "bye", "0"));
+    bob.push_line(client::new_event_line(client::LineEvent::ConnectionLost, "", "server closed connection", "0"));
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {bob})}});
+    EXPECT_TRUE(state.closed_privates.contains("bob"));
+
+    bob.push_message("bob", "back again", false, false, client::LineKind::Other, "0");
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {bob})}});
+    EXPECT_FALSE(state.closed_privates.contains("bob"));
+    EXPECT_EQ(state.activity.at(BufferKey::private_chat("bob")), (Activity{1, 0}));
+}
+
 TEST_F(Tick, AFullConversationStillReopensWhenLinesArrive) {
     // The history holds its last 1000 lines however many arrive; the running
     // count tells the new ones apart.
@@ -186,20 +187,17 @@ TEST_F(Tick, AFullConversationStillReopensWhenLinesArrive) {
 TEST_F(Tick, BuffersThatAreNoLongerLiveLoseTheirBookkeeping) {
     state.open_privates = {"zoe"};
     for (const char* name : {"#gone", "#joining", "#kept"}) {
-        state.local_lines[BufferKey::channel(name)] = {};
         state.activity[BufferKey::channel(name)] = Activity{1, 0};
         state.seen_counts[BufferKey::channel(name)] = 1;
     }
-    state.local_lines[BufferKey::private_chat("zoe")] = {};
-    state.local_lines[BufferKey::private_chat("old")] = {};
+    for (const char* nick : {"zoe", "old"}) state.seen_counts[BufferKey::private_chat(nick)] = 1;
     state.joining_channels = {"#joining"};
 
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#kept")})}});
 
-    EXPECT_EQ(state.local_lines.size(), 3u);
-    EXPECT_FALSE(state.local_lines.contains(BufferKey::channel("#gone")));
-    EXPECT_FALSE(state.local_lines.contains(BufferKey::private_chat("old")));
-    EXPECT_TRUE(state.local_lines.contains(BufferKey::private_chat("zoe")));
+    EXPECT_FALSE(state.seen_counts.contains(BufferKey::private_chat("old")));
+    EXPECT_TRUE(state.seen_counts.contains(BufferKey::private_chat("zoe")));
+    EXPECT_TRUE(state.seen_counts.contains(BufferKey::channel("#joining")));
     EXPECT_EQ(state.activity.size(), 2u);
     EXPECT_FALSE(state.seen_counts.contains(BufferKey::channel("#gone")));
     EXPECT_TRUE(state.seen_counts.contains(BufferKey::channel("#kept")));

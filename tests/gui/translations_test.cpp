@@ -80,6 +80,41 @@ TEST(Translate, FixedTextsAreExact) {
     }
 }
 
+// An event line's template loses nothing in any language: every slot stands
+// in it once, and no other brace.
+TEST(Translate, EventTemplatesCarryEachOfTheirSlotsOnce) {
+    struct Template {
+        TextKey key;
+        std::vector<std::string_view> slots;
+    };
+    const Template templates[] = {
+        {TextKey::WasKicked, {"{nick}", "{channel}", "{by}"}},
+        {TextKey::KickedYou, {"{channel}", "{by}"}},
+        {TextKey::HasQuit, {"{nick}"}},
+        {TextKey::TopicChanged, {"{nick}", "{topic}"}},
+        {TextKey::TopicCleared, {"{nick}"}},
+        {TextKey::SetsMode, {"{nick}", "{modes}"}},
+        {TextKey::ConnectionLost, {"{reason}"}},
+    };
+    for (Language language : all_languages) {
+        for (const Template& t : templates) {
+            SCOPED_TRACE(trace(language, t.key));
+            const std::string_view text = translate(language, t.key);
+            std::size_t braces = 0;
+            for (char c : text) braces += c == '{' ? 1 : 0;
+            EXPECT_EQ(braces, t.slots.size());
+            for (std::string_view slot : t.slots) {
+                const std::size_t at = text.find(slot);
+                EXPECT_NE(at, std::string_view::npos) << slot;
+                EXPECT_EQ(text.find(slot, at + 1), std::string_view::npos) << slot;
+            }
+        }
+        EXPECT_EQ(translate(language, TextKey::ConnectionBack).find('{'), std::string_view::npos);
+    }
+    EXPECT_EQ(translate(Language::English, TextKey::KickedYou), "You have been kicked from {channel} by {by}");
+    EXPECT_EQ(translate(Language::Catalan, TextKey::KickedYou), "{by} t’ha expulsat de {channel}");
+}
+
 // A language's table must be its own: a copied English or Spanish table would
 // still pass the checks above.
 TEST(Translate, EachLanguageHasItsOwnTexts) {

@@ -42,7 +42,7 @@ TEST_F(NetworkActions, JoinNormalisesTheTypedName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         submit(c.typed);
-        EXPECT_EQ(worker.received(), Commands{Cmd::Join{c.channel}});
+        EXPECT_EQ(worker.received(), Commands{Cmd::Join{{{c.channel}}}});
         EXPECT_TRUE(state.joining_channels.contains(c.channel));
         EXPECT_EQ(state.active_buffer, BufferKey::channel(c.channel));
         EXPECT_TRUE(state.input.empty());
@@ -76,10 +76,59 @@ TEST_F(NetworkActions, JoiningAListedOrPendingChannelOnlySelectsIt) {
     EXPECT_FALSE(join_channel(state, "  "));
 }
 
+TEST_F(NetworkActions, AChannelListJoinsEveryChannelInOneCommand) {
+    state.snapshot = snapshot_of({channel("#linux")});
+    // Channels, then keys by position; each name normalised, a listed one only selected.
+    submit("/join a,#Linux,&b,,#c k1,k2,k3");
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Join{{{"#a", "k1"}, {"&b", "k3"}, {"#c"}}}}));
+    EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#a", "&b", "#c"}));
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
+    EXPECT_TRUE(state.input.empty());
+
+    // The join field reads the same syntax.
+    update(state, M::JoinInputChanged{"#d,#e secret"});
+    update(state, M::JoinFromInput{});
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Join{{{"#d", "secret"}, {"#e"}}}}));
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#d"));
+
+    // Only known or pending names: selected, nothing sent.
+    submit("/join #a,#linux");
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
+}
+
+TEST_F(NetworkActions, AChannelTheUserWasKickedFromTakesCommandsButNoText) {
+    client::ChannelState kicked = channel("#delta");
+    kicked.joined = false;
+    state.snapshot = snapshot_of({kicked});
+    state.active_buffer = BufferKey::channel("#delta");
+
+    // Text stays where it was typed, with the reason in the log.
+    for (const char* line : {"hello?", "/me waves"}) {
+        SCOPED_TRACE(line);
+        submit(line);
+        EXPECT_TRUE(worker.received().empty());
+        EXPECT_EQ(state.input, line);
+        EXPECT_EQ(state.tech_log.back(), "no estás en #delta");
+    }
+
+    // Joining it again sends JOIN though the snapshot lists it.
+    submit("/join delta");
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Join{{{"#delta"}}}}));
+    EXPECT_TRUE(state.joining_channels.contains("#delta"));
+
+    // Closing it asks the session to part; it forgets a channel it is not in.
+    update(state, M::CloseBuffer{BufferKey::channel("#delta")});
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#delta", std::nullopt}}));
+    EXPECT_FALSE(state.joining_channels.contains("#delta"));
+    EXPECT_TRUE(state.closed_channels.contains("#delta"));
+    EXPECT_FALSE(state.active_buffer.has_value());
+}
+
 TEST_F(NetworkActions, JoinBarTrimsAndEmptiesItself) {
     update(state, M::JoinInputChanged{"  rust  "});
     update(state, M::JoinFromInput{});
-    EXPECT_EQ(worker.received(), Commands{Cmd::Join{"#rust"}});
+    EXPECT_EQ(worker.received(), Commands{Cmd::Join{{{"#rust"}}}});
     EXPECT_TRUE(state.join_input.empty());
 
     update(state, M::JoinInputChanged{"   "});
@@ -251,7 +300,7 @@ TEST_F(NetworkActions, PartFromTheActiveChannelMovesToTheFallback) {
     state.active_buffer = BufferKey::channel("#a");
     state.pending_close = BufferKey::channel("#a");
     state.joining_channels = {"#a"};
-    push_system_line(state, BufferKey::channel("#a"), "x");
+    state.seen_counts[BufferKey::channel("#a")] = 1;
 
     submit("/part");
 
@@ -261,7 +310,7 @@ TEST_F(NetworkActions, PartFromTheActiveChannelMovesToTheFallback) {
     EXPECT_FALSE(state.joining_channels.contains("#a"));
     EXPECT_TRUE(state.leaving_channels.contains("#a"));
     EXPECT_TRUE(state.closed_channels.contains("#a"));
-    EXPECT_FALSE(state.local_lines.contains(BufferKey::channel("#a")));
+    EXPECT_FALSE(state.seen_counts.contains(BufferKey::channel("#a")));
 }
 
 TEST_F(NetworkActions, ClosingAChannelAsksForConfirmationWhenSetTo) {
@@ -513,7 +562,6 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     state.closed_private_counts = {{"bob", 2}};
     state.activity[BufferKey::channel("#old")] = Activity{1, 1};
     state.seen_counts[BufferKey::channel("#old")] = 1;
-    push_system_line(state, BufferKey::channel("#old"), "x");
     state.completion.candidates = {"ana"};
 
     update(state, M::Connect{});
@@ -533,7 +581,6 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     EXPECT_TRUE(state.closed_private_counts.empty());
     EXPECT_TRUE(state.activity.empty());
     EXPECT_TRUE(state.seen_counts.empty());
-    EXPECT_TRUE(state.local_lines.empty());
     EXPECT_EQ(state.completion, CompletionState{});
     EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#a", "#b"}));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));

@@ -188,7 +188,7 @@ TEST(WorkerConnecting, ServesDisconnectWhileTheServerNeverAnswers) {
     EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
 
     // A command waits for the attempt; Disconnect does not.
-    ASSERT_TRUE(handle.send(client::SessionCommand::Join{"#a"}));
+    ASSERT_TRUE(handle.send(client::SessionCommand::Join{{{"#a"}}}));
     ASSERT_TRUE(handle.disconnect());
     const auto finished = next_event(handle, 2s);
     ASSERT_NE(as<WorkerEvent::Finished>(finished), nullptr);
@@ -368,6 +368,87 @@ TEST_F(WorkerSession, AQuitTypedByTheUserEndsTheWorkerAsDisconnectDoes) {
     const auto quit = watcher_->read_until("QUIT");
     ASSERT_TRUE(quit);
     EXPECT_NE(quit->find("see you"), std::string::npos) << *quit;
+}
+
+// The channel of that name in a snapshot report, or null.
+const client::ChannelState* channel_in(const WorkerEvent& event, std::string_view name) {
+    const auto* snapshot = std::get_if<WorkerEvent::Snapshot>(&event.value);
+    return snapshot ? client::find_channel(snapshot->snapshot, name) : nullptr;
+}
+
+bool joined_in(const WorkerEvent& event, std::string_view name) {
+    const client::ChannelState* channel = channel_in(event, name);
+    return channel && channel->joined;
+}
+
+std::vector<client::LineEvent> events_of(const client::ChannelState& channel) {
+    std::vector<client::LineEvent> out;
+    for (const auto& line : channel.messages) out.push_back(line.event);
+    return out;
+}
+
+TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn) {
+    // #keyed needs its key; the user joins it by hand.
+    ASSERT_TRUE(watcher_->send_line("JOIN #keyed"));
+    ASSERT_TRUE(watcher_->read_until("366"));
+    ASSERT_TRUE(watcher_->send_line("MODE #keyed +k sesame"));
+    ASSERT_TRUE(watcher_->read_until("MODE #keyed"));
+    const WorkerTiming timing{50ms, 60s};
+    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velk", {"#velorin"}), timing);
+    wait_until_joined(handle, "velk");
+    ASSERT_TRUE(handle.send(client::SessionCommand::Join{{{"#keyed", "sesame"}}}));
+    take_until(handle, [](const WorkerEvent& e) { return joined_in(e, "#keyed"); });
+    ASSERT_TRUE(watcher_->send_line("PRIVMSG #keyed :said before the outage"));
+    take_until(handle, [](const WorkerEvent& e) {
+        const client::ChannelState* keyed = channel_in(e, "#keyed");
+        return keyed && !keyed->messages.empty() && keyed->messages.back().text == "said before the outage";
+    });
+
+    // Down: the state stays, every channel waits to be joined again, a line tells the loss.
+    server_.stop();
+    auto lost = take_until(handle, [](const WorkerEvent& e) {
+        const client::ChannelState* keyed = channel_in(e, "#keyed");
+        return keyed && !keyed->joined;
+    });
+    const client::ChannelState& waiting = *channel_in(lost.back(), "#keyed");
+    EXPECT_TRUE(waiting.rejoin);
+    EXPECT_TRUE(waiting.users.empty());
+    EXPECT_EQ(waiting.messages.back().event, client::LineEvent::ConnectionLost);
+    EXPECT_TRUE(channel_in(lost.back(), "#velorin")->rejoin);
+
+    // Meanwhile a message is refused; closing #velorin is carried out on the
+    // kept state, and a join is asked for at the return.
+    ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#keyed", "lost?"}));
+    auto refused = take_until(handle, [](const WorkerEvent& e) {
+        return std::holds_alternative<WorkerEvent::CommandFailed>(e.value);
+    });
+    EXPECT_EQ(std::get<WorkerEvent::CommandFailed>(refused.back().value).text, "esperando reconexión");
+    ASSERT_TRUE(handle.send(client::SessionCommand::Part{"#velorin", std::nullopt}));
+    auto closed = take_until(handle, [](const WorkerEvent& e) {
+        return std::holds_alternative<WorkerEvent::Snapshot>(e.value) && !channel_in(e, "#velorin");
+    });
+    ASSERT_NE(channel_in(closed.back(), "#keyed"), nullptr);
+    ASSERT_TRUE(handle.send(client::SessionCommand::Join{{{"#later"}}}));
+
+    // Up again: joined again with the key (the configured #velorin too), the history kept.
+    if (auto problem = server_.restart()) GTEST_FAIL() << *problem;
+    auto back = take_until(
+        handle, [](const WorkerEvent& e) { return joined_in(e, "#keyed") && joined_in(e, "#later"); }, 40s);
+    EXPECT_TRUE(std::any_of(back.begin(), back.end(),
+                            [](const WorkerEvent& e) { return batch_sent(e, "JOIN #keyed,#velorin,#later sesame"); }));
+    const client::ChannelState& keyed = *channel_in(back.back(), "#keyed");
+    EXPECT_EQ(keyed.key, "sesame");
+    // ..., what was said, the loss, the return, the user's join.
+    const std::vector<client::LineEvent> told = events_of(keyed);
+    ASSERT_GE(told.size(), 4u);
+    EXPECT_EQ(keyed.messages[told.size() - 4].text, "said before the outage");
+    EXPECT_EQ(std::vector<client::LineEvent>(told.end() - 3, told.end()),
+              (std::vector<client::LineEvent>{client::LineEvent::ConnectionLost, client::LineEvent::ConnectionBack,
+                                              client::LineEvent::Join}));
+
+    ASSERT_TRUE(handle.disconnect());
+    take_until(handle, is_finished);
+    expect_worker_gone(handle);
 }
 
 // The delay that follows the loss the server causes by going down and up again.

@@ -103,7 +103,7 @@ std::optional<std::string> InspircdServer::launch(bool keep_ports) {
                << "<websocket defaultmode=\"text\">\n"
                << "<wsorigin allow=\"*\">\n"
                << "<connect allow=\"*\" timeout=\"60\" pingfreq=\"120\" localmax=\"1000\" globalmax=\"1000\""
-                  " fakelag=\"no\" commandrate=\"100000\" resolvehostnames=\"no\" useident=\"no\""
+                  " maxchans=\"100\" fakelag=\"no\" commandrate=\"100000\" resolvehostnames=\"no\" useident=\"no\""
                   " recvq=\"65536\" softsendq=\"65536\" hardsendq=\"1048576\">\n"
                // A PING before registration that must be answered, as many networks send.
                << "<waitpong sendsnotice=\"no\" killonbadreply=\"yes\">\n"

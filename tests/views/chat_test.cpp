@@ -82,26 +82,55 @@ TEST(ChatTimestamp, ShowsTheClockOfTimeTagsAndUnixSeconds) {
     }
 }
 
-TEST(PresenceLine, RecognisesSpanishAndEnglishPhrasesOfSystemLinesOnly) {
+MessageEntry event_line(client::LineEvent event, std::string actor, std::string text = {}, std::string target = {}) {
+    return client::new_event_line(event, std::move(actor), std::move(text), "0", std::move(target));
+}
+
+TEST(EventLine, IsPutIntoWordsInTheInterfaceLanguageWhereItStands) {
+    using client::LineEvent;
+    const BufferKey rust = BufferKey::channel("#rust");
+    const BufferKey bob = BufferKey::private_chat("bob");
     struct Case {
         std::string_view name;
-        MessageEntry entry;
+        Language language;
+        BufferKey buffer;
+        MessageEntry line;
+        std::string_view text;
         bool presence;
     };
     const Case cases[] = {
-        {"spanish join", line("sistema", "alice ha entrado en #rust", LineKind::System), true},
-        {"spanish nick", line("sistema", "bob AHORA ES robert", LineKind::System), true},
-        {"english quit", line("system", "carol has quit (bye)", LineKind::System), true},
-        {"english left", line("system", "dave left #rust", LineKind::System), true},
-        {"upper case ascii", line("system", "Erin JOINED", LineKind::System), true},
-        {"german join", line("System", "alice hat #rust betreten", LineKind::System), false},
-        {"german, channel named part", line("System", "alice hat #party betreten", LineKind::System), true},
-        {"a user line is never one", line("alice", "I will join later"), false},
-        {"an own line is never one", line("me", "quit", LineKind::Own), false},
+        {"join", Language::English, rust, event_line(LineEvent::Join, "ana"), "ana joined #rust", true},
+        {"join in german", Language::German, rust, event_line(LineEvent::Join, "ana"), "ana ist beigetreten #rust", true},
+        {"part with a reason", Language::Spanish, rust, event_line(LineEvent::Part, "ana", "hasta luego"),
+         "ana ha salido de #rust: hasta luego", true},
+        {"part with a blank reason", Language::English, rust, event_line(LineEvent::Part, "ana", "   "),
+         "ana left #rust", true},
+        {"quit in a channel", Language::English, rust, event_line(LineEvent::Quit, "bob", "bye"),
+         "bob disconnected from #rust: bye", true},
+        {"quit in the conversation", Language::English, bob, event_line(LineEvent::Quit, "bob", "bye"),
+         "bob has quit: bye", true},
+        {"nick change", Language::Japanese, rust, event_line(LineEvent::NickChange, "bob", "", "bobby"),
+         "bob になりました bobby", true},
+        {"kick of another, braces in a name stay", Language::German, rust,
+         event_line(LineEvent::Kick, "{by}", "raus", "ana"), "ana wurde von {by} aus #rust geworfen: raus", true},
+        {"kick of the user", Language::English, rust, event_line(LineEvent::OwnKick, "bob", "spam"),
+         "You have been kicked from #rust by bob (spam)", false},
+        {"kick of the user without a reason", Language::Spanish, rust, event_line(LineEvent::OwnKick, "bob"),
+         "bob te ha expulsado de #rust", false},
+        {"topic", Language::English, rust, event_line(LineEvent::Topic, "bob", "Release day"),
+         "bob changes the topic to: Release day", false},
+        {"topic cleared", Language::French, rust, event_line(LineEvent::Topic, "bob"), "bob efface le sujet", false},
+        {"modes", Language::English, rust, event_line(LineEvent::Mode, "bob", "+o-v vel ana"),
+         "bob sets mode +o-v vel ana", false},
+        {"link lost", Language::English, bob, event_line(LineEvent::ConnectionLost, "", "server closed connection"),
+         "Disconnected: server closed connection", false},
+        {"link back", Language::Chinese, rust, event_line(LineEvent::ConnectionBack, ""), "已重新连接", false},
+        {"a chat line is its own text", Language::German, rust, line("alice", "ich bin da"), "ich bin da", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name));
-        EXPECT_EQ(is_presence_line(c.entry), c.presence);
+        EXPECT_EQ(event_line_text(c.language, c.buffer, c.line), c.text);
+        EXPECT_EQ(is_presence_line(c.line), c.presence);
     }
 }
 
@@ -144,7 +173,7 @@ TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
     EXPECT_EQ(buffer_title(state), "privado: alice");
 }
 
-TEST(ActiveBufferLines, SnapshotHistoryThenLocalLinesByExactName) {
+TEST(ActiveBufferLines, TheSnapshotHistoryByExactName) {
     AppState state;
     add_channel(state, "#rust", {line("alice", "new", LineKind::Other, false, false, "200")});
     state.snapshot.private_chats.push_back([] {
@@ -152,22 +181,16 @@ TEST(ActiveBufferLines, SnapshotHistoryThenLocalLinesByExactName) {
         chat.messages.push(line("bob", "hello"));
         return chat;
     }());
-    // Older than the snapshot line, and still shown after it.
-    state.local_lines[BufferKey::channel("#rust")] = {line("system", "alice joined", LineKind::System, false, false, "100")};
-    state.local_lines[BufferKey::channel("#RUST")] = {line("system", "only local", LineKind::System)};
 
     EXPECT_TRUE(active_buffer_lines(state).empty());
 
     state.active_buffer = BufferKey::channel("#rust");
     auto lines = active_buffer_lines(state);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "new");
-    EXPECT_EQ(lines[1].text, "alice joined");
 
     state.active_buffer = BufferKey::channel("#RUST");
-    lines = active_buffer_lines(state);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "only local");
+    EXPECT_TRUE(active_buffer_lines(state).empty());
 
     state.active_buffer = BufferKey::private_chat("bob");
     lines = active_buffer_lines(state);
@@ -176,33 +199,6 @@ TEST(ActiveBufferLines, SnapshotHistoryThenLocalLinesByExactName) {
     // A channel of that name is not the conversation.
     state.active_buffer = BufferKey::channel("bob");
     EXPECT_TRUE(active_buffer_lines(state).empty());
-}
-
-// The quick pass over lines must agree with a plain search on every phrase,
-// wherever it stands, in any case, and cut short by one character.
-TEST(PresenceLine, AgreesWithAPlainSearchWhereverThePhraseStands) {
-    const std::string_view phrases[] = {"ha entrado", "ha salido", "se ha desconectado", "ahora es", " left ",
-                                        " disconnected from ", " is now ", "join", "part", "quit"};
-    auto plain = [&](std::string text) {
-        for (char& ch : text) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-        for (std::string_view p : phrases) {
-            if (text.find(p) != std::string::npos) return true;
-        }
-        return false;
-    };
-    for (std::string_view p : phrases) {
-        const std::string upper = [&] {
-            std::string u(p);
-            for (char& ch : u) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-            return u;
-        }();
-        for (const std::string& text :
-             {std::string(p), "x" + std::string(p), std::string(p) + "y", "ha " + upper + " h",
-              std::string(p.substr(0, p.size() - 1)), std::string(p.substr(1)), "h" + std::string(p.substr(0, 3))}) {
-            SCOPED_TRACE(text);
-            EXPECT_EQ(is_presence_line(line("system", text, LineKind::System)), plain(text));
-        }
-    }
 }
 
 TEST(ChatLine, MentionsFollowTheTypedNickWhenNoneIsConfirmed) {
@@ -225,6 +221,7 @@ TEST(ChatLine, ColumnsTextsAndColoursByKind) {
         state.theme_mode = mode;
         state.ui.chat_font_size = 15;
         state.snapshot.nick = "me";
+        state.active_buffer = BufferKey::channel("#rust");
         const ThemeColors& c = colors(mode);
 
         struct Case {
@@ -242,9 +239,12 @@ TEST(ChatLine, ColumnsTextsAndColoursByKind) {
             {"own action", line("me", "waves", LineKind::Own, false, true), en(TextKey::Me), "* me waves", c.primary,
              c.success, false},
             {"notice", line("bob", "hi", LineKind::Other, true), "bob", "-bob- hi", c.text, c.warning, false},
-            {"system", line("system", "note", LineKind::System), "system", "note", c.faint, c.text, false},
-            {"presence", line("system", "carol joined", LineKind::System), "system", "carol joined", c.faint,
+            {"presence", event_line(client::LineEvent::Join, "carol"), "system", "carol joined #rust", c.faint,
              c.success, false},
+            {"topic naming me", event_line(client::LineEvent::Topic, "carol", "ask me"), "system",
+             "carol changes the topic to: ask me", c.faint, c.success, false},
+            {"kicked", event_line(client::LineEvent::OwnKick, "carol", "me, out"), "system",
+             "You have been kicked from #rust by carol (me, out)", c.faint, c.warning, false},
             {"mention", line("alice", "ping me"), "alice", "ping me", c.warning, c.warning, true},
             {"mention in capitals", line("alice", "ME: look"), "alice", "ME: look", c.warning, c.warning, true},
             {"nick inside a word", line("alice", "so mellow"), "alice", "so mellow", c.text, c.text, false},
@@ -474,32 +474,74 @@ TEST(ChatArea, EmptyBufferCardOnlyWhenTheBufferHasNoLineAtAll) {
     EXPECT_TRUE(contains_text(area.node(), en(TextKey::ChannelKind)));
 }
 
-TEST(ChatArea, FiltersNoticesAndPresenceLines) {
+// The rows' bodies, top to bottom.
+std::vector<std::string> bodies(const El& area) {
+    std::vector<std::string> out;
+    for (const Node& row : lines_column(area).children) out.push_back(texts(row).back());
+    return out;
+}
+
+TEST(ChatArea, DrawsEveryLineInTheOrderItHappened) {
+    using client::LineEvent;
     AppState state = english_state();
     add_channel(state, "#rust",
-                {line("alice", "hello"), line("server", "a notice", LineKind::Other, true),
-                 line("system", "my own notice", LineKind::Own, true)});
-    state.local_lines[BufferKey::channel("#rust")] = {
-        line("system", "bob joined", LineKind::System),
-        line("sistema", "bob ha salido de #rust", LineKind::System),
-        line("System", "bob hat #rust betreten", LineKind::System),
-        line("System", "bob hat #party betreten", LineKind::System),
-    };
+                {line("bob", "first"), event_line(LineEvent::Join, "carol"), line("bob", "second"),
+                 event_line(LineEvent::Topic, "carol", "New topic"), line("carol", "third")});
     state.active_buffer = BufferKey::channel("#rust");
+    EXPECT_EQ(bodies(view_chat_area(state)),
+              (std::vector<std::string>{"first", "carol joined #rust", "second", "carol changes the topic to: New topic",
+                                        "third"}));
 
-    auto bodies = [](const El& area) {
-        std::vector<std::string> out;
-        for (const Node& row : lines_column(area).children) out.push_back(texts(row).back());
-        return out;
-    };
+    // A language switch reaches the lines already shown.
+    state.ui.language = Language::Spanish;
+    EXPECT_EQ(bodies(view_chat_area(state))[1], "carol ha entrado en #rust");
+}
 
-    EXPECT_EQ(bodies(view_chat_area(state)).size(), 7u);
+TEST(ChatArea, FiltersNoticesAndPresenceLinesByKindInEveryLanguage) {
+    using client::LineEvent;
+    for (Language language : {Language::English, Language::German, Language::Japanese}) {
+        SCOPED_TRACE(std::string(language_name(language)));
+        AppState state = english_state();
+        state.ui.language = language;
+        add_channel(state, "#party",
+                    {line("alice", "hello"), line("server", "a notice", LineKind::Other, true),
+                     line("me", "my own notice", LineKind::Own, true), event_line(LineEvent::Join, "bob"),
+                     event_line(LineEvent::Part, "bob", "bye"), event_line(LineEvent::Quit, "ann"),
+                     event_line(LineEvent::NickChange, "cid", "", "cid_"), event_line(LineEvent::Kick, "op", "", "dan"),
+                     event_line(LineEvent::Mode, "op", "+m"), event_line(LineEvent::OwnKick, "op")});
+        state.active_buffer = BufferKey::channel("#party");
+        EXPECT_EQ(bodies(view_chat_area(state)).size(), 10u);
 
-    state.ui.show_notices = false;
-    state.ui.show_joins_parts = false;
-    El area = view_chat_area(state);
-    EXPECT_EQ(bodies(area), (std::vector<std::string>{"hello", "bob hat #rust betreten"}));
-    EXPECT_EQ(text_props(area.node(), "bob hat #rust betreten")->color, colors(state.theme_mode).text);
+        state.ui.show_notices = false;
+        state.ui.show_joins_parts = false;
+        const BufferKey party = BufferKey::channel("#party");
+        EXPECT_EQ(bodies(view_chat_area(state)),
+                  (std::vector<std::string>{"hello", event_line_text(language, party, event_line(LineEvent::Mode, "op", "+m")),
+                                            event_line_text(language, party, event_line(LineEvent::OwnKick, "op"))}));
+    }
+}
+
+TEST(ChatArea, TheHeaderTellsAChannelTheUserIsNotIn) {
+    AppState state = english_state();
+    add_channel(state, "#kicked", {line("bob", "hi")});
+    add_channel(state, "#lost", {line("bob", "hi")});
+    client::ChannelState kicked = *client::find_channel(state.snapshot, "#kicked");
+    kicked.joined = false;
+    client::ChannelState lost = *client::find_channel(state.snapshot, "#lost");
+    lost.joined = false;
+    lost.rejoin = true;
+    velorin::test::add_sorted(state.snapshot.channels, kicked);
+    velorin::test::add_sorted(state.snapshot.channels, lost);
+
+    for (const auto& [name, tag] : {std::pair("#kicked", TextKey::NotJoined), std::pair("#lost", TextKey::Reconnecting)}) {
+        SCOPED_TRACE(name);
+        state.active_buffer = BufferKey::channel(name);
+        EXPECT_TRUE(contains_text(view_chat_area(state).node(), en(tag)));
+        // Joining it again: the join on its way is what the header says.
+        state.joining_channels = {name};
+        EXPECT_TRUE(contains_text(view_chat_area(state).node(), en(TextKey::Joining)));
+        state.joining_channels.clear();
+    }
 }
 
 TEST(ChatArea, DensityAndPanelLook) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velorin::gui {
@@ -78,6 +79,36 @@ TEST(Composer, PlaceholderAndSendFollowTheBufferAndTheSession) {
             EXPECT_EQ(row.as<ui::RowProps>().align_y, ui::Alignment::Center);
         }
     }
+}
+
+TEST(Composer, SaysWhyAChannelTheUserIsNotInTakesNoText) {
+    AppState state = english_state();
+    attach_session(state);
+    for (const auto& [rejoin, tag, placeholder] :
+         {std::tuple(false, TextKey::NotJoined, en(TextKey::NotJoinedHint)),
+          std::tuple(true, TextKey::Reconnecting, en(TextKey::MessageTo) + " #out")}) {
+        SCOPED_TRACE(en(tag));
+        client::ChannelState channel("#out");
+        channel.joined = false;
+        channel.rejoin = rejoin;
+        state.snapshot = {};
+        state.snapshot.channels.push_back(channel);
+        state.active_buffer = BufferKey::channel("#out");
+        El composer = view_composer(state);
+        const Node& row = composer.node().children.at(0);
+        ASSERT_EQ(row.children.size(), 3u);
+        ASSERT_EQ(row.children[0].kind(), NodeKind::Text);
+        EXPECT_EQ(row.children[0].as<ui::TextProps>().content, en(tag));
+        EXPECT_EQ(row.children[0].as<ui::TextProps>().color, colors(state.theme_mode).warning);
+        EXPECT_NE(find_input(composer.node(), placeholder), nullptr);
+        // Commands (/join) still go: Send stays.
+        EXPECT_EQ(press(composer, *button_with(composer.node(), en(TextKey::Send))),
+                  std::optional<UiMessage>(UiMessage::SubmitInput{}));
+    }
+    // A joined channel has no such word.
+    state.snapshot = {};
+    state.snapshot.channels.push_back(client::ChannelState("#out"));
+    EXPECT_EQ(view_composer(state).node().children.at(0).children.size(), 2u);
 }
 
 TEST(Composer, SpanishPlaceholderOfAPrivateChat) {

@@ -102,6 +102,29 @@ TEST(Sidebar, JoinedChannelsThenChannelsBeingJoined) {
     EXPECT_EQ(text_props(sidebar.node(), en(TextKey::Joining))->color, colors(state.theme_mode).primary);
 }
 
+TEST(Sidebar, AChannelTheUserIsNotInStaysListedAndSaysWhy) {
+    AppState state = english_state();
+    const auto add_out = [&](std::string name, bool rejoin) {
+        client::ChannelState channel(std::move(name));
+        channel.joined = false;
+        channel.rejoin = rejoin;
+        velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
+    };
+    add_out("#again", false);
+    add_out("#kicked", false);
+    add_out("#lost", true);
+    // Joining it again: the join on its way is what the entry says.
+    state.joining_channels = {"#again"};
+
+    El sidebar = view_sidebar(state);
+    EXPECT_EQ(channel_entries(sidebar), (std::vector<std::string>{"#again ...", "#kicked ...", "#lost ..."}));
+    const auto tag_of = [&](std::string_view name) { return texts(*button_with(sidebar.node(), std::string(name))).back(); };
+    EXPECT_EQ(tag_of("#again"), en(TextKey::Joining));
+    EXPECT_EQ(tag_of("#kicked"), en(TextKey::NotJoined));
+    EXPECT_EQ(tag_of("#lost"), en(TextKey::Reconnecting));
+    EXPECT_EQ(text_props(sidebar.node(), en(TextKey::NotJoined))->color, colors(state.theme_mode).warning);
+}
+
 TEST(Sidebar, ChannelEntryHighlightsMentionsOnly) {
     for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
         AppState state = english_state();

@@ -75,6 +75,8 @@ AppState chatting(Language language) {
     while (long_line.size() < 400) long_line += "a long message that wraps across the chat area ";
     long_line.resize(400);
     channel.push_channel_message("dave", long_line, false, false, LineKind::Other, "1700000300");
+    channel.push_line(client::new_event_line(client::LineEvent::Join, "erin", {}, "1700000600"));
+    channel.push_line(client::new_event_line(client::LineEvent::Topic, "alice", "Velorin development", "1700000660"));
 
     client::ChannelState rust("#rust");
     rust.merge_names_members({member("ferris", "@")});
@@ -92,9 +94,6 @@ AppState chatting(Language language) {
     state.joining_channels = {"#helpdesk"};
 
     const BufferKey velorin = BufferKey::channel("#velorin");
-    const std::string joined(translate(language, TextKey::HasJoined));
-    state.local_lines[velorin] = {
-        MessageEntry{"*", "erin " + joined + " #velorin", "1700000600", false, false, LineKind::System}};
     state.activity[BufferKey::channel("#rust")] = Activity{3, 0};
     state.activity[BufferKey::private_chat("alice")] = Activity{2, 1};
     state.active_buffer = velorin;

@@ -42,9 +42,11 @@ void track_activity(AppState& state, BufferRef key, const client::MessageHistory
     // cannot be looked at and go uncounted.
     const std::uint64_t fresh = std::min<std::uint64_t>(total_lines - start, lines.size());
     if (!is_active) {
+        const std::string_view own = trim(own_nick);
         for (std::size_t i = lines.size() - static_cast<std::size_t>(fresh); i < lines.size(); ++i) {
             const auto& line = lines[i];
-            if (line.kind != client::LineKind::Other) {
+            // With echo-message the user's own lines come back from the server.
+            if (line.kind != client::LineKind::Other || (!own.empty() && line.sender == own)) {
                 continue;
             }
             auto found = state.activity.find(key);

@@ -9,8 +9,8 @@
 
 namespace velorin::gui {
 
-// Counts the lines from others that a buffer received since its last
-// snapshot: unread for every buffer but the active one, and mentions of the
+// Counts the lines from others (not the user's own, nor the server's echo of
+// them) that a buffer received since its last snapshot: unread for every buffer but the active one, and mentions of the
 // own nickname in channels. New lines are found by the buffer's running line
 // count (`total_lines`), not by positions in the history, so they keep
 // counting once the history holds its 1000 lines. A channel seen for the

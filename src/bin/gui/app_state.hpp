@@ -125,7 +125,6 @@ struct Notice {
 
 // The GUI's own line stores keep only their newest entries.
 inline constexpr std::size_t tech_log_cap = 120;
-inline constexpr std::size_t local_lines_cap = 240;
 inline constexpr std::size_t input_history_cap = 200;
 
 // Everything the GUI knows; owned by the main thread, changed only by boot and update.
@@ -151,7 +150,6 @@ struct AppState {
     BufferMap<Activity> activity;
     // Lines of each buffer already counted, by the running line count.
     BufferMap<std::uint64_t> seen_counts;
-    BufferMap<std::vector<client::MessageEntry>> local_lines;
     std::string input;
     CompletionState completion;
     std::vector<std::string> input_history;

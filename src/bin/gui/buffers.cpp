@@ -1,7 +1,6 @@
 #include "bin/gui/buffers.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 namespace velorin::gui {
 
@@ -19,27 +18,6 @@ bool is_shown_channel(const AppState& state, const std::string& name) {
 }
 
 }  // namespace
-
-void push_system_line(AppState& state, const BufferKey& key, std::string text) {
-    push_system_line(state, BufferRef(key), std::move(text), std::string(translate(state.ui.language, TextKey::System)),
-                     unix_timestamp_now());
-}
-
-void push_system_line(AppState& state, BufferRef key, std::string text, const std::string& sender,
-                      const std::string& timestamp) {
-    client::MessageEntry entry;
-    entry.sender = sender;
-    entry.text = std::move(text);
-    entry.timestamp = timestamp;
-    entry.notice = false;
-    entry.action = false;
-    entry.kind = client::LineKind::System;
-    auto found = state.local_lines.find(key);
-    if (found == state.local_lines.end()) found = state.local_lines.emplace(key.key(), std::vector<client::MessageEntry>{}).first;
-    auto& lines = found->second;
-    lines.push_back(std::move(entry));
-    drop_oldest_beyond(lines, local_lines_cap);
-}
 
 void push_log_line(AppState& state, std::string text) {
     state.tech_log.push_back(std::move(text));

@@ -8,14 +8,6 @@
 
 namespace velorin::gui {
 
-// Adds a line of the GUI's own (sender "system" in the interface language) to
-// a buffer; the buffer keeps its newest 240 such lines.
-void push_system_line(AppState& state, const BufferKey& key, std::string text);
-// The same with the sender and the time already made (one batch of events
-// makes many lines at one moment).
-void push_system_line(AppState& state, BufferRef key, std::string text, const std::string& sender,
-                      const std::string& timestamp);
-
 // Adds a line to the technical log, which keeps its newest 120 lines.
 void push_log_line(AppState& state, std::string text);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 namespace velorin::gui {
 
@@ -33,7 +34,6 @@ std::uint64_t private_line_count(const AppState& state, std::string_view nick) {
 void forget_buffer(AppState& state, const BufferKey& key) {
     state.activity.erase(key);
     state.seen_counts.erase(key);
-    state.local_lines.erase(key);
 }
 
 void activate(AppState& state, BufferKey key) {
@@ -108,12 +108,23 @@ bool part_from_input(AppState& state, const commands::Part& part) {
     return true;
 }
 
+// A channel the snapshot lists but the user is not in (kicked, or lost with
+// the link) takes no text: the composer says why, and the line stays.
+bool refused_outside(AppState& state, const BufferKey& key) {
+    if (key.kind != BufferKind::Channel) return false;
+    const client::ChannelState* channel = client::find_channel(state.snapshot, key.name);
+    if (!channel || channel->joined) return false;
+    push_log_line(state, "no estás en " + key.name);
+    return true;
+}
+
 bool say(AppState& state, std::string text) {
     if (!state.active_buffer) {
         push_log_line(state, "no hay buffer activo");
         return false;
     }
     const BufferKey& key = *state.active_buffer;
+    if (refused_outside(state, key)) return false;
     if (key.kind == BufferKind::Channel) {
         return send_session_command(state, SessionCommand::ChannelMessage{key.name, std::move(text)});
     }
@@ -125,6 +136,7 @@ bool act(AppState& state, std::string text) {
         push_log_line(state, "no hay buffer activo");
         return false;
     }
+    if (refused_outside(state, *state.active_buffer)) return false;
     return send_session_command(state, SessionCommand::Action{state.active_buffer->name, std::move(text)});
 }
 
@@ -173,7 +185,15 @@ bool run_input_command(AppState& state, commands::InputCommand command) {
                 return true;
             },
             [&](commands::Quit& c) { return send_session_command(state, SessionCommand::Quit{std::move(c.reason)}); },
-            [&](commands::Join& c) { return join_channel(state, std::move(c.channel)); },
+            [&](commands::Join& c) {
+                std::vector<client::JoinRequest> requests;
+                for (std::size_t i = 0; i < c.channels.size(); ++i) {
+                    client::JoinRequest request{std::move(c.channels[i])};
+                    if (i < c.keys.size() && !c.keys[i].empty()) request.key = std::move(c.keys[i]);
+                    requests.push_back(std::move(request));
+                }
+                return join_channels(state, std::move(requests));
+            },
             [&](commands::Part& c) { return part_from_input(state, c); },
             [&](commands::Msg& c) {
                 open_private(state, c.target);
@@ -226,7 +246,6 @@ void reset_connection_state(AppState& state) {
     clear_name_sets(state);
     state.activity.clear();
     state.seen_counts.clear();
-    state.local_lines.clear();
     reset_completion(state);
 }
 
@@ -251,30 +270,49 @@ bool send_session_command(AppState& state, client::SessionCommand command) {
 }
 
 bool join_channel(AppState& state, std::string typed) {
-    std::string name = normalize_channel(typed);
-    if (name.empty()) {
+    const auto [channels, keys] = commands::split_first_word(trim(typed));
+    return join_channels(state, client::parse_join_list(channels, trim(keys)));
+}
+
+bool join_channels(AppState& state, std::vector<client::JoinRequest> requests) {
+    // Listed channels by their name with A-Z folded, looked up once per request.
+    std::unordered_map<std::string, const client::ChannelState*> listed;
+    listed.reserve(state.snapshot.channels.size());
+    for (const client::ChannelState& channel : state.snapshot.channels) {
+        listed.try_emplace(to_ascii_lower(channel.name), &channel);
+    }
+    std::optional<std::string> first;
+    std::vector<client::JoinRequest> wanted;
+    for (client::JoinRequest& request : requests) {
+        std::string name = normalize_channel(request.channel);
+        if (name.empty()) continue;
+        state.closed_channels.erase(name);
+        state.leaving_channels.erase(name);
+        const auto found = listed.find(to_ascii_lower(name));
+        if (found != listed.end()) {
+            // Under the listed spelling, which the sets and the session know it by.
+            name = found->second->name;
+            state.closed_channels.erase(name);
+            state.leaving_channels.erase(name);
+        }
+        if (!first) first = name;
+        // Joined, or on its way: only selected.
+        if ((found != listed.end() && found->second->joined) || state.joining_channels.contains(name)) continue;
+        wanted.push_back(client::JoinRequest{std::move(name), std::move(request.key)});
+    }
+    if (!first) {
         return false;
     }
-    const std::string folded = to_ascii_lower(name);
-    const auto& channels = state.snapshot.channels;
-    const auto listed = std::ranges::find_if(
-        channels, [&](const auto& channel) { return to_ascii_lower(channel.name) == folded; });
-    state.closed_channels.erase(name);
-    state.leaving_channels.erase(name);
-    if (listed != channels.end()) {
-        activate(state, BufferKey::channel(listed->name));
-        return true;
+    if (!wanted.empty()) {
+        std::vector<std::string> names;
+        names.reserve(wanted.size());
+        for (const client::JoinRequest& request : wanted) names.push_back(request.channel);
+        if (!send_session_command(state, SessionCommand::Join{std::move(wanted)})) {
+            return false;
+        }
+        for (std::string& name : names) state.joining_channels.insert(std::move(name));
     }
-    if (state.joining_channels.contains(name)) {
-        activate(state, BufferKey::channel(name));
-        return true;
-    }
-    if (!send_session_command(state, SessionCommand::Join{name})) {
-        return false;
-    }
-    state.leaving_channels.erase(name);
-    state.joining_channels.insert(name);
-    activate(state, BufferKey::channel(std::move(name)));
+    activate(state, BufferKey::channel(std::move(*first)));
     return true;
 }
 
@@ -319,12 +357,14 @@ void connect(AppState& state) {
 
     state.link_state = LinkState::Connecting;
     reset_connection_state(state);
-    for (const auto& channel : network.auto_join) {
-        state.joining_channels.insert(channel);
-    }
     state.active_buffer.reset();
-    if (!network.auto_join.empty()) {
-        state.active_buffer = BufferKey::channel(network.auto_join.front());
+    for (const auto& entry : network.auto_join) {
+        // An entry may name several channels, with keys, as JOIN does.
+        const auto [channels, keys] = commands::split_first_word(trim(entry));
+        for (client::JoinRequest& request : client::parse_join_list(channels, trim(keys))) {
+            if (!state.active_buffer) state.active_buffer = BufferKey::channel(request.channel);
+            state.joining_channels.insert(std::move(request.channel));
+        }
     }
     state.session = spawn_session(std::move(network));
     request_composer_focus(state);

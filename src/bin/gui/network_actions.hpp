@@ -3,6 +3,7 @@
 #include "bin/gui/app_state.hpp"
 
 #include <string>
+#include <vector>
 
 namespace velorin::gui {
 
@@ -10,9 +11,13 @@ namespace velorin::gui {
 // reason goes to the technical log and the result is false.
 bool send_session_command(AppState& state, client::SessionCommand command);
 
-// Selects the channel when it is listed (ignoring ASCII case) or being joined,
-// otherwise asks the worker to join it. False for a blank name or a failed send.
-bool join_channel(AppState& state, std::string name);
+// Reads the text as JOIN does ("#a,#b key1,key2", names normalised) and
+// joins every channel of it, selecting the first: a channel listed as joined
+// (ignoring ASCII case) or being joined is only selected; the others, a
+// listed channel the user is not in included, are asked of the worker in one
+// command. False when no name is left or the send failed.
+bool join_channel(AppState& state, std::string text);
+bool join_channels(AppState& state, std::vector<client::JoinRequest> requests);
 
 // Opens and selects a private conversation; a blank nickname does nothing.
 void open_private(AppState& state, std::string nick);

@@ -1,12 +1,9 @@
 #include "bin/gui/reports.hpp"
 
 #include "bin/gui/app_state.hpp"
-#include "util/overloaded.hpp"
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
-#include <unordered_map>
 
 namespace velorin::gui {
 
@@ -21,21 +18,9 @@ std::vector<client::ClientEvent>& events_of(WorkerEvent& report) {
     return std::get<WorkerEvent::Events>(report.value).events;
 }
 
-// The channel buffers an event adds a presence line to.
-std::vector<std::string_view> presence_channels(const client::ClientEvent& event) {
-    const auto all = [](const std::vector<std::string>& names) {
-        return std::vector<std::string_view>(names.begin(), names.end());
-    };
-    return std::visit(Overloaded{
-                          [](const client::event::UserJoined& e) { return std::vector<std::string_view>{e.channel}; },
-                          [](const client::event::UserParted& e) { return std::vector<std::string_view>{e.channel}; },
-                          [](const client::event::UserKicked& e) { return std::vector<std::string_view>{e.channel}; },
-                          [&](const client::event::UserQuit& e) { return all(e.channels); },
-                          [&](const client::event::NickChanged& e) { return all(e.channels); },
-                          [](const auto&) { return std::vector<std::string_view>{}; },
-                      },
-                      event);
-}
+// The window acts on a refused join (the channel is no longer on its way)
+// whether or not its log line still shows.
+bool acted_on(const client::ClientEvent& event) { return std::holds_alternative<client::event::JoinFailed>(event); }
 
 }  // namespace
 
@@ -76,13 +61,12 @@ bool ReportQueue::holds_snapshot() const {
 }
 
 // Keeps, from the newest back, the events whose technical-log line the window
-// will still hold and the newest presence events of each channel; the rest
-// could never be seen. Every report the window logs counts against the log.
+// will still hold, and those it acts on; the rest could never be seen. Every
+// report the window logs counts against the log.
 void ReportQueue::fold() {
     std::vector<std::vector<bool>> keep(items_.size());
     // First decide, while the names the counts point into stay where they are.
     std::size_t log_left = tech_log_cap;
-    std::unordered_map<std::string_view, std::size_t> presence;
     for (std::size_t item = items_.size(); item-- > 0;) {
         WorkerEvent& report = items_[item];
         if (!is<WorkerEvent::Events>(report)) {
@@ -94,23 +78,14 @@ void ReportQueue::fold() {
         const auto& events = events_of(report);
         keep[item].assign(events.size(), false);
         for (std::size_t i = events.size(); i-- > 0;) {
-            bool kept = false;
+            bool kept = acted_on(events[i]);
             if (log_left > 0) {
                 --log_left;
                 kept = true;
             }
-            // Kept while one of its lines is among the newest its buffer keeps.
-            for (std::string_view channel : presence_channels(events[i])) {
-                std::size_t& shown = presence[channel];
-                if (shown < local_lines_cap) {
-                    ++shown;
-                    kept = true;
-                }
-            }
             keep[item][i] = kept;
         }
     }
-    presence.clear();
     events_ = 0;
     std::deque<WorkerEvent> folded;
     for (std::size_t item = 0; item < items_.size(); ++item) {
@@ -130,8 +105,8 @@ void ReportQueue::fold() {
         folded.push_back(std::move(items_[item]));
     }
     items_ = std::move(folded);
-    // Presence events may keep the queue above the bound: fold again only
-    // once it has doubled, so a long run costs each event a constant.
+    // Refused joins may keep the queue above the bound: fold again only once
+    // it has doubled, so a long run costs each event a constant.
     fold_above_ = std::max(fold_events_above, 2 * events_);
 }
 

@@ -56,15 +56,15 @@ struct WorkerEvent {
 //
 // The window applies the reports in order, yet of the snapshots waiting only
 // the newest matters, and of a long run of events only those whose effect
-// outlives the run: the newest lines of the technical log and the presence
-// lines each buffer keeps. So a new snapshot replaces the one still waiting,
+// outlives the run: the newest lines of the technical log (the lines of the
+// buffers come with the snapshots). So a new snapshot replaces the one still waiting,
 // and past a bound the events whose lines would be pushed out before the
 // window could show them are dropped. What the queue holds, and so one
 // tick's work, stays bounded however fast the worker reports. (The worker
 // reports a status only when it changes, so statuses stay few.)
 class ReportQueue {
 public:
-    // Events waiting beyond this are folded (presence events are kept).
+    // Events waiting beyond this are folded (refused joins are kept).
     static constexpr std::size_t fold_events_above = 4096;
 
     // What push let go of, for the channel to free outside its lock (a

@@ -7,93 +7,12 @@
 #include "util/text.hpp"
 
 #include <algorithm>
-#include <initializer_list>
 #include <string_view>
 #include <utility>
 
 namespace velorin::gui {
 
 namespace {
-
-std::string reason_suffix(const std::optional<std::string>& reason) {
-    if (!reason || is_blank(*reason)) {
-        return {};
-    }
-    return ": " + *reason;
-}
-
-std::string words(const AppState& state, TextKey key) {
-    return std::string(translate(state.ui.language, key));
-}
-
-// A translated template with its {name} slots filled; names are not looked
-// for again inside what was filled in.
-std::string fill_slots(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
-    std::string out;
-    while (!text.empty()) {
-        const std::size_t open = text.find('{');
-        out.append(text.substr(0, open));
-        if (open == std::string_view::npos) break;
-        text.remove_prefix(open);
-        bool filled = false;
-        for (const auto& [name, value] : slots) {
-            if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
-                out.append(value);
-                text.remove_prefix(name.size() + 2);
-                filled = true;
-                break;
-            }
-        }
-        if (!filled) {
-            out.push_back('{');
-            text.remove_prefix(1);
-        }
-    }
-    return out;
-}
-
-// What every presence line of one batch shares: they are made at one moment.
-struct PresenceLines {
-    AppState& state;
-    std::string sender = std::string(translate(state.ui.language, TextKey::System));
-    std::string timestamp = unix_timestamp_now();
-
-    void push(std::string_view channel, std::string text) {
-        push_system_line(state, BufferRef(BufferKind::Channel, channel), std::move(text), sender, timestamp);
-    }
-};
-
-void add_presence_lines(PresenceLines& lines, const client::ClientEvent& event) {
-    AppState& state = lines.state;
-    std::visit(
-        Overloaded{
-            [&](const client::event::UserJoined& e) {
-                lines.push(e.channel, e.nick + " " + words(state, TextKey::HasJoined) + " " + e.channel);
-            },
-            [&](const client::event::UserParted& e) {
-                lines.push(e.channel,
-                           e.nick + " " + words(state, TextKey::HasLeft) + " " + e.channel + reason_suffix(e.reason));
-            },
-            [&](const client::event::UserKicked& e) {
-                lines.push(e.channel, fill_slots(translate(state.ui.language, TextKey::WasKicked),
-                                                 {{"nick", e.nick}, {"channel", e.channel}, {"by", e.by}}) +
-                                          reason_suffix(e.reason));
-            },
-            [&](const client::event::UserQuit& e) {
-                for (const auto& channel : e.channels) {
-                    lines.push(channel, e.nick + " " + words(state, TextKey::HasDisconnectedFrom) + " " + channel +
-                                            reason_suffix(e.reason));
-                }
-            },
-            [&](const client::event::NickChanged& e) {
-                for (const auto& channel : e.channels) {
-                    lines.push(channel, e.old_nick + " " + words(state, TextKey::IsNow) + " " + e.new_nick);
-                }
-            },
-            [](const auto&) {},
-        },
-        event);
-}
 
 // Log lines that later lines of the same tick would push out of the
 // technical log are not made at all: `unlogged` counts them down.
@@ -108,11 +27,9 @@ void log_line(AppState& state, std::size_t& unlogged, std::string line) {
 void apply_events(AppState& state, std::vector<client::ClientEvent> events, std::size_t& unlogged) {
     for (const auto& event : events) {
         note_connection_event(state, event);
-    }
-    if (state.ui.show_joins_parts) {
-        PresenceLines lines{state};
-        for (const auto& event : events) {
-            add_presence_lines(lines, event);
+        // The server refused a join: the channel is no longer on its way.
+        if (const auto* refused = std::get_if<client::event::JoinFailed>(&event)) {
+            if (!state.joining_channels.empty()) state.joining_channels.erase(refused->channel);
         }
     }
     const std::size_t skipped = std::min(unlogged, events.size());
@@ -176,6 +93,16 @@ NameSet names_of(const List& list, Name name_of) {
     return names;
 }
 
+// Whether one of the newest `count` lines is someone's words: an event line
+// alone (a quit, the link dropping) does not reopen a closed conversation.
+bool has_words_since(const client::MessageHistory& lines, std::uint64_t count) {
+    const std::size_t newest = static_cast<std::size_t>(std::min<std::uint64_t>(count, lines.size()));
+    for (std::size_t i = lines.size() - newest; i < lines.size(); ++i) {
+        if (lines[i].kind != client::LineKind::Event) return true;
+    }
+    return false;
+}
+
 void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
     const std::optional<BufferKey> active = state.active_buffer;
     const std::string nick = snapshot.nick ? *snapshot.nick : std::string(trim(state.nickname_input));
@@ -193,7 +120,8 @@ void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
             continue;
         }
         const auto closed = state.closed_private_counts.find(chat.nick);
-        if (closed != state.closed_private_counts.end() && closed->second < chat.total_lines) {
+        if (closed != state.closed_private_counts.end() && closed->second < chat.total_lines &&
+            has_words_since(chat.messages, chat.total_lines - closed->second)) {
             // New lines since the user closed it: show it again, counting only those.
             const std::uint64_t seen = closed->second;
             state.closed_privates.erase(chat.nick);
@@ -207,7 +135,12 @@ void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
 
     const NameSet listed = names_of(state.snapshot.channels, [](const client::ChannelState& c) { return &c.name; });
     if (!state.joining_channels.empty()) {
-        std::erase_if(state.joining_channels, [&](const std::string& name) { return listed.contains(name); });
+        // A channel listed but not joined (kicked, or lost with the link) is
+        // still on its way until the server confirms the join.
+        std::erase_if(state.joining_channels, [&](const std::string& name) {
+            const client::ChannelState* channel = listed.contains(name) ? client::find_channel(state.snapshot, name) : nullptr;
+            return channel && channel->joined;
+        });
     }
     std::erase_if(state.leaving_channels, [&](const std::string& name) { return !listed.contains(name); });
     std::erase_if(state.closed_channels, [&](const std::string& name) { return !listed.contains(name); });
@@ -227,7 +160,6 @@ void apply_snapshot(AppState& state, client::StateSnapshot snapshot) {
     const auto not_live = [&](const auto& entry) { return !live(entry.first); };
     std::erase_if(state.activity, not_live);
     std::erase_if(state.seen_counts, not_live);
-    std::erase_if(state.local_lines, not_live);
 
     choose_fallback_buffer(state);
 }

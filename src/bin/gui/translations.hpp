@@ -142,6 +142,17 @@ enum class TextKey {
     IsNow,
     // A template: {nick}, {channel} and {by} stand for the kicked, the channel and who kicked.
     WasKicked,
+    // Templates of the other event lines, slots as their names say.
+    KickedYou,
+    HasQuit,
+    TopicChanged,
+    TopicCleared,
+    SetsMode,
+    ConnectionLost,
+    ConnectionBack,
+    // A channel the user is not in (kicked): its tag, and what the composer says there.
+    NotJoined,
+    NotJoinedHint,
     NoNamesReceived,
     SelectChannel,
     Operators,
@@ -160,7 +171,7 @@ enum class TextKey {
     ProfileDescription,
 };
 
-inline constexpr std::size_t text_key_count = 113;
+inline constexpr std::size_t text_key_count = 122;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;

@@ -52,6 +52,9 @@ struct Worker {
     std::deque<client::SessionCommand> held = {};
     std::optional<client::ConnectionStatus> last_status = std::nullopt;
     bool snapshot_owed = false;
+    // What the user had when the link dropped: buffers, history, the channels
+    // to join again. The next session takes it over.
+    std::optional<client::ClientState> kept = std::nullopt;
     // Rung after each report, so the window looks only when there is news.
     std::shared_ptr<Doorbell> bell = {};
 
@@ -77,7 +80,10 @@ struct Worker {
                 if (connected_loop(*session, lost) == Ending::Finished) {
                     return;
                 }
+                kept = std::move(session->state);
+                client::mark_connection_lost(*kept, lost);
                 report_event(client::event::Disconnected{std::move(lost)});
+                report(WorkerEvent::Snapshot{client::build_snapshot(*kept)});
             } else if (ended) {
                 return;
             } else {
@@ -134,10 +140,15 @@ struct Worker {
             return std::nullopt;
         }
         client::ClientSession& session = *connected;
+        if (kept) {
+            session.state = std::move(*kept);
+            kept.reset();
+        }
         status(session.status);
         auto registered = session.register_connection();
         if (!registered) {
             failure = client::format_client_error(registered.error());
+            kept = std::move(session.state);
             return std::nullopt;
         }
         publish(session, std::move(*registered));
@@ -260,6 +271,24 @@ struct Worker {
         }
     }
 
+    // Without a connection the kept state still serves a close (the channel
+    // is forgotten) and a join (asked for at the next welcome); anything
+    // else is refused, not kept for after the reconnection.
+    void serve_while_waiting(const client::SessionCommand& command) {
+        if (const auto* part = std::get_if<client::SessionCommand::Part>(&command.value)) {
+            if (!kept) kept = client::new_client_state();
+            if (client::forget_channel(*kept, part->channel)) report(WorkerEvent::Snapshot{client::build_snapshot(*kept)});
+            return;
+        }
+        if (const auto* join = std::get_if<client::SessionCommand::Join>(&command.value);
+            join && client::check_command(command)) {
+            if (!kept) kept = client::new_client_state();
+            for (const client::JoinRequest& request : join->channels) client::note_join_request(*kept, request);
+            return;
+        }
+        report(WorkerEvent::CommandFailed{waiting_to_reconnect});
+    }
+
     // False when the worker must end instead of trying again.
     bool wait_before_next_attempt() {
         const auto step = client::next_delay(backoff);
@@ -278,8 +307,11 @@ struct Worker {
                 return false;
             }
             if (command) {
-                // Refused, not kept for after the reconnection.
-                report(WorkerEvent::CommandFailed{waiting_to_reconnect});
+                if (std::holds_alternative<client::SessionCommand::Quit>(command->value)) {
+                    report(WorkerEvent::Finished{quit_requested});
+                    return false;
+                }
+                serve_while_waiting(*command);
                 continue;
             }
             std::this_thread::sleep_for(timing.wait_round);

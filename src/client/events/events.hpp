@@ -197,9 +197,11 @@ struct UserModeChanged {
     std::string modes;
     bool operator==(const UserModeChanged&) const = default;
 };
+// `by` is who changed it; absent for the topic a server shows on joining.
 struct Topic {
     std::string channel;
     std::string topic;
+    std::optional<std::string> by = std::nullopt;
     bool operator==(const Topic&) const = default;
 };
 struct ChannelListStart {

@@ -127,7 +127,9 @@ ClientEvent map_mode(const IrcMessage& m) {
 
 ClientEvent map_topic(const IrcMessage& m) {
     const Params p(m);
-    return event::Topic{p.at(0), p.text_after(1).value_or(p.at(1))};
+    std::string by = sender(m);
+    if (by.empty() && m.prefix) by = m.prefix->raw;
+    return event::Topic{p.at(0), p.text_after(1).value_or(p.at(1)), std::move(by)};
 }
 
 ClientEvent map_numeric(const IrcMessage& m, const protocol::NumericReply& reply) {

@@ -28,7 +28,11 @@ const ChannelUser* MemberList::find(std::string_view nick) const {
 void ChannelState::push_channel_message(std::string sender, std::string text, bool notice, bool action,
                                         LineKind kind, std::optional<std::string> timestamp) {
     ensure_user(sender);
-    messages.push(new_message_entry(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp)));
+    push_line(new_message_entry(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp)));
+}
+
+void ChannelState::push_line(MessageEntry line) {
+    messages.push(std::move(line));
     ++total_lines;
 }
 

@@ -63,6 +63,13 @@ struct ChannelState {
     // The creation time as the server sent it, not interpreted.
     std::optional<std::string> created;
     bool names_complete = false;
+    // The user is in the channel. A channel the user was kicked from, or was
+    // in when the link dropped, stays with its history, not joined.
+    bool joined = true;
+    // Not joined since the link dropped: joined again at the next welcome.
+    bool rejoin = false;
+    // The channel's key: the one the user joined with, then as +k and -k set it.
+    std::optional<std::string> key;
     // Every line ever pushed, also those the history has dropped since; the
     // GUI counts new lines by it.
     std::uint64_t total_lines = 0;
@@ -73,6 +80,8 @@ struct ChannelState {
     // Makes the sender a member first, then stores the line.
     void push_channel_message(std::string sender, std::string text, bool notice, bool action, LineKind kind,
                               std::optional<std::string> timestamp);
+    // Stores a line as it is (an event line names no member).
+    void push_line(MessageEntry line);
     // Appends a member without prefixes unless one has that nickname (or it is empty).
     void ensure_user(std::string_view nick);
     // The first member with the old nickname gets the new one, keeping its

@@ -2,6 +2,7 @@
 
 #include "client/state/characters.hpp"
 #include "util/overloaded.hpp"
+#include "util/text.hpp"
 
 namespace velorin::client {
 namespace {
@@ -70,29 +71,92 @@ void remove_everywhere(ClientState& state, const std::string& nick) {
     }
 }
 
-// The user's own part or kick ends the channel: it leaves the state, so
-// the channel can be joined again like any other.
-void leave_channel(ClientState& state, const std::string& channel, const std::string& nick) {
-    if (state.nick && *state.nick == nick) {
-        state.channels.erase(channel);
-        return;
-    }
-    get_or_create_channel(state, channel).remove_user(nick);
+bool is_own(const ClientState& state, std::string_view nick) { return state.nick && *state.nick == nick; }
+
+std::string lowered(std::string_view name) { return to_ascii_lower(name); }
+
+std::string joined_words(std::string_view modes, const std::vector<std::string>& args) {
+    std::string out(modes);
+    for (const std::string& arg : args) out.append(" ").append(arg);
+    return out;
 }
 
-void change_nick(ClientState& state, const event::NickChanged& change) {
+void user_joined(ClientState& state, const event::UserJoined& e, const std::optional<std::string>& timestamp) {
+    ChannelState& channel = get_or_create_channel(state, e.channel);
+    channel.ensure_user(e.nick);
+    if (is_own(state, e.nick)) {
+        channel.joined = true;
+        channel.rejoin = false;
+        if (auto asked = state.pending_joins.find(lowered(e.channel)); asked != state.pending_joins.end()) {
+            if (asked->second.key) channel.key = asked->second.key;
+            state.pending_joins.erase(asked);
+        }
+    }
+    channel.push_line(new_event_line(LineEvent::Join, e.nick, {}, timestamp));
+}
+
+// The user's own part ends the channel: it leaves the state, so the channel
+// can be joined again like any other.
+void user_parted(ClientState& state, const event::UserParted& e, const std::optional<std::string>& timestamp) {
+    if (is_own(state, e.nick)) {
+        state.channels.erase(e.channel);
+        return;
+    }
+    ChannelState& channel = get_or_create_channel(state, e.channel);
+    channel.remove_user(e.nick);
+    channel.push_line(new_event_line(LineEvent::Part, e.nick, e.reason.value_or(""), timestamp));
+}
+
+// A kick of the user keeps the channel, not joined, with its history: the
+// user reads there who did it and why, and may join again.
+void user_kicked(ClientState& state, const event::UserKicked& e, const std::optional<std::string>& timestamp) {
+    ChannelState& channel = get_or_create_channel(state, e.channel);
+    if (is_own(state, e.nick)) {
+        channel.joined = false;
+        channel.rejoin = false;
+        channel.users = MemberList{};
+        channel.names_complete = false;
+        channel.push_line(new_event_line(LineEvent::OwnKick, e.by, e.reason.value_or(""), timestamp));
+        return;
+    }
+    channel.remove_user(e.nick);
+    channel.push_line(new_event_line(LineEvent::Kick, e.by, e.reason.value_or(""), timestamp, e.nick));
+}
+
+// Told in every channel the nickname was in, and in the conversation with it.
+void user_quit(ClientState& state, const event::UserQuit& e, const std::optional<std::string>& timestamp) {
+    const MessageEntry line = new_event_line(LineEvent::Quit, e.nick, e.reason.value_or(""), timestamp);
+    for (const std::string& name : channels_with_member(state, e.nick)) {
+        get_or_create_channel(state, name).push_line(line);
+    }
+    remove_everywhere(state, e.nick);
+    if (find_private(state, e.nick)) get_or_create_private(state, e.nick).push_line(line);
+}
+
+void change_nick(ClientState& state, const event::NickChanged& change, const std::optional<std::string>& timestamp) {
+    const MessageEntry line =
+        new_event_line(LineEvent::NickChange, change.old_nick, {}, timestamp, change.new_nick);
     if (state.nick && *state.nick == change.old_nick) state.nick = change.new_nick;
     for (auto& [name, channel] : state.channels) {
         if (channel->has_user(change.old_nick)) {
-            get_or_create_channel(state, name).rename_user(change.old_nick, change.new_nick);
+            ChannelState& renamed = get_or_create_channel(state, name);
+            renamed.rename_user(change.old_nick, change.new_nick);
+            renamed.push_line(line);
         }
     }
     auto moved = state.private_chats.find(change.old_nick);
     if (moved == state.private_chats.end()) return;
     auto conversation = std::make_shared<PrivateConversation>(*moved->second);
     conversation->nick = change.new_nick;
+    conversation->push_line(line);
     state.private_chats.erase(moved);
     state.private_chats.insert_or_assign(change.new_nick, std::move(conversation));
+}
+
+// A line in every channel and conversation.
+void tell_everywhere(ClientState& state, const MessageEntry& line) {
+    for (auto& [name, channel] : state.channels) get_or_create_channel(state, name).push_line(line);
+    for (auto& [nick, chat] : state.private_chats) get_or_create_private(state, nick).push_line(line);
 }
 
 }  // namespace
@@ -224,8 +288,66 @@ void apply_channel_modes(ClientState& state, std::string_view channel, std::stri
         } else {
             target.remove_mode(c);
         }
+        // The key is kept to join again with it after a loss.
+        if (c == "k") {
+            if (!adding) {
+                target.key.reset();
+            } else if (arg < args.size()) {
+                target.key = args[arg];
+            }
+        }
         if (takes_argument(c, adding)) ++arg;
     }
+}
+
+void mark_connection_lost(ClientState& state, std::string_view reason) {
+    if (state.link_lost) return;
+    state.link_lost = true;
+    state.nick.reset();
+    for (auto& [name, stored] : state.channels) {
+        ChannelState& channel = get_or_create_channel(state, name);
+        if (channel.joined) {
+            channel.joined = false;
+            channel.rejoin = true;
+            channel.users = MemberList{};
+            channel.names_complete = false;
+        }
+    }
+    tell_everywhere(state, new_event_line(LineEvent::ConnectionLost, {}, std::string(reason), std::nullopt));
+}
+
+void mark_connection_back(ClientState& state) {
+    if (!state.link_lost) return;
+    state.link_lost = false;
+    tell_everywhere(state, new_event_line(LineEvent::ConnectionBack, {}, {}, std::nullopt));
+}
+
+std::vector<JoinRequest> channels_to_rejoin(const ClientState& state) {
+    std::vector<JoinRequest> requests;
+    for (const auto& [name, channel] : state.channels) {
+        if (!channel->joined && channel->rejoin && !state.pending_joins.contains(lowered(name))) {
+            requests.push_back(JoinRequest{name, channel->key});
+        }
+    }
+    for (const auto& [name, request] : state.pending_joins) requests.push_back(request);
+    return requests;
+}
+
+JoinRequest note_join_request(ClientState& state, JoinRequest request) {
+    // A channel kicked from, or lost with the link, opens with the key it had.
+    if (const ChannelState* known = find_channel(state, request.channel); known && !request.key) {
+        request.key = known->key;
+    }
+    state.pending_joins.insert_or_assign(lowered(request.channel), request);
+    return request;
+}
+
+bool forget_channel(ClientState& state, std::string_view name) {
+    const bool asked = state.pending_joins.erase(lowered(name)) > 0;
+    auto found = state.channels.find(name);
+    if (found == state.channels.end() || found->second->joined) return asked;
+    state.channels.erase(found);
+    return true;
 }
 
 void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp) {
@@ -252,22 +374,28 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
             [&](const PrivateAction& e) {
                 push_private_line(state, e.nick, e.target, e.text, false, true, std::move(timestamp));
             },
-            [&](const UserJoined& e) { get_or_create_channel(state, e.channel).ensure_user(e.nick); },
-            [&](const UserParted& e) { leave_channel(state, e.channel, e.nick); },
-            [&](const UserKicked& e) { leave_channel(state, e.channel, e.nick); },
-            [&](const UserQuit& e) { remove_everywhere(state, e.nick); },
-            [&](const NickChanged& e) { change_nick(state, e); },
-            [&](const ChannelModeChanged& e) { apply_channel_modes(state, e.channel, e.modes, e.args); },
+            [&](const UserJoined& e) { user_joined(state, e, timestamp); },
+            [&](const UserParted& e) { user_parted(state, e, timestamp); },
+            [&](const UserKicked& e) { user_kicked(state, e, timestamp); },
+            [&](const UserQuit& e) { user_quit(state, e, timestamp); },
+            [&](const NickChanged& e) { change_nick(state, e, timestamp); },
+            [&](const ChannelModeChanged& e) {
+                apply_channel_modes(state, e.channel, e.modes, e.args);
+                get_or_create_channel(state, e.channel)
+                    .push_line(new_event_line(LineEvent::Mode, e.by, joined_words(e.modes, e.args), timestamp));
+            },
             [&](const ChannelModes& e) { apply_channel_modes(state, e.channel, e.modes, e.args); },
             [&](const ChannelCreated& e) { get_or_create_channel(state, e.channel).created = e.created; },
             [&](const Topic& e) {
+                ChannelState& channel = get_or_create_channel(state, e.channel);
                 // An empty topic is how a server says the topic was cleared.
-                auto& topic = get_or_create_channel(state, e.channel).topic;
                 if (e.topic.empty()) {
-                    topic.reset();
+                    channel.topic.reset();
                 } else {
-                    topic = e.topic;
+                    channel.topic = e.topic;
                 }
+                // Only a change names who made it; the topic shown on joining does not.
+                if (e.by) channel.push_line(new_event_line(LineEvent::Topic, *e.by, e.topic, timestamp));
             },
             [&](const ChannelListStart&) {
                 state.channel_list.clear();
@@ -304,7 +432,7 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
             [&](const WhoisEnd& e) { get_or_create_whois(state, e.nick).complete = true; },
             [](const NicknameInUse&) {},
             [](const ServerError&) {},
-            [](const JoinFailed&) {},
+            [&](const JoinFailed& e) { state.pending_joins.erase(lowered(e.channel)); },
             [](const UnknownCommand&) {},
             [](const ConnectionFailed&) {},
             [](const Disconnected&) {},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/events/events.hpp"
+#include "client/joins.hpp"
 #include "client/state/channel.hpp"
 #include "client/state/history.hpp"
 #include "client/state/private.hpp"
@@ -94,12 +95,17 @@ struct ClientState {
     ChannelListing channel_list;
     bool channel_list_complete = false;
     ServerSupport server_support;
+    // Channels asked for and not joined yet, by ASCII-lowered name: a JOIN on
+    // its way, or one to send at the next welcome.
+    std::map<std::string, JoinRequest, std::less<>> pending_joins;
+    // The link dropped and no welcome has come since.
+    bool link_lost = false;
 };
 
 [[nodiscard]] ClientState new_client_state();
 
-// Reduces one event into the state. The timestamp is the line's "time" tag
-// and is used by the message kinds only.
+// Reduces one event into the state. The timestamp is the line's "time" tag,
+// given to the lines the event stores.
 void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp);
 
 ChannelState& get_or_create_channel(ClientState& state, std::string_view name);
@@ -116,6 +122,28 @@ WhoisInfo& get_or_create_whois(ClientState& state, std::string_view nick);
 // Appends a line to the conversation under that nickname, creating it.
 void push_private_message(ClientState& state, std::string_view nick, std::string sender, std::string text,
                           bool notice, bool action, LineKind kind, std::optional<std::string> timestamp);
+
+// The link dropped: the channels the user was in wait to be joined again at
+// the next welcome, without members; the user's nickname is unknown until
+// then; and a line in every channel and conversation says so. A loss already
+// marked changes nothing.
+void mark_connection_lost(ClientState& state, std::string_view reason);
+
+// The welcome after a loss: a line in every channel and conversation says so.
+void mark_connection_back(ClientState& state);
+
+// What to join again at a welcome: the channels the user was in when the link
+// dropped, then the joins asked for and not answered, each with its key.
+[[nodiscard]] std::vector<JoinRequest> channels_to_rejoin(const ClientState& state);
+
+// Notes a JOIN the user asked for, so that its key is kept when the server
+// confirms it, and it is asked for again after a loss. A request without a
+// key takes the one the state knows for the channel. Returns the request as noted.
+JoinRequest note_join_request(ClientState& state, JoinRequest request);
+
+// Drops a channel the user is not in, and any join asked for it; false when
+// nothing was dropped (the user is in it, or the state knows nothing of it).
+bool forget_channel(ClientState& state, std::string_view name);
 
 // Walks a mode string such as "+o-v" with its arguments in order; the
 // server's PREFIX tells membership modes from channel modes.

@@ -22,6 +22,15 @@ MessageEntry new_message_entry(std::string sender, std::string text, bool notice
     };
 }
 
+MessageEntry new_event_line(LineEvent event, std::string actor, std::string text,
+                            std::optional<std::string> timestamp, std::string target) {
+    MessageEntry line =
+        new_message_entry(std::move(actor), std::move(text), false, false, LineKind::Event, std::move(timestamp));
+    line.event = event;
+    line.target = std::move(target);
+    return line;
+}
+
 MessageHistory::Chunk::~Chunk() {
     for (auto& piece : pieces) delete piece.load(std::memory_order_relaxed);
 }

@@ -17,13 +17,40 @@
 namespace velorin::client {
 
 // Where a stored line comes from.
-enum class LineKind {
+enum class LineKind : std::uint8_t {
     // Received from the server, the server's echo of the user's own lines included.
     Other,
     // The session's local echo of a line the user sent.
     Own,
-    // Added by the GUI itself.
-    System,
+    // Something that happened in the buffer (a join, a topic change, the link
+    // dropping); `MessageEntry::event` says what. The window puts it into words.
+    Event,
+};
+
+// What an event line tells; `None` for every other line. In the comments,
+// actor, target and text are the line's `sender`, `target` and `text`.
+enum class LineEvent : std::uint8_t {
+    None,
+    // The actor joined the channel.
+    Join,
+    // The actor left the channel; the text is the reason, if any.
+    Part,
+    // The actor left the network; the text is the reason, if any.
+    Quit,
+    // The actor is now known as the target.
+    NickChange,
+    // The actor put the target out of the channel; the text is the reason.
+    Kick,
+    // The actor put the user out of the channel; the text is the reason.
+    OwnKick,
+    // The actor set the topic to the text; an empty text cleared it.
+    Topic,
+    // The actor changed the channel's modes: the text is the mode string and its arguments.
+    Mode,
+    // The link to the server dropped; the text says why.
+    ConnectionLost,
+    // The server welcomed the user again after a loss.
+    ConnectionBack,
 };
 
 // One stored chat line.
@@ -36,6 +63,9 @@ struct MessageEntry {
     bool notice = false;
     bool action = false;
     LineKind kind = LineKind::Other;
+    LineEvent event = LineEvent::None;
+    // The other party of an event line: who was kicked, the new nickname.
+    std::string target = {};
 
     bool operator==(const MessageEntry&) const = default;
 };
@@ -46,6 +76,10 @@ struct MessageEntry {
 // An absent timestamp becomes unix_time_string().
 [[nodiscard]] MessageEntry new_message_entry(std::string sender, std::string text, bool notice, bool action,
                                              LineKind kind, std::optional<std::string> timestamp);
+
+// An event line (kind `LineKind::Event`); an absent timestamp becomes unix_time_string().
+[[nodiscard]] MessageEntry new_event_line(LineEvent event, std::string actor, std::string text,
+                                          std::optional<std::string> timestamp, std::string target = {});
 
 // The newest lines of one buffer, oldest first, at most `limit` of them.
 //

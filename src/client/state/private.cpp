@@ -4,7 +4,11 @@ namespace velorin::client {
 
 void PrivateConversation::push_message(std::string sender, std::string text, bool notice, bool action, LineKind kind,
                                        std::optional<std::string> timestamp) {
-    messages.push(new_message_entry(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp)));
+    push_line(new_message_entry(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp)));
+}
+
+void PrivateConversation::push_line(MessageEntry line) {
+    messages.push(std::move(line));
     ++total_lines;
 }
 

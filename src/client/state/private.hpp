@@ -20,6 +20,7 @@ struct PrivateConversation {
 
     void push_message(std::string sender, std::string text, bool notice, bool action, LineKind kind,
                       std::optional<std::string> timestamp);
+    void push_line(MessageEntry line);
 
     bool operator==(const PrivateConversation&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "util/text.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -81,21 +82,51 @@ const client::MessageHistory* snapshot_history(const AppState& state) {
     return chat ? &chat->messages : nullptr;
 }
 
-const std::vector<MessageEntry>* local_history(const AppState& state) {
-    if (!state.active_buffer) return nullptr;
-    auto it = state.local_lines.find(*state.active_buffer);
-    return it == state.local_lines.end() ? nullptr : &it->second;
-}
-
 // Runs `each` over the active buffer's lines in display order without copying them.
 template <class Each>
 void for_each_active_line(const AppState& state, Each&& each) {
     if (const client::MessageHistory* history = snapshot_history(state)) {
         for (const MessageEntry& line : *history) each(line);
     }
-    if (const std::vector<MessageEntry>* local = local_history(state)) {
-        for (const MessageEntry& line : *local) each(line);
+}
+
+// A translated template with its {name} slots filled; names are not looked
+// for again inside what was filled in.
+std::string fill_slots(std::string_view text,
+                       std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t open = text.find('{');
+        out.append(text.substr(0, open));
+        if (open == std::string_view::npos) break;
+        text.remove_prefix(open);
+        bool filled = false;
+        for (const auto& [name, value] : slots) {
+            if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
+                out.append(value);
+                text.remove_prefix(name.size() + 2);
+                filled = true;
+                break;
+            }
+        }
+        if (!filled) {
+            out.push_back('{');
+            text.remove_prefix(1);
+        }
     }
+    return out;
+}
+
+// ": reason", or nothing for a blank reason.
+std::string reason_suffix(std::string_view reason) {
+    if (is_blank(reason)) return {};
+    return concat({": ", reason});
+}
+
+// The channel the active buffer names, in the snapshot.
+const client::ChannelState* active_channel(const AppState& state) {
+    if (!is_channel_buffer(state)) return nullptr;
+    return snapshot_channel(state, state.active_buffer->name);
 }
 
 struct ChatRow {
@@ -138,26 +169,34 @@ ChatRow chat_row(const AppState& state, const MentionProbe& probe, const Message
     const bool mention = probe.mentions(state, entry);
     const float size = chat_size(state);
 
+    const bool event = entry.kind == LineKind::Event;
     ui::Color nick_color = c.text;
     if (mention) {
         nick_color = c.warning;
     } else if (entry.kind == LineKind::Own) {
         nick_color = c.primary;
-    } else if (entry.kind == LineKind::System) {
+    } else if (event) {
         nick_color = c.faint;
     }
     ui::Color body_color = c.text;
-    if (mention || entry.notice) {
+    if (mention || entry.notice || entry.event == client::LineEvent::OwnKick ||
+        entry.event == client::LineEvent::ConnectionLost) {
         body_color = c.warning;
-    } else if (entry.action || is_presence_line(entry)) {
+    } else if (entry.action || event) {
         body_color = c.success;
     }
 
-    std::string nick = entry.kind == LineKind::Own ? tr(state, TextKey::Me) : entry.sender;
+    std::string nick = entry.kind == LineKind::Own ? tr(state, TextKey::Me)
+                       : event                     ? tr(state, TextKey::System)
+                                                   : entry.sender;
     // The stored line keeps its formatting codes; only what is shown drops them.
-    std::string text = strip_formatting(entry.text);
+    std::string text = strip_formatting(event && state.active_buffer
+                                            ? event_line_text(state.ui.language, *state.active_buffer, entry)
+                                            : entry.text);
     std::string body;
-    if (entry.action) {
+    if (event) {
+        body = std::move(text);
+    } else if (entry.action) {
         body.reserve(nick.size() + text.size() + 3);
         body.append("* ").append(nick).append(" ").append(text);
     } else if (entry.notice) {
@@ -302,6 +341,9 @@ std::string kind_tag(const AppState& state) {
     const std::string& name = state.active_buffer->name;
     if (state.joining_channels.contains(name)) return tr(state, TextKey::Joining);
     if (state.leaving_channels.contains(name)) return tr(state, TextKey::Leaving);
+    if (const client::ChannelState* channel = active_channel(state); channel && !channel->joined) {
+        return tr(state, channel->rejoin ? TextKey::Reconnecting : TextKey::NotJoined);
+    }
     return tr(state, TextKey::ChannelKind);
 }
 
@@ -327,43 +369,64 @@ std::string chat_timestamp_text(std::string_view timestamp) {
 }
 
 bool is_presence_line(const MessageEntry& entry) {
-    if (entry.kind != LineKind::System) return false;
-    // Grouped by first letter: the area asks this of every shown line, so one
-    // pass looks only at the phrases that can start where it stands.
-    static constexpr std::string_view by_h[] = {"ha entrado", "ha salido"};
-    static constexpr std::string_view by_s[] = {"se ha desconectado"};
-    static constexpr std::string_view by_a[] = {"ahora es"};
-    static constexpr std::string_view by_space[] = {" left ", " disconnected from ", " is now "};
-    static constexpr std::string_view by_j[] = {"join"};
-    static constexpr std::string_view by_p[] = {"part"};
-    static constexpr std::string_view by_q[] = {"quit"};
-    // Compares with A-Z folded in place rather than on a lowered copy.
-    const std::string_view text = entry.text;
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    auto any_at = [&](std::size_t at, std::span<const std::string_view> fragments) {
-        for (std::string_view fragment : fragments) {
-            if (at + fragment.size() > text.size()) continue;
-            std::size_t i = 1;
-            while (i < fragment.size() && fold(text[at + i]) == fragment[i]) ++i;
-            if (i == fragment.size()) return true;
-        }
-        return false;
-    };
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        bool found = false;
-        switch (fold(text[at])) {
-            case 'h': found = any_at(at, by_h); break;
-            case 's': found = any_at(at, by_s); break;
-            case 'a': found = any_at(at, by_a); break;
-            case ' ': found = any_at(at, by_space); break;
-            case 'j': found = any_at(at, by_j); break;
-            case 'p': found = any_at(at, by_p); break;
-            case 'q': found = any_at(at, by_q); break;
-            default: break;
-        }
-        if (found) return true;
+    using client::LineEvent;
+    if (entry.kind != LineKind::Event) return false;
+    switch (entry.event) {
+        case LineEvent::Join:
+        case LineEvent::Part:
+        case LineEvent::Quit:
+        case LineEvent::NickChange:
+        case LineEvent::Kick:
+            return true;
+        case LineEvent::None:
+        case LineEvent::OwnKick:
+        case LineEvent::Topic:
+        case LineEvent::Mode:
+        case LineEvent::ConnectionLost:
+        case LineEvent::ConnectionBack:
+            return false;
     }
     return false;
+}
+
+std::string event_line_text(Language language, const BufferKey& buffer, const MessageEntry& line) {
+    using client::LineEvent;
+    const auto words = [&](TextKey key) { return translate(language, key); };
+    const std::string_view where = buffer.name;
+    const std::string_view actor = line.sender;
+    switch (line.event) {
+        case LineEvent::Join:
+            return concat({actor, " ", words(TextKey::HasJoined), " ", where});
+        case LineEvent::Part:
+            return concat({actor, " ", words(TextKey::HasLeft), " ", where, reason_suffix(line.text)});
+        case LineEvent::Quit:
+            if (buffer.kind == BufferKind::Private) {
+                return fill_slots(words(TextKey::HasQuit), {{"nick", actor}}) + reason_suffix(line.text);
+            }
+            return concat({actor, " ", words(TextKey::HasDisconnectedFrom), " ", where, reason_suffix(line.text)});
+        case LineEvent::NickChange:
+            return concat({actor, " ", words(TextKey::IsNow), " ", line.target});
+        case LineEvent::Kick:
+            return fill_slots(words(TextKey::WasKicked), {{"nick", line.target}, {"channel", where}, {"by", actor}}) +
+                   reason_suffix(line.text);
+        case LineEvent::OwnKick: {
+            std::string text = fill_slots(words(TextKey::KickedYou), {{"channel", where}, {"by", actor}});
+            if (!is_blank(line.text)) text.append(" (").append(line.text).append(")");
+            return text;
+        }
+        case LineEvent::Topic:
+            if (line.text.empty()) return fill_slots(words(TextKey::TopicCleared), {{"nick", actor}});
+            return fill_slots(words(TextKey::TopicChanged), {{"nick", actor}, {"topic", line.text}});
+        case LineEvent::Mode:
+            return fill_slots(words(TextKey::SetsMode), {{"nick", actor}, {"modes", line.text}});
+        case LineEvent::ConnectionLost:
+            return fill_slots(words(TextKey::ConnectionLost), {{"reason", line.text}});
+        case LineEvent::ConnectionBack:
+            return std::string(words(TextKey::ConnectionBack));
+        case LineEvent::None:
+            break;
+    }
+    return line.text;
 }
 
 std::vector<MessageEntry> active_buffer_lines(const AppState& state) {
@@ -410,8 +473,7 @@ El view_chat_area(const AppState& state) {
     const bool normal = normal_density(state);
 
     const client::MessageHistory* history = snapshot_history(state);
-    const std::vector<MessageEntry>* local = local_history(state);
-    const std::size_t line_count = (history ? history->size() : 0) + (local ? local->size() : 0);
+    const std::size_t line_count = history ? history->size() : 0;
     auto lines = ui::column<UiMessage>().spacing(normal ? 5 : 3).width(ui::Fill);
     lines.reserve(line_count);
     const MentionProbe probe(state);

@@ -22,10 +22,15 @@ namespace velorin::gui {
 // One chat row: timestamp, nick and body columns.
 [[nodiscard]] ui::Element<UiMessage> view_chat_line(const AppState& state, client::MessageEntry entry);
 
-// A join, part, quit or nick-change line written by the GUI itself.
+// A join, part, quit, nickname change or someone else's kick: the lines the
+// "show joins and parts" setting hides.
 [[nodiscard]] bool is_presence_line(const client::MessageEntry& entry);
 
-// Copies of the active buffer's lines: the snapshot history, then the GUI's own lines.
+// An event line put into words in the language, as it reads in that buffer;
+// any other line's own text.
+[[nodiscard]] std::string event_line_text(Language language, const BufferKey& buffer, const client::MessageEntry& line);
+
+// Copies of the active buffer's lines, as the snapshot holds them.
 [[nodiscard]] std::vector<client::MessageEntry> active_buffer_lines(const AppState& state);
 
 // The channel name, "Private: nick", or the no-conversation text.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,17 @@ El view_composer(const AppState& state) {
                                                   : tr(state, TextKey::SelectBufferHint);
     const bool can_send = state.active_buffer.has_value() && state.session.has_value();
 
+    // A channel the user is not in takes commands (/join) but no text: the
+    // composer says so for as long as it shows that channel.
+    std::optional<TextKey> outside;
+    if (state.active_buffer && state.active_buffer->kind == BufferKind::Channel) {
+        const client::ChannelState* channel = client::find_channel(state.snapshot, state.active_buffer->name);
+        if (channel && !channel->joined) {
+            outside = channel->rejoin ? TextKey::Reconnecting : TextKey::NotJoined;
+            if (!channel->rejoin) placeholder = tr(state, TextKey::NotJoinedHint);
+        }
+    }
+
     auto input = ui::text_input(std::move(placeholder), state.input)
                      .style(text_input_style(state.theme_mode))
                      .focus_request(state.composer_focus)
@@ -42,10 +54,11 @@ El view_composer(const AppState& state) {
                     .style(button_style(state.theme_mode, can_send ? ButtonKind::Primary : ButtonKind::Secondary))
                     .on_press_if(can_send, UiMessage(UiMessage::SubmitInput{}));
 
-    return ui::container(ui::row<UiMessage>(std::move(input), std::move(send))
-                             .spacing(6)
-                             .align_y(ui::Alignment::Center)
-                             .width(ui::Fill))
+    auto row = ui::row<UiMessage>().spacing(6).align_y(ui::Alignment::Center).width(ui::Fill);
+    if (outside) row.push(ui::text(tr(state, *outside)).size(static_cast<float>(state.ui.ui_font_size)).color(c.warning));
+    row.push(std::move(input));
+    row.push(std::move(send));
+    return ui::container(std::move(row))
         .width(ui::Fill)
         .padding(ui::Padding(5, 7))
         .style(container_style(state.theme_mode, PanelKind::Bar));

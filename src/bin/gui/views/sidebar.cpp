@@ -129,7 +129,8 @@ El view_close_buffer_button(const AppState& state, const BufferKey& key) {
         .on_press(UiMessage(UiMessage::CloseBuffer{key}));
 }
 
-El view_channel_row(const AppState& state, std::string name, bool joined, std::size_t member_count) {
+El view_channel_row(const AppState& state, std::string name, ChannelStanding standing, std::size_t member_count) {
+    const bool joined = standing == ChannelStanding::Joined;
     const ThemeColors& c = colors(state.theme_mode);
     BufferKey key = BufferKey::channel(std::move(name));
     const Activity activity = buffer_activity(state, key);
@@ -148,7 +149,16 @@ El view_channel_row(const AppState& state, std::string name, bool joined, std::s
                                        .color(c.muted))
                     .spacing(7)
                     .width(ui::Fill);
-    if (!joined) line.push(ui::text(tr(state, TextKey::Joining)).size(10).color(c.primary));
+    switch (standing) {
+        case ChannelStanding::Joined: break;
+        case ChannelStanding::Joining: line.push(ui::text(tr(state, TextKey::Joining)).size(10).color(c.primary)); break;
+        case ChannelStanding::NotJoined:
+            line.push(ui::text(tr(state, TextKey::NotJoined)).size(10).color(c.warning));
+            break;
+        case ChannelStanding::Rejoining:
+            line.push(ui::text(tr(state, TextKey::Reconnecting)).size(10).color(c.primary));
+            break;
+    }
 
     return buffer_entry(state, key, std::move(line));
 }
@@ -196,7 +206,13 @@ El view_sidebar(const AppState& state) {
     for (const client::ChannelState& channel : state.snapshot.channels) {
         if (state.closed_channels.contains(channel.name) || state.leaving_channels.contains(channel.name)) continue;
         if (window.take(channel_height, column)) {
-            column.push(view_channel_row(state, channel.name, true, channel.users.size()));
+            ChannelStanding standing = ChannelStanding::Joined;
+            if (!channel.joined) {
+                standing = state.joining_channels.contains(channel.name) ? ChannelStanding::Joining
+                           : channel.rejoin                              ? ChannelStanding::Rejoining
+                                                                         : ChannelStanding::NotJoined;
+            }
+            column.push(view_channel_row(state, channel.name, standing, channel.users.size()));
         }
     }
     std::vector<std::string_view> joining(state.joining_channels.begin(), state.joining_channels.end());
@@ -208,7 +224,7 @@ El view_sidebar(const AppState& state) {
             state.closed_channels.contains(std::string(name))) {
             continue;
         }
-        if (window.take(channel_height, column)) column.push(view_channel_row(state, std::string(name), false));
+        if (window.take(channel_height, column)) column.push(view_channel_row(state, std::string(name), ChannelStanding::Joining));
     }
 
     if (window.take(header_height, column)) {
