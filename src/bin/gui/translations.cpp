@@ -5,7 +5,7 @@
 namespace velorin::gui {
 namespace {
 
-static_assert(static_cast<std::size_t>(TextKey::ProfileDescription) + 1 == text_key_count);
+static_assert(static_cast<std::size_t>(TextKey::Unsent) + 1 == text_key_count);
 static_assert(static_cast<std::size_t>(Language::Portuguese) + 1 == language_count);
 
 struct Entry {
@@ -132,6 +132,7 @@ constexpr Entry spanish[] = {
     {TextKey::Transports, "Transportes"},
     {TextKey::TransportsHint, "Usa TLS TCP o WSS para conectar con redes IRC seguras."},
     {TextKey::ProfileDescription, "Perfil IRC general con Nimbrel como red por defecto."},
+    {TextKey::Unsent, "Por enviar"},
 };
 static_assert(complete_in_key_order(spanish));
 
@@ -239,6 +240,7 @@ constexpr Entry english[] = {
     {TextKey::Transports, "Transports"},
     {TextKey::TransportsHint, "Uses TLS TCP or WSS to connect to secure IRC networks."},
     {TextKey::ProfileDescription, "General IRC profile with Nimbrel as the default network."},
+    {TextKey::Unsent, "To send"},
 };
 static_assert(complete_in_key_order(english));
 
@@ -346,6 +348,7 @@ constexpr Entry russian[] = {
     {TextKey::Transports, "Транспорты"},
     {TextKey::TransportsHint, "Использует TLS TCP или WSS для подключения к защищённым IRC-сетям."},
     {TextKey::ProfileDescription, "Общий профиль IRC с Nimbrel как сетью по умолчанию."},
+    {TextKey::Unsent, "К отправке"},
 };
 static_assert(complete_in_key_order(russian));
 
@@ -453,6 +456,7 @@ constexpr Entry german[] = {
     {TextKey::Transports, "Transporte"},
     {TextKey::TransportsHint, "Verbindet sich über TLS TCP oder WSS mit sicheren IRC-Netzwerken."},
     {TextKey::ProfileDescription, "Allgemeines IRC-Profil mit Nimbrel als Standardnetzwerk."},
+    {TextKey::Unsent, "Zu senden"},
 };
 static_assert(complete_in_key_order(german));
 
@@ -560,6 +564,7 @@ constexpr Entry catalan[] = {
     {TextKey::Transports, "Transports"},
     {TextKey::TransportsHint, "Usa TLS TCP o WSS per connectar amb xarxes IRC segures."},
     {TextKey::ProfileDescription, "Perfil IRC general amb Nimbrel com a xarxa per defecte."},
+    {TextKey::Unsent, "Per enviar"},
 };
 static_assert(complete_in_key_order(catalan));
 
@@ -667,6 +672,7 @@ constexpr Entry basque[] = {
     {TextKey::Transports, "Garraioak"},
     {TextKey::TransportsHint, "TLS TCP edo WSS erabiltzen du IRC sare seguruetara konektatzeko."},
     {TextKey::ProfileDescription, "IRC profil orokorra, Nimbrel sare lehenetsi gisa."},
+    {TextKey::Unsent, "Bidaltzeko"},
 };
 static_assert(complete_in_key_order(basque));
 
@@ -774,6 +780,7 @@ constexpr Entry italian[] = {
     {TextKey::Transports, "Trasporti"},
     {TextKey::TransportsHint, "Usa TLS TCP o WSS per connettersi a reti IRC sicure."},
     {TextKey::ProfileDescription, "Profilo IRC generale con Nimbrel come rete predefinita."},
+    {TextKey::Unsent, "Da inviare"},
 };
 static_assert(complete_in_key_order(italian));
 
@@ -881,6 +888,7 @@ constexpr Entry chinese[] = {
     {TextKey::Transports, "传输方式"},
     {TextKey::TransportsHint, "使用 TLS TCP 或 WSS 连接到安全的 IRC 网络。"},
     {TextKey::ProfileDescription, "通用 IRC 配置文件，默认网络为 Nimbrel。"},
+    {TextKey::Unsent, "待发送"},
 };
 static_assert(complete_in_key_order(chinese));
 
@@ -988,6 +996,7 @@ constexpr Entry japanese[] = {
     {TextKey::Transports, "トランスポート"},
     {TextKey::TransportsHint, "TLS TCP または WSS で安全な IRC ネットワークに接続します。"},
     {TextKey::ProfileDescription, "Nimbrel を既定ネットワークにした汎用 IRC プロファイルです。"},
+    {TextKey::Unsent, "送信待ち"},
 };
 static_assert(complete_in_key_order(japanese));
 
@@ -1095,6 +1104,7 @@ constexpr Entry french[] = {
     {TextKey::Transports, "Transports"},
     {TextKey::TransportsHint, "Utilise TLS TCP ou WSS pour se connecter aux réseaux IRC sécurisés."},
     {TextKey::ProfileDescription, "Profil IRC général avec Nimbrel comme réseau par défaut."},
+    {TextKey::Unsent, "À envoyer"},
 };
 static_assert(complete_in_key_order(french));
 
@@ -1202,6 +1212,7 @@ constexpr Entry portuguese[] = {
     {TextKey::Transports, "Transportes"},
     {TextKey::TransportsHint, "Usa TLS TCP ou WSS para ligar a redes IRC seguras."},
     {TextKey::ProfileDescription, "Perfil IRC geral com Nimbrel como rede predefinida."},
+    {TextKey::Unsent, "Por enviar"},
 };
 static_assert(complete_in_key_order(portuguese));
 // Indexed by Language.

@@ -145,9 +145,11 @@ enum class TextKey {
     Transports,
     TransportsHint,
     ProfileDescription,
+    // Lines held back to keep to the server's pace (the status bar).
+    Unsent,
 };
 
-inline constexpr std::size_t text_key_count = 103;
+inline constexpr std::size_t text_key_count = 104;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;
