@@ -63,6 +63,9 @@ struct TextInputProps {
     bool enabled = false;
     // Whether Enter submits; without a submit message Enter is passed on.
     bool submits = false;
+    // The most characters (UTF-16 code units) the input takes: typing stops
+    // there and a paste is cut, so a huge one never reaches the field.
+    std::optional<std::size_t> max_length;
 
     bool operator==(const TextInputProps&) const = default;
 };
