@@ -10,6 +10,7 @@
 #include "util/text.hpp"
 
 #include <map>
+#include <algorithm>
 
 namespace velorin::client {
 
@@ -79,11 +80,39 @@ const std::string& ClientSession::current_nick() const {
     return state.nick ? *state.nick : network.identity.nickname;
 }
 
+StateSnapshot ClientSession::snapshot() const {
+    StateSnapshot taken = build_snapshot(state);
+    taken.unsent_lines = outgoing.size();
+    return taken;
+}
+
 Result<void, ClientError> ClientSession::send_line(std::string_view line, std::vector<ClientEvent>& events) {
     // The server password travels on the wire only, never into an event or the log.
     events.push_back(event::LineSent{is_pass_line(line) ? std::string("PASS") : std::string(trim_end(line))});
     if (auto written = transport->write_line(line); !written) {
         return fail(ClientError(ClientError::Transport{written.error()}));
+    }
+    return {};
+}
+
+Result<void, ClientError> ClientSession::send_due(std::vector<ClientEvent>& events) {
+    while (auto line = outgoing.pop_due(clock())) {
+        const std::size_t before = events.size();
+        if (auto sent = send_line(line->wire, events); !sent) {
+            // Only what was written is told.
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+            return sent;
+        }
+        if (line->echo) {
+            const QueuedLine::Echo& echo = *line->echo;
+            if (echo.notice) {
+                echo_notice(echo.target, echo.text, events);
+            } else if (echo.to_channel) {
+                echo_channel_message(echo.target, echo.text, echo.action, events);
+            } else {
+                echo_private_message(echo.target, echo.text, echo.action, events);
+            }
+        }
     }
     return {};
 }
@@ -117,7 +146,24 @@ Result<PollOutcome, ClientError> ClientSession::poll(std::chrono::milliseconds m
     return outcome;
 }
 
-Result<bool, ClientError> ClientSession::poll_into(std::vector<ClientEvent>& gathered, std::chrono::milliseconds max_wait) {
+Result<bool, ClientError> ClientSession::poll_into(std::vector<ClientEvent>& events, std::chrono::milliseconds max_wait) {
+    // A waiting line must not sit out a whole read.
+    const auto now = clock();
+    if (auto due = outgoing.next_due(now)) {
+        max_wait = std::min(max_wait, std::chrono::ceil<std::chrono::milliseconds>(*due - now));
+    }
+    auto closed = receive_line(events, max_wait);
+    if (!closed || *closed) {
+        return closed;
+    }
+    if (auto sent = send_due(events); !sent) {
+        return fail(sent.error());
+    }
+    return false;
+}
+
+Result<bool, ClientError> ClientSession::receive_line(std::vector<ClientEvent>& gathered,
+                                                     std::chrono::milliseconds max_wait) {
     auto read = transport->read_line(max_wait);
     if (!read) {
         return fail(ClientError(ClientError::Transport{read.error()}));
@@ -208,9 +254,8 @@ Result<bool, ClientError> ClientSession::poll_into(std::vector<ClientEvent>& gat
     if (ctcp_request && ctcp_budget > 0) {
         if (auto reply = build_ctcp_reply(ctcp_request->command, ctcp_request->args)) {
             --ctcp_budget;
-            if (auto sent = send(protocol::build_notice(ctcp_request->nick, std::move(*reply))); !sent) {
-                return fail(sent.error());
-            }
+            // Goes at the user's pace: a flood of requests must not make us flood.
+            outgoing.push({protocol::to_wire_line(protocol::build_notice(ctcp_request->nick, std::move(*reply)))});
         }
     }
 

@@ -3,6 +3,7 @@
 #include "client/capabilities.hpp"
 #include "client/events/events.hpp"
 #include "client/joins.hpp"
+#include "client/send_queue.hpp"
 #include "client/session_command.hpp"
 #include "client/state/client_state.hpp"
 #include "client/state/snapshot.hpp"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +61,9 @@ public:
 
     // Sends PASS (when set), CAP LS 302, NICK and USER, once.
     [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> register_connection();
-    // Reads and handles at most one line, waiting for one at most `max_wait`.
+    // Reads and handles at most one line, waiting for one at most `max_wait`
+    // and never past the moment the next waiting line may go; then writes the
+    // waiting lines whose time has come.
     [[nodiscard]] Result<PollOutcome, ClientError> poll(
         std::chrono::milliseconds max_wait = transport::Transport::read_wait);
     // The same, adding the line's events to `events` (a caller gathering many
@@ -68,17 +72,24 @@ public:
     [[nodiscard]] Result<bool, ClientError> poll_into(std::vector<ClientEvent>& events,
                                                       std::chrono::milliseconds max_wait = transport::Transport::read_wait);
     // Records the line (less its trailing whitespace; PASS alone for the
-    // password line) and writes it, CR LF included.
+    // password line) and writes it, CR LF included, at once: for the lines that
+    // must not wait behind the user's (registration, PONG, QUIT).
     [[nodiscard]] Result<void, ClientError> send_line(std::string_view line, std::vector<ClientEvent>& events);
+    // Writes the waiting lines whose time has come, each with its event and
+    // its local echo.
+    [[nodiscard]] Result<void, ClientError> send_due(std::vector<ClientEvent>& events);
 
-    // Everything but SessionCommand::Disconnect, which is the worker's.
+    // Everything but SessionCommand::Disconnect, which is the worker's. Its
+    // lines join `outgoing`; those the pace lets go now are written, and told,
+    // before it returns, the others at later polls.
     [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> execute_command(const SessionCommand& command);
-    // Sends QUIT with the reason; the server then closes the connection.
+    // Sends QUIT with the reason at once, dropping what waits; the server then
+    // closes the connection.
     [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> quit(std::string_view reason);
-    // A line the user typed, sent as typed with CR LF.
+    // A line the user typed, sent as typed with CR LF, at the user's pace.
     [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> send_raw_line(std::string_view line);
 
-    [[nodiscard]] StateSnapshot snapshot() const { return build_snapshot(state); }
+    [[nodiscard]] StateSnapshot snapshot() const;
     // The state's nickname once the server gave one, else the configured one.
     [[nodiscard]] const std::string& current_nick() const;
 
@@ -94,14 +105,22 @@ public:
     bool welcome_received = false;
     bool registration_sent = false;
     ConnectionStatus status = ConnectionStatus::Connected;
+    // The lines the user asked for, and the automatic CTCP replies, wait here
+    // to leave at the pace servers accept.
+    SendQueue outgoing;
+    // Tells the pace the time; tests set a clock of their own.
+    std::function<SendQueue::TimePoint()> clock = &SendQueue::Clock::now;
 
 private:
     // The channels to join at the welcome: the configured ones, those the
     // user was in when the link dropped and those asked for and not joined
     // yet, each once; all of them are noted as asked for.
     [[nodiscard]] std::vector<JoinRequest> automatic_joins();
+    // The reading and handling half of poll_into.
+    [[nodiscard]] Result<bool, ClientError> receive_line(std::vector<ClientEvent>& events,
+                                                         std::chrono::milliseconds max_wait);
     // PRIVMSG (an ACTION when `action`) of the text, in as many lines as the
-    // server needs to relay it whole, each with its local echo.
+    // server needs to relay it whole, each echoed locally once written.
     [[nodiscard]] Result<void, ClientError> send_text(std::string_view target, std::string_view text, bool action,
                                                       bool to_channel, std::vector<ClientEvent>& events);
     // NOTICE of the text, split and echoed the same way.

@@ -170,7 +170,11 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
         return fail(checked.error());
     }
     std::vector<ClientEvent> events;
-    auto send = [&](const protocol::OutgoingMessage& line) { return send_line(protocol::to_wire_line(line), events); };
+    // The user's lines wait their turn; what may go now is written before returning.
+    auto send = [&](const protocol::OutgoingMessage& line) {
+        outgoing.push({protocol::to_wire_line(line)});
+        return send_due(events);
+    };
 
     return std::visit(
         Overloaded{
@@ -274,6 +278,8 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::quit(std::string_vi
         return fail(checked.error());
     }
     status = ConnectionStatus::Disconnecting;
+    // The connection ends: what waits would never go, and the QUIT does not wait for it.
+    outgoing.drop_waiting();
     std::vector<ClientEvent> events;
     if (auto sent = send_line(protocol::to_wire_line(protocol::build_quit(std::string(reason))), events); !sent) {
         return fail(sent.error());
@@ -286,7 +292,8 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::send_raw_line(std::
         return fail(checked.error());
     }
     std::vector<ClientEvent> events;
-    if (auto sent = send_line(std::string(line) + "\r\n", events); !sent) {
+    outgoing.push({std::string(line) + "\r\n"});
+    if (auto sent = send_due(events); !sent) {
         return fail(sent.error());
     }
     return events;
@@ -295,21 +302,15 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::send_raw_line(std::
 Result<void, ClientError> ClientSession::send_text(std::string_view target, std::string_view text, bool action,
                                                   bool to_channel, std::vector<ClientEvent>& events) {
     // The server cuts what it relays at 512 bytes: a long text goes out as
-    // several lines, each echoed as it was sent.
+    // several lines, each echoed when it is written.
     const std::size_t budget = message_text_budget(current_nick(), network.identity.username, target, action);
     for (std::string_view piece : split_message_text(text, budget)) {
         auto line = action ? protocol::build_action(std::string(target), piece)
                            : protocol::build_privmsg(std::string(target), std::string(piece));
-        if (auto sent = send_line(protocol::to_wire_line(line), events); !sent) {
-            return sent;
-        }
-        if (to_channel) {
-            echo_channel_message(target, piece, action, events);
-        } else {
-            echo_private_message(target, piece, action, events);
-        }
+        outgoing.push({protocol::to_wire_line(line),
+                       QueuedLine::Echo{std::string(target), std::string(piece), action, to_channel}});
     }
-    return {};
+    return send_due(events);
 }
 
 Result<void, ClientError> ClientSession::send_notice(std::string_view target, std::string_view text,
@@ -318,12 +319,10 @@ Result<void, ClientError> ClientSession::send_notice(std::string_view target, st
     const std::size_t budget = message_text_budget(current_nick(), network.identity.username, target, false);
     for (std::string_view piece : split_message_text(text, budget)) {
         const auto line = protocol::build_notice(std::string(target), std::string(piece));
-        if (auto sent = send_line(protocol::to_wire_line(line), events); !sent) {
-            return sent;
-        }
-        echo_notice(target, piece, events);
+        outgoing.push({protocol::to_wire_line(line),
+                       QueuedLine::Echo{std::string(target), std::string(piece), false, target.starts_with('#'), true}});
     }
-    return {};
+    return send_due(events);
 }
 
 void ClientSession::echo_notice(std::string_view target, std::string_view text, std::vector<ClientEvent>& events) {

@@ -325,6 +325,7 @@ struct TextInput : Widget<TextInputProps, Msg> {
     VELORIN_UI_SETTER(TextInput, padding, Padding, padding)
     VELORIN_UI_SETTER(TextInput, style, std::optional<TextInputStyle>, style)
     VELORIN_UI_SETTER(TextInput, focus_request, std::uint64_t, focus_request)
+    VELORIN_UI_SETTER(TextInput, max_length, std::optional<std::size_t>, max_length)
 
     // Every edit sends fn's message for the whole new text; without it the input is read-only.
     template <class M>

@@ -67,6 +67,9 @@ struct TextInputProps {
     // the input takes the focus when the count passes every one met before,
     // so each request is met once and the user's later clicks stand. 0 asks nothing.
     std::uint64_t focus_request = 0;
+    // The most characters (UTF-16 code units) the input takes: typing stops
+    // there and a paste is cut, so a huge one never reaches the field.
+    std::optional<std::size_t> max_length;
 
     bool operator==(const TextInputProps&) const = default;
 };

@@ -157,6 +157,28 @@ std::string to_valid_utf8(std::string_view bytes) {
     return out;
 }
 
+std::string_view utf16_prefix(std::string_view text, std::size_t units) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const Decoded d = decode_at(text, pos);
+        const std::size_t width = d.code_point > 0xFFFF ? 2 : 1;
+        if (width > units) break;
+        units -= width;
+        pos += d.length == 0 ? 1 : d.length;
+    }
+    return text.substr(0, pos);
+}
+
+std::size_t utf16_length(std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Decoded d = decode_at(text, pos);
+        units += d.code_point > 0xFFFF ? 2 : 1;
+        pos += d.length == 0 ? 1 : d.length;
+    }
+    return units;
+}
+
 std::string concat(std::initializer_list<std::string_view> pieces) {
     std::size_t size = 0;
     for (std::string_view piece : pieces) size += piece.size();

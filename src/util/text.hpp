@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ namespace velorin {
 
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 [[nodiscard]] std::string to_valid_utf8(std::string_view bytes);
+
+// The length a text field gives the text: UTF-16 code units (a character past
+// U+FFFF counts two, an invalid byte one).
+[[nodiscard]] std::size_t utf16_length(std::string_view text);
+// The longest start of the text of at most `units` UTF-16 code units; never
+// ends inside a character.
+[[nodiscard]] std::string_view utf16_prefix(std::string_view text, std::size_t units);
 
 // The pieces one after another, in one allocation. (It also spares g++ 12 the
 // false -Wrestrict alarms that `"literal" + std::string` raises at -O2.)

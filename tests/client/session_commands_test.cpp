@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velorin::client {
 namespace {
 
@@ -314,6 +316,101 @@ TEST(Quit, SetsDisconnectingBeforeWriting) {
     broken.wire->fail_writes = true;
     EXPECT_FALSE(broken.session.quit("bye"));
     EXPECT_EQ(broken.session.status, ConnectionStatus::Disconnecting);
+}
+
+std::vector<std::string> lines_sent(const std::vector<ClientEvent>& events) {
+    std::vector<std::string> lines;
+    for (const auto& e : events) {
+        if (const auto* sent = std::get_if<event::LineSent>(&e)) lines.push_back(sent->line);
+    }
+    return lines;
+}
+
+std::size_t count_starting(const std::vector<std::string>& lines, std::string_view start) {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); }));
+}
+
+// The user's lines keep to the server's pace; what answers the server does not wait behind them.
+TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
+    ScriptedSession s;
+    auto now = SendQueue::Clock::now();
+    s.session.clock = [&] { return now; };
+    ASSERT_TRUE(s.session.register_connection());
+    EXPECT_EQ(s.take_written().size(), 3u);
+
+    // Eight lines' worth of text: the burst goes, its lines echoed; the rest waits, unechoed.
+    std::string text;
+    while (text.size() < 8 * 400) text += "palabra ";
+    auto said = s.session.execute_command(C::ChannelMessage{"#a", text});
+    ASSERT_TRUE(said);
+    EXPECT_EQ(count_starting(s.take_written(), "PRIVMSG #a :"), 5u);
+    EXPECT_EQ(lines_sent(*said).size(), 5u);
+    EXPECT_EQ(find_channel(s.session.state, "#a")->messages.size(), 5u);
+    const std::size_t waiting = s.session.outgoing.size();
+    EXPECT_GE(waiting, 3u);
+    EXPECT_EQ(s.session.snapshot().unsent_lines, waiting);
+
+    // A join, a raw line and a CTCP answer queue behind the text.
+    ASSERT_TRUE(s.session.execute_command(C::Join{{{"#b"}}}));
+    ASSERT_TRUE(s.session.execute_command(C::Raw{"WHOIS bob"}));
+    ASSERT_TRUE(s.receive(":bob!b@host PRIVMSG user :\x01VERSION\x01"));
+    EXPECT_TRUE(s.take_written().empty());
+    EXPECT_EQ(s.session.outgoing.size(), waiting + 3);
+
+    // A PING, a taken nickname and a capability reply are answered at once.
+    auto ping = s.receive("PING :tok");
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(lines_sent(ping->events), std::vector<std::string>{"PONG :tok"});
+    ASSERT_TRUE(s.receive(":irc.test 433 * user :Nickname is already in use"));
+    ASSERT_TRUE(s.receive("CAP * LS :multi-prefix"));
+    EXPECT_EQ(s.take_written(), (std::vector<std::string>{"PONG :tok\r\n", "NICK user2\r\n",
+                                                          "CAP REQ :multi-prefix\r\n"}));
+
+    // A read never waits past the next line's turn; when it comes, the line goes with its echo.
+    now += std::chrono::milliseconds(1800);
+    s.wire->waits.clear();
+    auto idle = s.session.poll();
+    ASSERT_TRUE(idle);
+    EXPECT_TRUE(idle->events.empty());
+    EXPECT_EQ(s.wire->waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200)});
+    now += std::chrono::milliseconds(200);
+    auto turn = s.session.poll();
+    ASSERT_TRUE(turn);
+    EXPECT_EQ(count_starting(s.take_written(), "PRIVMSG #a :"), 1u);
+    ASSERT_EQ(turn->events.size(), 2u) << test::describe(turn->events);
+    EXPECT_TRUE(std::holds_alternative<event::ChannelMessage>(turn->events[1]));
+    EXPECT_EQ(find_channel(s.session.state, "#a")->messages.size(), 6u);
+
+    // QUIT goes at once and what waits is dropped.
+    auto quit = s.session.quit("bye");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(s.take_written(), std::vector<std::string>{"QUIT :bye\r\n"});
+    EXPECT_EQ(s.session.snapshot().unsent_lines, 0u);
+    now += std::chrono::minutes(1);
+    ASSERT_TRUE(s.session.poll());
+    EXPECT_TRUE(s.take_written().empty());
+}
+
+TEST(SessionPace, LinesGoInTheOrderTheyWereAskedFor) {
+    ScriptedSession s;
+    auto now = SendQueue::Clock::now();
+    s.session.clock = [&] { return now; };
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(s.session.execute_command(C::PrivateMessage{"bob", std::to_string(i)}));
+    }
+    ASSERT_TRUE(s.session.execute_command(C::Part{"#a", std::nullopt}));
+    for (int i = 0; i < 4; ++i) {
+        now += std::chrono::seconds(2);
+        ASSERT_TRUE(s.session.poll());
+    }
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 8; ++i) expected.push_back("PRIVMSG bob :" + std::to_string(i) + "\r\n");
+    expected.push_back("PART #a\r\n");
+    EXPECT_EQ(s.take_written(), expected);
+    std::vector<std::string> echoed;
+    for (const MessageEntry& line : find_private(s.session.state, "bob")->messages) echoed.push_back(line.text);
+    EXPECT_EQ(echoed, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 TEST(SendLine, KeepsPasswordsOutOfRawLineEvents) {

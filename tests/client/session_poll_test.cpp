@@ -276,12 +276,16 @@ TEST(SessionPoll, StoresTheTimeTagAsTheLinesTimestamp) {
 
 TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
     ScriptedSession s;
+    auto now = SendQueue::Clock::now();
+    s.session.clock = [&] { return now; };
     auto clientinfo = s.receive(":bob!b@host PRIVMSG user :\x01" "CLIENTINFO\x01");
     ASSERT_TRUE(clientinfo);
     EXPECT_TRUE(lines_sent(clientinfo->events).empty());
 
     std::vector<std::string> replies;
     for (int i = 0; i < 21; ++i) {
+        // Requests two seconds apart: each answer goes as it is asked for.
+        now += std::chrono::seconds(2);
         auto outcome = s.receive(":bob!b@host PRIVMSG user :\x01VERSION\x01");
         ASSERT_TRUE(outcome);
         for (auto& line : lines_sent(outcome->events)) {

@@ -5,6 +5,7 @@
 #include "client/session.hpp"
 #include "transport/transport.hpp"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,8 @@ namespace velorin::client::test {
 struct Wire {
     std::deque<Result<transport::ReadOutcome, transport::TransportError>> reads;
     std::vector<std::string> written;
+    // How long each read was allowed to wait.
+    std::vector<std::chrono::milliseconds> waits;
     bool fail_writes = false;
 };
 
@@ -27,7 +30,8 @@ public:
 
     using transport::Transport::read_line;
     [[nodiscard]] Result<transport::ReadOutcome, transport::TransportError> read_line(
-        std::chrono::milliseconds) override {
+        std::chrono::milliseconds max_wait) override {
+        wire_->waits.push_back(max_wait);
         if (wire_->reads.empty()) {
             return transport::ReadOutcome::idle();
         }

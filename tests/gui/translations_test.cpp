@@ -48,6 +48,28 @@ TEST(Translate, KeysThatShareTextsAndKeysThatMustNot) {
     EXPECT_EQ(translate(Language::English, TextKey::HasJoined), "joined");
 }
 
+TEST(Translate, TemplatesKeepTheirSlotsInEveryLanguage) {
+    struct Case {
+        TextKey key;
+        std::vector<std::string_view> slots;
+    };
+    const Case cases[] = {
+        {TextKey::WasKicked, {"{nick}", "{channel}", "{by}"}},
+        {TextKey::ComposerFull, {"{count}"}},
+        {TextKey::TooManyLines, {"{lines}", "{max}"}},
+    };
+    for (Language language : all_languages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(trace(language, c.key));
+            const std::string_view text = translate(language, c.key);
+            for (std::string_view slot : c.slots) {
+                EXPECT_NE(text.find(slot), std::string_view::npos) << slot;
+                EXPECT_EQ(text.find(slot), text.rfind(slot)) << slot;
+            }
+        }
+    }
+}
+
 // Fixed texts, including those where a wrong character (typographic apostrophe,
 // trailing colon, particle) would go unnoticed on screen.
 TEST(Translate, FixedTextsAreExact) {

@@ -5,6 +5,7 @@
 #include "bin/gui/update.hpp"
 #include "config/store.hpp"
 #include "support/ports.hpp"
+#include "util/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -227,24 +228,86 @@ TEST_F(NetworkActions, LinesThatCannotBeCarriedOutStayTyped) {
     submit("/topic");
     EXPECT_EQ(state.tech_log.back(), "no hay canal activo para /topic");
 
-    // A line the session would refuse (a pasted text with line breaks, a raw
-    // line too long) stays typed, with the session's reason in the log.
+    // A line the session would refuse (a raw line too long) stays typed, with
+    // the session's reason in the log.
     state.active_buffer = BufferKey::channel("#a");
-    const std::string pasted = "first line\nsecond line";
     const std::string long_raw = "/raw PRIVMSG #a :" + std::string(600, 'x');
-    const Case refused[] = {
-        {pasted.c_str(), "invalid input: message cannot contain newlines"},
-        {"/me one\ntwo", "invalid input: action cannot contain newlines"},
-        {long_raw.c_str(), "invalid input: raw line too long"},
-    };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.line);
-        submit(c.line);
-        EXPECT_EQ(state.input, c.line);
-        EXPECT_EQ(state.tech_log.back(), c.logged);
-    }
+    submit(long_raw);
+    EXPECT_EQ(state.input, long_raw);
+    EXPECT_EQ(state.tech_log.back(), "invalid input: raw line too long");
     EXPECT_TRUE(worker.received().empty());
     EXPECT_TRUE(state.input_history.empty());
+}
+
+// A pasted text: each line its own message, as text, never a command.
+TEST_F(NetworkActions, ATextOfSeveralLinesIsSaidLineByLine) {
+    const std::string pasted = "first\r\n    indented code\n \n/raw QUIT :gone\r/me waves  ";
+    state.active_buffer = BufferKey::channel("#a");
+    submit(pasted);
+    EXPECT_EQ(worker.received(), (Commands{Cmd::ChannelMessage{"#a", "first"},
+                                           Cmd::ChannelMessage{"#a", "    indented code"},
+                                           Cmd::ChannelMessage{"#a", "/raw QUIT :gone"},
+                                           Cmd::ChannelMessage{"#a", "/me waves"}}));
+    EXPECT_TRUE(state.input.empty());
+    EXPECT_EQ(state.input_history.back(), std::string(trim(pasted)));
+
+    state.active_buffer = BufferKey::private_chat("bob");
+    submit("one\ntwo");
+    EXPECT_EQ(worker.received(), (Commands{Cmd::PrivateMessage{"bob", "one"}, Cmd::PrivateMessage{"bob", "two"}}));
+
+    // As many lines as are sent at once, and one more.
+    std::string most;
+    for (std::size_t i = 1; i <= pasted_lines_max; ++i) most += "line " + std::to_string(i) + "\n";
+    submit(most);
+    EXPECT_EQ(worker.received().size(), pasted_lines_max);
+    EXPECT_EQ(state.composer_notice, std::nullopt);
+
+    const std::string too_many = most + "one more";
+    submit(too_many);
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_EQ(state.input, too_many);
+    EXPECT_EQ(state.composer_notice, (ComposerNotice{ComposerNotice::Kind::TooManyLines, pasted_lines_max + 1}));
+    EXPECT_EQ(state.tech_log.back(), "texto de 21 líneas sin enviar: como mucho 20 de una vez");
+    // The next edit ends the notice.
+    update(state, M::InputChanged{"fewer\nlines"});
+    EXPECT_EQ(state.composer_notice, std::nullopt);
+
+    // Without a buffer to say it to, it stays typed like any line.
+    state.active_buffer.reset();
+    state.tech_log.clear();
+    submit("a\nb");
+    EXPECT_EQ(state.input, "a\nb");
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"no hay buffer activo"});
+    EXPECT_TRUE(worker.received().empty());
+}
+
+TEST_F(NetworkActions, TheComposerHoldsAtMostItsBound) {
+    const std::string smiley = "\xF0\x9F\x98\x80";  // two of a field's characters
+    std::string smileys;
+    for (std::size_t i = 0; i < composer_max_length / 2 + 10; ++i) smileys += smiley;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t kept_bytes;
+        bool full;
+    };
+    const Case cases[] = {
+        {"one short of the bound", std::string(composer_max_length - 1, 'a'), composer_max_length - 1, false},
+        {"at the bound", std::string(composer_max_length, 'a'), composer_max_length, true},
+        {"a megabyte", std::string(1 << 20, 'a'), composer_max_length, true},
+        {"characters of two units are never split", smileys, composer_max_length / 2 * smiley.size(), true},
+        {"a smiley past the last unit", std::string(composer_max_length - 1, 'a') + smiley, composer_max_length - 1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        update(state, M::InputChanged{c.text});
+        EXPECT_EQ(state.input, c.text.substr(0, c.kept_bytes));
+        EXPECT_EQ(state.composer_notice,
+                  c.full ? std::optional(ComposerNotice{ComposerNotice::Kind::Full}) : std::nullopt);
+    }
+    update(state, M::InputChanged{"short again"});
+    EXPECT_EQ(state.composer_notice, std::nullopt);
 }
 
 TEST_F(NetworkActions, WithoutAWorkerTheLineStaysAndTheReasonIsLogged) {

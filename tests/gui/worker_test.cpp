@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -230,6 +231,130 @@ TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
         ::unsetenv("ASAN_OPTIONS");
     }
     ::close(listener);
+}
+
+// The server's side of a connection, whatever carries it.
+struct ServerLines {
+    std::function<std::optional<std::string>(std::chrono::milliseconds)> next;
+    std::function<bool(std::string_view)> send;
+};
+
+struct Arrival {
+    Clock::time_point at;
+    std::string line;
+};
+
+// Registers the client, then records what arrives: after the sixth PRIVMSG it
+// sends a PING, after the eighth it tells the test, and after the QUIT it
+// listens a while longer for anything that still comes.
+std::vector<Arrival> pace_script(const ServerLines& server, std::promise<void>& eighth_arrived,
+                                 std::chrono::milliseconds after_quit) {
+    std::vector<Arrival> arrivals;
+    int privmsgs = 0;
+    std::optional<Clock::time_point> quit_at;
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline && (!quit_at || Clock::now() < *quit_at + after_quit)) {
+        auto line = server.next(100ms);
+        if (!line) continue;
+        while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+        arrivals.push_back({Clock::now(), *line});
+        if (line->starts_with("USER ")) server.send(":irc.test 001 velp :Welcome\r\n");
+        if (line->starts_with("PRIVMSG ")) {
+            ++privmsgs;
+            if (privmsgs == 6) server.send("PING :mid\r\n");
+            if (privmsgs == 8) eighth_arrived.set_value();
+        }
+        if (line->starts_with("QUIT ")) quit_at = Clock::now();
+    }
+    return arrivals;
+}
+
+TEST(WorkerPace, ALongMessageGoesOutPacedWhilePingsAreAnsweredAtOnceAndDisconnectDropsTheRest) {
+    test::trust_test_ca();
+    const auto& certs = test::test_certificates();
+    const client::SendPace pace{500ms, 2500ms};  // five at once, then two a second
+    std::string text;
+    while (text.size() < 12 * 400) text += "palabra ";
+
+    for (config::TransportKind kind : {config::TransportKind::TlsTcp, config::TransportKind::SecureWebSocket}) {
+        SCOPED_TRACE(kind == config::TransportKind::TlsTcp ? "TLS" : "WSS");
+        std::promise<void> eighth_arrived;
+        auto eighth = eighth_arrived.get_future();
+        std::vector<Arrival> arrivals;
+        std::optional<test::ScriptedTlsServer> tls;
+        std::optional<test::ScriptedWssServer> wss;
+        const std::chrono::milliseconds after_quit = 3 * pace.cost;
+        if (kind == config::TransportKind::TlsTcp) {
+            tls.emplace(certs.server, [&](test::TlsPeer& peer) {
+                arrivals = pace_script({[&](auto wait) { return peer.read_until("\r\n", wait); },
+                                        [&](std::string_view bytes) { return peer.send(bytes); }},
+                                       eighth_arrived, after_quit);
+            });
+        } else {
+            wss.emplace(certs.server, [&](test::WsPeer& peer) {
+                arrivals = pace_script({[&](auto wait) -> std::optional<std::string> {
+                                            auto event = peer.next(wait);
+                                            if (!event || event->kind != test::WsEvent::Kind::Text) return std::nullopt;
+                                            return event->payload;
+                                        },
+                                        [&](std::string_view line) { return peer.send_text(line); }},
+                                       eighth_arrived, after_quit);
+            });
+        }
+        config::NetworkConfig network = network_at(tls ? tls->port() : wss->port(), "velp");
+        network.servers.front().transport = kind;
+        SessionHandle handle = spawn_session(network, WorkerTiming{.send_pace = pace});
+        ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#pace", text}));
+
+        // What the status bar would show, snapshot by snapshot, while the text drains.
+        std::vector<std::size_t> unsent;
+        const auto note = [&](const WorkerEvent& event) {
+            if (const auto* snapshot = std::get_if<WorkerEvent::Snapshot>(&event.value)) {
+                unsent.push_back(snapshot->snapshot.unsent_lines);
+            }
+        };
+        const auto give_up = Clock::now() + 20s;
+        while (eighth.wait_for(0s) != std::future_status::ready && Clock::now() < give_up) {
+            if (auto event = handle.events.recv_timeout(20ms)) note(*event);
+        }
+        ASSERT_TRUE(handle.disconnect());
+        auto ending = take_until(handle, is_finished);
+        for (const auto& event : ending) note(event);
+        EXPECT_EQ(std::get<WorkerEvent::Finished>(ending.back().value).reason, "disconnect requested");
+        if (tls) tls->join();
+        if (wss) wss->join();
+
+        std::vector<Clock::time_point> privmsg_at;
+        std::optional<std::size_t> pong, ping_after, quit;
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            const std::string& line = arrivals[i].line;
+            if (line.starts_with("PRIVMSG #pace :")) {
+                EXPECT_FALSE(quit) << "a line went after the QUIT";
+                privmsg_at.push_back(arrivals[i].at);
+                if (privmsg_at.size() == 6) ping_after = i;
+            }
+            if (line == "PONG :mid") pong = i;
+            if (line == "QUIT :VelorinIRC GUI closing") quit = i;
+        }
+        // The burst, then the pace; the rest was dropped at Disconnect.
+        ASSERT_GE(privmsg_at.size(), 8u);
+        EXPECT_LT(privmsg_at.size(), 12u);
+        for (std::size_t i = 5; i < privmsg_at.size(); ++i) {
+            EXPECT_GE(privmsg_at[i] - privmsg_at[i - 1], pace.cost - 100ms) << "line " << i + 1;
+        }
+        // The PING sent after the sixth line is answered before the seventh is due.
+        ASSERT_TRUE(ping_after && pong && quit);
+        EXPECT_GT(*pong, *ping_after);
+        EXPECT_LT(arrivals[*pong].at, privmsg_at[6]);
+
+        // The count the window shows follows the drain and ends at nothing.
+        ASSERT_FALSE(unsent.empty());
+        const auto first_waiting = std::find_if(unsent.begin(), unsent.end(), [](std::size_t n) { return n > 0; });
+        ASSERT_NE(first_waiting, unsent.end());
+        EXPECT_TRUE(std::is_sorted(first_waiting, unsent.end(), std::greater<>()));
+        EXPECT_GT(*first_waiting, unsent[unsent.size() - 2]) << "the count was not kept current";
+        EXPECT_EQ(unsent.back(), 0u);
+    }
 }
 
 class WorkerSession : public ::testing::Test {

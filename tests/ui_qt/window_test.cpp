@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QCursor>
 #include <QMenu>
@@ -125,6 +126,57 @@ TEST(QtWindow, EnterIsTheInputsOnlyWhenItSubmits) {
     QTest::keyClick(h.input("submits")->line_edit(), Qt::Key_Return);
     QTest::keyClick(h.input("plain")->line_edit(), Qt::Key_Return);
     EXPECT_EQ(h.log(), (std::vector<Msg>{Submitted{}, KeyMsg{KeyEvent{ui::Key::Enter, "", {}, false}}}));
+}
+
+TEST(QtWindow, AnInputTakesNoMoreThanItsMaximumLength) {
+    // The bound follows the tree: 5 until "go" is typed, then none.
+    Harness h(
+        [](const State& s) -> Element<Msg> {
+            auto in = text_input("bounded", s.input).on_input(&typed);
+            if (s.version == 0) in.max_length(5);
+            return column(std::move(in));
+        },
+        [](State& s, const Msg& m) {
+            if (const auto* t = std::get_if<Typed>(&m); t && t->text == "go") s.version = 1;
+            if (const auto* t = std::get_if<Typed>(&m); t && t->text == "long") s.input = "long value";
+        });
+    QLineEdit* edit = h.input("bounded")->line_edit();
+    edit->setFocus();
+    struct Case {
+        const char* name;
+        QString pasted;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"a long paste is cut", "abcdefgh", "abcde"},
+        {"line breaks reach the application", "a\nb\r\nc", "a\nb\r\n"},
+        {"never between the halves of a character", QString::fromUtf8("abcd\xF0\x9F\x98\x80"), "abcd"},
+        {"a character that fits whole", QString::fromUtf8("abc\xF0\x9F\x98\x80"), "abc\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->clear();
+        QApplication::clipboard()->setText(c.pasted);
+        edit->paste();
+        ASSERT_FALSE(h.log().empty());
+        EXPECT_EQ(h.log().back(), Msg{Typed{c.value}});
+        EXPECT_EQ(edit->text().toStdString(), c.value);
+        EXPECT_LE(edit->text().size(), 5);
+    }
+    // Typing stops at the bound too, and a longer value shows cut.
+    edit->clear();
+    QTest::keyClicks(edit, "1234567");
+    EXPECT_EQ(edit->text(), "12345");
+    edit->clear();
+    QTest::keyClicks(edit, "long");
+    EXPECT_EQ(edit->text(), "long ");
+
+    edit->clear();
+    QTest::keyClicks(edit, "go");
+    edit->clear();
+    QApplication::clipboard()->setText(QString(100000, QChar(u'x')));
+    edit->paste();
+    EXPECT_EQ(edit->text().size(), 100000);
 }
 
 TEST(QtWindow, KeysAreDroppedWhileTheSubscriptionIgnoresThem) {

@@ -40,6 +40,28 @@ TEST(Text, ReplacesInvalidUtf8) {
     EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
 }
 
+TEST(Text, CountsAndCutsAsATextFieldDoes) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::size_t length;
+        std::size_t units;
+        std::string_view prefix;
+    };
+    const Case cases[] = {
+        {"ascii", "abcdef", 6, 4, "abcd"},
+        {"two- and three-byte characters count one", "\xC3\xA9\xE6\x97\xA5x", 3, 2, "\xC3\xA9\xE6\x97\xA5"},
+        {"past U+FFFF counts two and is never halved", "a\xF0\x9F\x98\x80" "b", 4, 2, "a"},
+        {"invalid bytes count one each", "\xFF\xFEz", 3, 2, "\xFF\xFE"},
+        {"room for all", "ab", 2, 10, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf16_length(c.text), c.length);
+        EXPECT_EQ(utf16_prefix(c.text, c.units), c.prefix);
+    }
+}
+
 TEST(Text, FoldsAsciiOnly) {
     EXPECT_EQ(to_ascii_lower("AbÇ"), "abÇ");
     EXPECT_EQ(to_ascii_upper("privmsg\t#chan"), "PRIVMSG\t#CHAN");

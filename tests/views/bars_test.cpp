@@ -506,5 +506,40 @@ TEST(StatusBar, TheNewestFailureStandsNextToTheBadgeInTheInterfaceLanguage) {
     }
 }
 
+TEST(StatusBar, ShowsTheLinesWaitingToBeSentWhileAnyWait) {
+    struct Case {
+        const char* name;
+        bool session;
+        std::size_t unsent;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"lines wait", true, 7, true},
+        {"nothing waits", true, 0, false},
+        // The last snapshot of an ended session may still count some: they went with it.
+        {"no session", false, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
+            AppState state;
+            state.ui.language = Language::English;
+            state.theme_mode = mode;
+            if (c.session) attach_session(state);
+            state.snapshot.unsent_lines = c.unsent;
+            El bar = view_status_bar(state);
+            const Node& row = bar_row(bar);
+            ASSERT_EQ(row.children.size(), c.shown ? 7u : 6u);
+            // After the filler, before the unread count.
+            EXPECT_EQ(plain(text_at(row, row.children.size() - 2).content).rfind(en(TextKey::Pending), 0), 0u);
+            if (!c.shown) continue;
+            const ui::TextProps& waiting = text_at(row, 4);
+            EXPECT_EQ(waiting.content, en(TextKey::Unsent) + ": 7");
+            EXPECT_EQ(waiting.size, 12);
+            EXPECT_EQ(waiting.color, colors(mode).warning);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velorin::gui

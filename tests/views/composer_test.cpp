@@ -74,7 +74,7 @@ TEST(Composer, PlaceholderAndSendFollowTheBufferAndTheSession) {
             ASSERT_EQ(root.kind(), NodeKind::Container);
             EXPECT_EQ(root.as<ui::ContainerProps>().padding, ui::Padding(5, 7));
             EXPECT_EQ(root.as<ui::ContainerProps>().style, container_style(mode, PanelKind::Bar));
-            const Node& row = root.children.at(0);
+            const Node& row = root.children.at(0).children.at(0);
             EXPECT_EQ(row.as<ui::RowProps>().spacing, 6);
             EXPECT_EQ(row.as<ui::RowProps>().align_y, ui::Alignment::Center);
         }
@@ -95,7 +95,7 @@ TEST(Composer, SaysWhyAChannelTheUserIsNotInTakesNoText) {
         state.snapshot.channels.push_back(channel);
         state.active_buffer = BufferKey::channel("#out");
         El composer = view_composer(state);
-        const Node& row = composer.node().children.at(0);
+        const Node& row = composer.node().children.at(0).children.at(0);
         ASSERT_EQ(row.children.size(), 3u);
         ASSERT_EQ(row.children[0].kind(), NodeKind::Text);
         EXPECT_EQ(row.children[0].as<ui::TextProps>().content, en(tag));
@@ -108,7 +108,52 @@ TEST(Composer, SaysWhyAChannelTheUserIsNotInTakesNoText) {
     // A joined channel has no such word.
     state.snapshot = {};
     state.snapshot.channels.push_back(client::ChannelState("#out"));
-    EXPECT_EQ(view_composer(state).node().children.at(0).children.size(), 2u);
+    EXPECT_EQ(view_composer(state).node().children.at(0).children.at(0).children.size(), 2u);
+}
+
+TEST(Composer, HoldsItsBoundAndTellsWhyByTheInputUntilTheNextEdit) {
+    struct Case {
+        const char* name;
+        std::optional<ComposerNotice> notice;
+        Language language;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"nothing to tell", std::nullopt, Language::English, ""},
+        {"full", ComposerNotice{ComposerNotice::Kind::Full}, Language::English,
+         "The message box holds at most 8192 characters; the rest was cut."},
+        {"too many lines", ComposerNotice{ComposerNotice::Kind::TooManyLines, 340}, Language::English,
+         "340 lines are too many to send at once (at most 20); nothing was sent."},
+        {"in Japanese", ComposerNotice{ComposerNotice::Kind::TooManyLines, 21}, Language::Japanese,
+         "21 行は一度に送信するには多すぎます（最大 20 行）。何も送信されていません。"},
+    };
+    for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            AppState state;
+            state.ui.language = c.language;
+            state.theme_mode = mode;
+            state.active_buffer = BufferKey::channel("#a");
+            state.composer_notice = c.notice;
+            El composer = view_composer(state);
+
+            // The input and its row stay first whether a notice shows or not, so
+            // the field (and its focus) stays as it is when one appears.
+            const Node& column = composer.node().children.at(0);
+            ASSERT_EQ(column.kind(), NodeKind::Column);
+            const Node& row = column.children.at(0);
+            ASSERT_EQ(row.kind(), NodeKind::Row);
+            ASSERT_EQ(row.children.at(0).kind(), NodeKind::TextInput);
+            EXPECT_EQ(row.children[0].as<ui::TextInputProps>().max_length, composer_max_length);
+
+            ASSERT_EQ(column.children.size(), c.notice ? 2u : 1u);
+            if (!c.notice) continue;
+            const ui::TextProps& notice = column.children[1].as<ui::TextProps>();
+            EXPECT_EQ(notice.content, c.shown);
+            EXPECT_EQ(notice.color, colors(mode).warning);
+            EXPECT_EQ(notice.size, 12);
+        }
+    }
 }
 
 TEST(Composer, SpanishPlaceholderOfAPrivateChat) {

@@ -199,6 +199,24 @@ std::vector<Shot> shots() {
              return s;
          }},
         {"channel_russian_min_size", [] { return chatting(Language::Russian); }},
+        // A refused paste and lines waiting to be sent, by the composer and in the status bar.
+        {"paste_refused_japanese_light",
+         [] {
+             AppState s = chatting(Language::Japanese);
+             s.theme_mode = ThemeMode::Light;
+             s.input = "一行目\n二行目\n三行目";
+             s.composer_notice = ComposerNotice{ComposerNotice::Kind::TooManyLines, 306};
+             s.snapshot.unsent_lines = 14;
+             return s;
+         }},
+        {"paste_cut_german_min_size",
+         [] {
+             AppState s = chatting(Language::German);
+             s.input = std::string(composer_max_length, 'x');
+             s.composer_notice = ComposerNotice{ComposerNotice::Kind::Full};
+             s.snapshot.unsent_lines = 3;
+             return s;
+         }},
     };
 }
 

@@ -127,6 +127,30 @@ struct Notice {
 inline constexpr std::size_t tech_log_cap = 120;
 inline constexpr std::size_t input_history_cap = 200;
 
+// The most the composer holds, in a text field's characters (UTF-16 code
+// units). A text field lays its whole text out again at every keystroke and
+// paint: at this length a keystroke costs the window 2 to 4 ms, at 64 Ki 26
+// and at 1 Mi most of a second (bench/composer_bench).
+inline constexpr std::size_t composer_max_length = 8192;
+// A text of more lines than this is not sent line by line; at the send pace
+// these already take half a minute.
+inline constexpr std::size_t pasted_lines_max = 20;
+
+// What the composer says of the last edit or Enter, until the next edit.
+struct ComposerNotice {
+    enum class Kind {
+        // The text reached composer_max_length; a paste beyond it was cut.
+        Full,
+        // Enter on a text of more than pasted_lines_max lines sent nothing.
+        TooManyLines,
+    };
+    Kind kind = Kind::Full;
+    // TooManyLines: the lines the text holds.
+    std::size_t lines = 0;
+
+    bool operator==(const ComposerNotice&) const = default;
+};
+
 // Everything the GUI knows; owned by the main thread, changed only by boot and update.
 struct AppState {
     std::optional<config::ConfigStore> config;
@@ -151,6 +175,7 @@ struct AppState {
     // Lines of each buffer already counted, by the running line count.
     BufferMap<std::uint64_t> seen_counts;
     std::string input;
+    std::optional<ComposerNotice> composer_notice;
     CompletionState completion;
     std::vector<std::string> input_history;
     std::optional<std::size_t> history_position;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace velorin::gui {
 
@@ -173,6 +174,36 @@ bool kick_from_input(AppState& state, commands::Kick& kick) {
     }
     SessionCommand::Kick command{std::move(*channel), std::move(kick.nick), std::move(kick.reason)};
     return send_session_command(state, std::move(command));
+}
+
+// The lines of a text, less their trailing white space, blank ones left out.
+std::vector<std::string_view> non_blank_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        std::string_view line = trim_end(text.substr(0, end));
+        if (!is_blank(line)) lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// A text of several lines (a paste, most likely) is said line by line to the
+// shown buffer, as text: a line that starts with "/" runs nothing here.
+bool say_lines(AppState& state, std::string_view text) {
+    const std::vector<std::string_view> lines = non_blank_lines(text);
+    if (lines.size() > pasted_lines_max) {
+        state.composer_notice = ComposerNotice{ComposerNotice::Kind::TooManyLines, lines.size()};
+        push_log_line(state, concat({"texto de ", std::to_string(lines.size()), " líneas sin enviar: como mucho ",
+                                     std::to_string(pasted_lines_max), " de una vez"}));
+        return false;
+    }
+    // Only the first can fail (no buffer, no session); the rest go the same way.
+    for (std::string_view line : lines) {
+        if (!say(state, std::string(line))) return false;
+    }
+    return true;
 }
 
 // Carries out one parsed input line; true when the line is done with.
@@ -425,6 +456,13 @@ void close_buffer(AppState& state, const BufferKey& key) {
 }
 
 void change_input(AppState& state, std::string text) {
+    // The field itself stops at the bound; this keeps the state to it whatever sent the text.
+    if (utf16_length(text) >= composer_max_length) {
+        text.resize(utf16_prefix(text, composer_max_length).size());
+        state.composer_notice = ComposerNotice{ComposerNotice::Kind::Full};
+    } else {
+        state.composer_notice.reset();
+    }
     state.input = std::move(text);
     state.history_position.reset();
     reset_completion(state);
@@ -435,9 +473,11 @@ void submit_input(AppState& state) {
     if (line.empty()) {
         return;
     }
-    if (!run_input_command(state, commands::parse_input(line))) {
+    const bool several_lines = line.find_first_of("\r\n") != std::string::npos;
+    if (!(several_lines ? say_lines(state, line) : run_input_command(state, commands::parse_input(line)))) {
         return;
     }
+    state.composer_notice.reset();
     remember_input(state, std::move(line));
     state.history_position.reset();
     state.draft.clear();

@@ -5,7 +5,7 @@
 namespace velorin::gui {
 namespace {
 
-static_assert(static_cast<std::size_t>(TextKey::ProfileDescription) + 1 == text_key_count);
+static_assert(static_cast<std::size_t>(TextKey::TooManyLines) + 1 == text_key_count);
 static_assert(static_cast<std::size_t>(Language::Portuguese) + 1 == language_count);
 
 struct Entry {
@@ -151,6 +151,9 @@ constexpr Entry spanish[] = {
     {TextKey::Transports, "Transportes"},
     {TextKey::TransportsHint, "Usa TLS TCP o WSS para conectar con redes IRC seguras."},
     {TextKey::ProfileDescription, "Perfil IRC general con Nimbrel como red por defecto."},
+    {TextKey::Unsent, "Por enviar"},
+    {TextKey::ComposerFull, "El cuadro de mensaje admite como mucho {count} caracteres; lo demás se ha cortado."},
+    {TextKey::TooManyLines, "{lines} líneas son demasiadas para enviar de una vez (como mucho {max}); no se ha enviado nada."},
 };
 static_assert(complete_in_key_order(spanish));
 
@@ -277,6 +280,9 @@ constexpr Entry english[] = {
     {TextKey::Transports, "Transports"},
     {TextKey::TransportsHint, "Uses TLS TCP or WSS to connect to secure IRC networks."},
     {TextKey::ProfileDescription, "General IRC profile with Nimbrel as the default network."},
+    {TextKey::Unsent, "To send"},
+    {TextKey::ComposerFull, "The message box holds at most {count} characters; the rest was cut."},
+    {TextKey::TooManyLines, "{lines} lines are too many to send at once (at most {max}); nothing was sent."},
 };
 static_assert(complete_in_key_order(english));
 
@@ -403,6 +409,9 @@ constexpr Entry russian[] = {
     {TextKey::Transports, "Транспорты"},
     {TextKey::TransportsHint, "Использует TLS TCP или WSS для подключения к защищённым IRC-сетям."},
     {TextKey::ProfileDescription, "Общий профиль IRC с Nimbrel как сетью по умолчанию."},
+    {TextKey::Unsent, "К отправке"},
+    {TextKey::ComposerFull, "В поле сообщения помещается не более {count} символов; остальное обрезано."},
+    {TextKey::TooManyLines, "{lines} строк — слишком много для одной отправки (не более {max}); ничего не отправлено."},
 };
 static_assert(complete_in_key_order(russian));
 
@@ -529,6 +538,9 @@ constexpr Entry german[] = {
     {TextKey::Transports, "Transporte"},
     {TextKey::TransportsHint, "Verbindet sich über TLS TCP oder WSS mit sicheren IRC-Netzwerken."},
     {TextKey::ProfileDescription, "Allgemeines IRC-Profil mit Nimbrel als Standardnetzwerk."},
+    {TextKey::Unsent, "Zu senden"},
+    {TextKey::ComposerFull, "Das Nachrichtenfeld fasst höchstens {count} Zeichen; der Rest wurde abgeschnitten."},
+    {TextKey::TooManyLines, "{lines} Zeilen sind zu viele, um sie auf einmal zu senden (höchstens {max}); nichts wurde gesendet."},
 };
 static_assert(complete_in_key_order(german));
 
@@ -655,6 +667,9 @@ constexpr Entry catalan[] = {
     {TextKey::Transports, "Transports"},
     {TextKey::TransportsHint, "Usa TLS TCP o WSS per connectar amb xarxes IRC segures."},
     {TextKey::ProfileDescription, "Perfil IRC general amb Nimbrel com a xarxa per defecte."},
+    {TextKey::Unsent, "Per enviar"},
+    {TextKey::ComposerFull, "El quadre de missatge admet com a màxim {count} caràcters; la resta s’ha tallat."},
+    {TextKey::TooManyLines, "{lines} línies són massa per enviar-les de cop (com a màxim {max}); no s’ha enviat res."},
 };
 static_assert(complete_in_key_order(catalan));
 
@@ -781,6 +796,9 @@ constexpr Entry basque[] = {
     {TextKey::Transports, "Garraioak"},
     {TextKey::TransportsHint, "TLS TCP edo WSS erabiltzen du IRC sare seguruetara konektatzeko."},
     {TextKey::ProfileDescription, "IRC profil orokorra, Nimbrel sare lehenetsi gisa."},
+    {TextKey::Unsent, "Bidaltzeko"},
+    {TextKey::ComposerFull, "Mezu-koadroak gehienez {count} karaktere onartzen ditu; gainerakoa moztu da."},
+    {TextKey::TooManyLines, "{lines} lerro gehiegi dira aldi berean bidaltzeko (gehienez {max}); ez da ezer bidali."},
 };
 static_assert(complete_in_key_order(basque));
 
@@ -907,6 +925,9 @@ constexpr Entry italian[] = {
     {TextKey::Transports, "Trasporti"},
     {TextKey::TransportsHint, "Usa TLS TCP o WSS per connettersi a reti IRC sicure."},
     {TextKey::ProfileDescription, "Profilo IRC generale con Nimbrel come rete predefinita."},
+    {TextKey::Unsent, "Da inviare"},
+    {TextKey::ComposerFull, "La casella del messaggio contiene al massimo {count} caratteri; il resto è stato tagliato."},
+    {TextKey::TooManyLines, "{lines} righe sono troppe da inviare in una volta (al massimo {max}); non è stato inviato nulla."},
 };
 static_assert(complete_in_key_order(italian));
 
@@ -1033,6 +1054,9 @@ constexpr Entry chinese[] = {
     {TextKey::Transports, "传输方式"},
     {TextKey::TransportsHint, "使用 TLS TCP 或 WSS 连接到安全的 IRC 网络。"},
     {TextKey::ProfileDescription, "通用 IRC 配置文件，默认网络为 Nimbrel。"},
+    {TextKey::Unsent, "待发送"},
+    {TextKey::ComposerFull, "消息框最多容纳 {count} 个字符，其余部分已截去。"},
+    {TextKey::TooManyLines, "{lines} 行太多，无法一次发送（最多 {max} 行），未发送任何内容。"},
 };
 static_assert(complete_in_key_order(chinese));
 
@@ -1159,6 +1183,9 @@ constexpr Entry japanese[] = {
     {TextKey::Transports, "トランスポート"},
     {TextKey::TransportsHint, "TLS TCP または WSS で安全な IRC ネットワークに接続します。"},
     {TextKey::ProfileDescription, "Nimbrel を既定ネットワークにした汎用 IRC プロファイルです。"},
+    {TextKey::Unsent, "送信待ち"},
+    {TextKey::ComposerFull, "メッセージ欄に入るのは最大 {count} 文字です。残りは切り捨てられました。"},
+    {TextKey::TooManyLines, "{lines} 行は一度に送信するには多すぎます（最大 {max} 行）。何も送信されていません。"},
 };
 static_assert(complete_in_key_order(japanese));
 
@@ -1285,6 +1312,9 @@ constexpr Entry french[] = {
     {TextKey::Transports, "Transports"},
     {TextKey::TransportsHint, "Utilise TLS TCP ou WSS pour se connecter aux réseaux IRC sécurisés."},
     {TextKey::ProfileDescription, "Profil IRC général avec Nimbrel comme réseau par défaut."},
+    {TextKey::Unsent, "À envoyer"},
+    {TextKey::ComposerFull, "La zone de message contient au plus {count} caractères ; le reste a été coupé."},
+    {TextKey::TooManyLines, "{lines} lignes, c’est trop pour un seul envoi (au plus {max}) ; rien n’a été envoyé."},
 };
 static_assert(complete_in_key_order(french));
 
@@ -1411,6 +1441,9 @@ constexpr Entry portuguese[] = {
     {TextKey::Transports, "Transportes"},
     {TextKey::TransportsHint, "Usa TLS TCP ou WSS para ligar a redes IRC seguras."},
     {TextKey::ProfileDescription, "Perfil IRC geral com Nimbrel como rede predefinida."},
+    {TextKey::Unsent, "Por enviar"},
+    {TextKey::ComposerFull, "A caixa de mensagem admite no máximo {count} caracteres; o resto foi cortado."},
+    {TextKey::TooManyLines, "{lines} linhas são demasiadas para enviar de uma vez (no máximo {max}); nada foi enviado."},
 };
 static_assert(complete_in_key_order(portuguese));
 // Indexed by Language.

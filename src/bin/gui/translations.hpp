@@ -169,9 +169,15 @@ enum class TextKey {
     Transports,
     TransportsHint,
     ProfileDescription,
+    // Lines held back to keep to the server's pace (the status bar).
+    Unsent,
+    // A template: {count} stands for the most characters the composer holds.
+    ComposerFull,
+    // A template: {lines} and {max} stand for the lines of the text and the most sent at once.
+    TooManyLines,
 };
 
-inline constexpr std::size_t text_key_count = 122;
+inline constexpr std::size_t text_key_count = 125;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;

@@ -144,6 +144,7 @@ struct Worker {
             session.state = std::move(*kept);
             kept.reset();
         }
+        session.outgoing = client::SendQueue(timing.send_pace);
         status(session.status);
         auto registered = session.register_connection();
         if (!registered) {
@@ -244,8 +245,11 @@ struct Worker {
             auto closed = session.poll_into(batch, wait);
             if (!closed || *closed) {
                 // The lines read before the loss, and the state they left
-                // (the status of a closed session is the worker's to report).
-                if (!batch.empty() || snapshot_owed) publish_burst(session, batch, true);
+                // (the status of a closed session is the worker's to report);
+                // what waited to be sent goes with the connection.
+                const bool dropped = !session.outgoing.empty();
+                session.outgoing.drop_waiting();
+                if (!batch.empty() || snapshot_owed || dropped) publish_burst(session, batch, true);
                 lost = closed ? std::string(server_closed) : client::format_client_error(closed.error());
                 return Ending::Lost;
             }

@@ -42,6 +42,8 @@ struct WorkerTiming {
     // reconnect schedule again at its first delay; a server that drops every
     // client at once is otherwise dialled every two seconds for ever.
     std::chrono::milliseconds stable_after{60000};
+    // How fast the user's lines may leave.
+    client::SendPace send_pace{};
 };
 
 // Starts the worker thread with its own copy of the network. The thread is

@@ -3,6 +3,7 @@
 #include "client/state/client_state.hpp"
 #include "client/state/shared_list.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct StateSnapshot {
     SharedList<ChannelListEntry> channel_list;
     std::optional<std::string> nick;
     bool channel_list_complete = false;
+    // Lines the session holds back to keep to the server's pace.
+    std::size_t unsent_lines = 0;
 
     bool operator==(const StateSnapshot&) const = default;
 };

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -178,11 +179,20 @@ InputView::InputView(QWidget* parent, const Shared& shared)
     setAttribute(Qt::WA_Hover);
     edit_->setFrame(false);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // The default of 32767 characters would cut a pasted text without a word;
-    // the session splits a long message into lines itself.
+    // Qt's default of 32767 characters is no bound of ours: without one the
+    // field takes any length (a bound comes from the tree).
     edit_->setMaxLength(std::numeric_limits<int>::max());
     edit_->installEventFilter(this);
-    QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& edited) {
+        QString text = edited;
+        // At its bound Qt cuts a paste even between the two halves of a character.
+        const qsizetype cut = edit_->cursorPosition() - 1;
+        if (text.size() == edit_->maxLength() && cut >= 0 && cut < text.size() && text[cut].isHighSurrogate() &&
+            (cut + 1 == text.size() || !text[cut + 1].isLowSurrogate())) {
+            text.remove(cut, 1);
+            edit_->setText(text);
+            edit_->setCursorPosition(static_cast<int>(cut));
+        }
         if (props_.enabled && shared_.events.edited) shared_.events.edited(handler_, text);
     });
     setFocusProxy(edit_);
@@ -190,7 +200,18 @@ InputView::InputView(QWidget* parent, const Shared& shared)
 
 void InputView::set_props(const TextInputProps& props, std::uint32_t handler) {
     handler_ = handler;
-    const QString value = to_qstring(props.value);
+    // Before the value, so that the field never holds more than its bound.
+    if (props.max_length != props_.max_length) {
+        const auto most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+        edit_->setMaxLength(static_cast<int>(std::min(props.max_length.value_or(most), most)));
+    }
+    QString value = to_qstring(props.value);
+    // Held as the field would hold it; over the bound it would be written
+    // again, cursor and all, whenever the input changes.
+    if (value.size() > edit_->maxLength()) {
+        value.truncate(edit_->maxLength());
+        if (!value.isEmpty() && value.back().isHighSurrogate()) value.chop(1);
+    }
     // Only a value the application changed is written back, so typing keeps
     // its cursor and selection.
     if (edit_->text() != value) edit_->setText(value);

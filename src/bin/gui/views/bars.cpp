@@ -279,10 +279,16 @@ El view_status_bar(const AppState& state) {
                   .size(12)
                   .color(c.muted))
         .push(ui::horizontal_space())
-        .push(muted(concat({tr(state, TextKey::Pending), ": ", pending_count(state)})))
-        .push(muted(concat({tr(state, TextKey::TechnicalLog), ": ", std::to_string(state.tech_log.size())})))
         .spacing(14)
         .align_y(ui::Alignment::Center);
+    // While the session holds lines back to keep to the server's pace.
+    if (state.session && state.snapshot.unsent_lines > 0) {
+        items.push(one_line(concat({tr(state, TextKey::Unsent), ": ", std::to_string(state.snapshot.unsent_lines)}))
+                       .size(12)
+                       .color(c.warning));
+    }
+    items.push(muted(concat({tr(state, TextKey::Pending), ": ", pending_count(state)})))
+        .push(muted(concat({tr(state, TextKey::TechnicalLog), ": ", std::to_string(state.tech_log.size())})));
     return ui::container(std::move(items))
         .width(ui::Fill)
         .height(28)

@@ -4,11 +4,14 @@
 #include "bin/gui/views/chat.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
+#include "util/text.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velorin::gui {
@@ -18,6 +21,29 @@ namespace {
 using El = ui::Element<UiMessage>;
 
 std::string tr(const AppState& state, TextKey key) { return std::string(translate(state.ui.language, key)); }
+
+// A translated template with its {name} slots filled with numbers.
+std::string with_numbers(std::string_view text, std::initializer_list<std::pair<std::string_view, std::size_t>> slots) {
+    std::string out(text);
+    for (const auto& [name, value] : slots) {
+        const std::string slot = concat({"{", name, "}"});
+        if (const std::size_t at = out.find(slot); at != std::string::npos) {
+            out.replace(at, slot.size(), std::to_string(value));
+        }
+    }
+    return out;
+}
+
+std::string notice_text(const AppState& state, const ComposerNotice& notice) {
+    switch (notice.kind) {
+        case ComposerNotice::Kind::Full:
+            return with_numbers(translate(state.ui.language, TextKey::ComposerFull), {{"count", composer_max_length}});
+        case ComposerNotice::Kind::TooManyLines:
+            return with_numbers(translate(state.ui.language, TextKey::TooManyLines),
+                                {{"lines", notice.lines}, {"max", pasted_lines_max}});
+    }
+    return {};
+}
 
 constexpr float log_text_size = 11;
 constexpr float log_header_padding = 2;
@@ -46,6 +72,7 @@ El view_composer(const AppState& state) {
     auto input = ui::text_input(std::move(placeholder), state.input)
                      .style(text_input_style(state.theme_mode))
                      .focus_request(state.composer_focus)
+                     .max_length(composer_max_length)
                      .on_input(&msg_input_changed)
                      .on_submit(UiMessage(UiMessage::SubmitInput{}));
     auto send = ui::button(ui::text(tr(state, TextKey::Send))
@@ -58,7 +85,13 @@ El view_composer(const AppState& state) {
     if (outside) row.push(ui::text(tr(state, *outside)).size(static_cast<float>(state.ui.ui_font_size)).color(c.warning));
     row.push(std::move(input));
     row.push(std::move(send));
-    return ui::container(std::move(row))
+    // The notice goes under the row, so that the input keeps its place (and
+    // its focus) when one shows.
+    auto column = ui::column<UiMessage>(std::move(row)).spacing(3).width(ui::Fill);
+    if (state.composer_notice) {
+        column.push(ui::text(notice_text(state, *state.composer_notice)).size(12).color(c.warning).width(ui::Fill));
+    }
+    return ui::container(std::move(column))
         .width(ui::Fill)
         .padding(ui::Padding(5, 7))
         .style(container_style(state.theme_mode, PanelKind::Bar));
