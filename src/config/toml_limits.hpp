@@ -1,8 +1,11 @@
 #pragma once
 
 #include "config/toml_format.hpp"
+#include "util/regular_file.hpp"
+#include "util/result.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +23,10 @@ inline constexpr std::size_t max_key_depth = 128;
 
 // "file is larger than 1 MiB".
 [[nodiscard]] std::string file_too_large_message();
+
+// Reads one of the program's files: a regular file of UTF-8 text no larger
+// than max_toml_file_size. The failure's text is ready to show.
+[[nodiscard]] Result<std::string, ReadFailure> read_toml_file(const std::filesystem::path& path);
 
 // "key path nested too deeply (more than 128 levels)".
 [[nodiscard]] std::string key_depth_message();

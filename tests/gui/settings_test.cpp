@@ -1,6 +1,7 @@
 #include "bin/gui/settings.hpp"
 
 #include "gui/app_test_support.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,15 @@ TEST_F(UiSettingsFile, UnreadableFileIsAReadError) {
     loaded = load_ui_settings(settings_file);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: Is a directory");
+
+    // A named pipe would block the start for ever.
+    fs::remove(settings_file);
+    ASSERT_EQ(::mkfifo(settings_file.c_str(), 0600), 0);
+    const test::PipeWatchdog watchdog({settings_file});
+    loaded = load_ui_settings(settings_file);
+    EXPECT_FALSE(watchdog.fired()) << "the load blocked on the named pipe";
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: Is a named pipe, not a regular file");
 }
 
 // A file made to hurt the reader is an error like any other bad file.
@@ -233,6 +243,15 @@ TEST_F(UiSettingsFile, FailedWriteLeavesNoTraceAndKeepsTheOldContent) {
     ASSERT_FALSE(written.has_value());
     EXPECT_TRUE(written.error().starts_with("no se pudo escribir velorinirc-ui.toml: ")) << written.error();
     EXPECT_EQ(content_of(settings_file / "inside"), "kept");
+    EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
+
+    fs::remove_all(settings_file);
+    put(settings_file, "theme_mode = \"light\"\n");
+    fs::permissions(settings_file, fs::perms::owner_read | fs::perms::group_read);
+    written = write_ui_settings(StoredUiSettings{}, settings_file);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "no se pudo escribir velorinirc-ui.toml: File is read-only");
+    EXPECT_EQ(content_of(settings_file), "theme_mode = \"light\"\n");
     EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
 }
 

@@ -4,10 +4,12 @@
 #include "bin/gui/boot.hpp"
 #include "bin/gui/settings.hpp"
 #include "config/store.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
 
 namespace velorin::gui {
 namespace {
@@ -120,6 +122,23 @@ TEST_F(InterfaceActions, TextSizesStopAtTheirMinimumsAndMaximum) {
         update(state, c.message);
         EXPECT_EQ(c.chat ? state.ui.chat_font_size : state.ui.ui_font_size, c.to);
     }
+}
+
+// The settings file behind a link to a device: a click must not put a file in
+// the device's place (run as root with a link to /dev/null, that would be the
+// system's).
+TEST_F(InterfaceActions, ASettingChangeNeverReplacesADevice) {
+    if (!test::make_null_device(dir() / "null")) GTEST_SKIP() << "making a device node is not permitted here";
+    std::filesystem::create_symlink("null", ui_settings_path);
+    AppState state;
+
+    update(state, M::ToggleTheme{});
+
+    EXPECT_EQ(state.theme_mode, ThemeMode::Light);
+    EXPECT_EQ(state.tech_log,
+              std::vector<std::string>{"no se pudo escribir velorinirc-ui.toml: Is a character device, not a regular file"});
+    EXPECT_EQ(test::file_type(dir() / "null"), S_IFCHR);
+    EXPECT_TRUE(std::filesystem::is_symlink(ui_settings_path));
 }
 
 TEST_F(InterfaceActions, HidingTheLogCollapsesItsPanelAndExpandingShowsIt) {
