@@ -37,6 +37,8 @@ Result<AppConfig, ConfigError> load_config_file(const std::filesystem::path& pat
 Result<void, ConfigError> write_config_file(const std::filesystem::path& path, const AppConfig& config) {
     auto text = serialize_app_config(config);
     if (!text) return fail(ConfigError{TomlWrite{text.error().message}});
+    // The reader would refuse such a file at the next start, and every network with it.
+    if (text->size() > max_toml_file_size) return fail(ConfigError{TomlWrite{text_too_large_message()}});
     using std::filesystem::perms;
     auto written = write_file_atomically(path, *text, perms::owner_read | perms::owner_write);
     if (!written) return fail(ConfigError{Io{std::move(written.error())}});

@@ -260,6 +260,8 @@ std::string size_limit_text() { return std::to_string(max_toml_file_size / (1024
 // Built with append: g++ 12 warns falsely (-Wrestrict) on a literal + std::string.
 std::string file_too_large_message() { return std::string("file is larger than ").append(size_limit_text()); }
 
+std::string text_too_large_message() { return std::string("file would be larger than ").append(size_limit_text()); }
+
 Result<std::string, ReadFailure> read_toml_file(const std::filesystem::path& path) {
     auto text = read_regular_file(path, max_toml_file_size);
     if (!text) {

@@ -1,5 +1,6 @@
 #include "bin/gui/settings.hpp"
 
+#include "config/toml_limits.hpp"
 #include "gui/app_test_support.hpp"
 #include "support/special_files.hpp"
 
@@ -173,16 +174,16 @@ TEST_F(UiSettingsFile, DeepKeysAndHugeFilesAreErrors) {
               "velorinirc-ui.toml no es válido: TOML parse error at line 2, column 257: "
               "key path nested too deeply (more than 128 levels)");
 
-    put(settings_file, "# " + std::string(1024 * 1024, 'x') + "\n");
+    put(settings_file, "# " + std::string(config::max_toml_file_size, 'x') + "\n");
     loaded = load_ui_settings(settings_file);
     ASSERT_FALSE(loaded.has_value());
-    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 1 MiB");
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 8 MiB");
 
     // Refused without being read whole (the file is sparse on disk).
     fs::resize_file(settings_file, std::uintmax_t{10} << 30);
     loaded = load_ui_settings(settings_file);
     ASSERT_FALSE(loaded.has_value());
-    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 1 MiB");
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 8 MiB");
 }
 
 TEST_F(UiSettingsFile, DefaultsAreWrittenAsTwelveLines) {
