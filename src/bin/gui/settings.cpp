@@ -6,7 +6,6 @@
 #include <toml++/toml.h>
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 namespace velorin::gui {
@@ -49,7 +48,9 @@ public:
         }
     }
 
-    void size(std::string_view key, std::uint32_t& field) {
+    // Only a size the steppers can reach: a larger one can push the very
+    // controls that would undo it out of the window.
+    void size(std::string_view key, FontSizeRange range, std::uint32_t& field) {
         const toml::node* node = find(key);
         if (node == nullptr) return;
         const auto* value = node->as_integer();
@@ -58,9 +59,10 @@ public:
             return;
         }
         const std::int64_t number = value->get();
-        if (number < 0 || number > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
+        if (number < range.min || number > range.max) {
             error_ = "invalid value for `" + std::string(key) + "` at " + position_of(*node) + ": " +
-                     std::to_string(number) + " is not between 0 and 4294967295";
+                     std::to_string(number) + " is not between " + std::to_string(range.min) + " and " +
+                     std::to_string(range.max);
             return;
         }
         field = static_cast<std::uint32_t>(number);
@@ -154,8 +156,8 @@ Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text, c
     reader.choice("theme_mode", theme_mode_names, settings.theme_mode);
     reader.boolean("log_open", settings.log_open);
     reader.choice("density", density_names, settings.ui.density);
-    reader.size("chat_font_size", settings.ui.chat_font_size);
-    reader.size("ui_font_size", settings.ui.ui_font_size);
+    reader.size("chat_font_size", chat_font_sizes, settings.ui.chat_font_size);
+    reader.size("ui_font_size", ui_font_sizes, settings.ui.ui_font_size);
     reader.boolean("show_timestamps", settings.ui.show_timestamps);
     reader.boolean("show_joins_parts", settings.ui.show_joins_parts);
     reader.boolean("show_notices", settings.ui.show_notices);
