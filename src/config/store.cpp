@@ -4,46 +4,17 @@
 #include "config/toml_limits.hpp"
 #include "config/validate.hpp"
 #include "util/atomic_file.hpp"
-#include "util/text.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace velorin::config {
 namespace {
 
 ConfigError io_error(int error) { return Io{std::generic_category().message(error)}; }
-
-Result<std::string, ConfigError> read_text_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(io_error(errno));
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return fail(io_error(error));
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-        // Stops early, so that whatever the path names is never read whole.
-        if (text.size() > max_toml_file_size) {
-            ::close(fd);
-            return fail(ConfigError{Io{file_too_large_message()}});
-        }
-    }
-    ::close(fd);
-    if (!is_valid_utf8(text)) return fail(ConfigError{Io{"stream did not contain valid UTF-8"}});
-    return text;
-}
 
 Result<void, ConfigError> validate_all(const AppConfig& config) {
     for (const NetworkConfig& network : config.networks) {
@@ -55,8 +26,8 @@ Result<void, ConfigError> validate_all(const AppConfig& config) {
 }  // namespace
 
 Result<AppConfig, ConfigError> load_config_file(const std::filesystem::path& path) {
-    auto text = read_text_file(path);
-    if (!text) return fail(std::move(text.error()));
+    auto text = read_toml_file(path);
+    if (!text) return fail(ConfigError{Io{std::move(text.error().text)}});
     auto config = parse_app_config(*text);
     if (!config) return fail(ConfigError{TomlRead{format_toml_read_error(config.error())}});
     if (auto checked = validate_all(*config); !checked) return fail(std::move(checked.error()));
@@ -66,6 +37,8 @@ Result<AppConfig, ConfigError> load_config_file(const std::filesystem::path& pat
 Result<void, ConfigError> write_config_file(const std::filesystem::path& path, const AppConfig& config) {
     auto text = serialize_app_config(config);
     if (!text) return fail(ConfigError{TomlWrite{text.error().message}});
+    // The reader would refuse such a file at the next start, and every network with it.
+    if (text->size() > max_toml_file_size) return fail(ConfigError{TomlWrite{text_too_large_message()}});
     using std::filesystem::perms;
     auto written = write_file_atomically(path, *text, perms::owner_read | perms::owner_write);
     if (!written) return fail(ConfigError{Io{std::move(written.error())}});

@@ -47,7 +47,7 @@ struct ConfigStore {
 
 // Writes the configuration without validating it. The file is replaced
 // atomically and is readable and writable by its owner only: it may hold
-// server passwords.
+// server passwords. A text larger than the reader accepts is not written.
 [[nodiscard]] Result<void, ConfigError> write_config_file(const std::filesystem::path& path,
                                                           const AppConfig& config);
 

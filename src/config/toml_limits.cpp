@@ -1,5 +1,7 @@
 #include "config/toml_limits.hpp"
 
+#include "util/text.hpp"
+
 #include <utility>
 
 namespace velorin::config {
@@ -250,11 +252,24 @@ TextPosition position_at(std::string_view text, std::size_t offset) {
     return position;
 }
 
+static_assert(max_toml_file_size % (1024 * 1024) == 0, "the limit is told in whole MiB");
+std::string size_limit_text() { return std::to_string(max_toml_file_size / (1024 * 1024)).append(" MiB"); }
+
 }  // namespace
 
 // Built with append: g++ 12 warns falsely (-Wrestrict) on a literal + std::string.
-std::string file_too_large_message() {
-    return std::string("file is larger than ").append(std::to_string(max_toml_file_size / (1024 * 1024))).append(" MiB");
+std::string file_too_large_message() { return std::string("file is larger than ").append(size_limit_text()); }
+
+std::string text_too_large_message() { return std::string("file would be larger than ").append(size_limit_text()); }
+
+Result<std::string, ReadFailure> read_toml_file(const std::filesystem::path& path) {
+    auto text = read_regular_file(path, max_toml_file_size);
+    if (!text) {
+        if (text.error().kind == ReadFailure::Kind::TooLarge) text.error().text = file_too_large_message();
+        return text;
+    }
+    if (!is_valid_utf8(*text)) return fail(ReadFailure{ReadFailure::Kind::Failed, "stream did not contain valid UTF-8"});
+    return text;
 }
 
 std::string key_depth_message() {

@@ -1,5 +1,7 @@
 #include "util/atomic_file.hpp"
 
+#include "util/regular_file.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -89,6 +91,21 @@ std::filesystem::path final_target(std::filesystem::path path, int& error) {
     return {};
 }
 
+// A rename puts the new file in place of whatever the name held: a device or
+// a pipe (through a link to /dev/null, the system's own), a folder, or a file
+// its owner made read-only to keep it as it is. Nothing there is fine: the
+// file is made.
+Result<void, std::string> check_replaceable(const std::filesystem::path& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return fail(os_error_text(errno));
+    }
+    if (!S_ISREG(info.st_mode)) return fail(non_regular_file_text(info.st_mode));
+    if ((info.st_mode & S_IWUSR) == 0) return fail(std::string("File is read-only"));
+    return {};
+}
+
 // A decimal number as std::to_string writes it: digits only, no leading zero.
 std::optional<std::uint64_t> decimal(std::string_view digits) {
     if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
@@ -145,6 +162,7 @@ Result<void, std::string> write_file_atomically(const std::filesystem::path& pat
     int error = 0;
     const std::filesystem::path target = final_target(path, error);
     if (error != 0) return fail(os_error_text(error));
+    if (auto replaceable = check_replaceable(target); !replaceable) return replaceable;
     std::filesystem::path temporary;
     const int fd = open_temporary(target, mode, temporary, error);
     if (fd < 0) return fail(os_error_text(error));

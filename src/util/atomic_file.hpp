@@ -12,8 +12,10 @@ namespace velorin {
 // content or the whole new one: the text goes to a temporary file in the same
 // folder, is flushed to disk and renamed over the target. A new file gets
 // `mode` (narrowed by the umask). A symbolic link at `path` is followed and
-// stays a link. On failure the previous file is untouched, no
-// temporary file is left behind and the error is the operating system's text.
+// stays a link. Only a regular file its owner may write is replaced: a device,
+// a named pipe, a folder or a read-only file at the target fails the write.
+// On failure the previous file is untouched, no temporary file is left behind
+// and the error is the operating system's text or the reason for the refusal.
 [[nodiscard]] Result<void, std::string> write_file_atomically(const std::filesystem::path& path,
                                                               std::string_view text,
                                                               std::filesystem::perms mode);

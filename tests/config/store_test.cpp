@@ -2,6 +2,7 @@
 
 #include "config/validate.hpp"
 #include "config_test_support.hpp"
+#include "support/special_files.hpp"
 
 #include <sys/stat.h>
 
@@ -94,6 +95,15 @@ TEST_F(LoadOrCreateConfig, NeverReplacesAFileThatDoesNotLoad) {
     std::filesystem::create_directory(file("folder.toml"));
     EXPECT_EQ(describe(load_or_create_config(file("folder.toml"))), "io error: Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(file("folder.toml")));
+
+    // A named pipe would block the start for ever.
+    ASSERT_EQ(::mkfifo(file("pipe.toml").c_str(), 0600), 0);
+    {
+        const test::PipeWatchdog watchdog({file("pipe.toml")});
+        EXPECT_EQ(describe(load_or_create_config(file("pipe.toml"))), "io error: Is a named pipe, not a regular file");
+        EXPECT_FALSE(watchdog.fired()) << "the load blocked on the named pipe";
+    }
+    EXPECT_EQ(test::file_type(file("pipe.toml")), S_IFIFO);
 }
 
 TEST_F(LoadOrCreateConfig, ReportsAFailedFirstWrite) {
@@ -160,6 +170,20 @@ TEST_F(ConfigStoreSave, RefusesAnInvalidNetworkAndKeepsTheFile) {
     store.config.networks[1].servers[0].port = 6667;
     ASSERT_EQ(describe(store.save()), "ok");
     EXPECT_EQ(load_config_file(path).value(), store.config);
+}
+
+TEST_F(ConfigStoreSave, LeavesAFileItsOwnerMadeReadOnly) {
+    const auto path = file("velorinirc.toml");
+    ConfigStore store{path, default_app_config()};
+    ASSERT_EQ(describe(store.save()), "ok");
+    const std::string previous = read_bytes(path);
+    ::chmod(path.c_str(), 0444);
+
+    store.config.networks[0].identity.nickname = "changed";
+    EXPECT_EQ(describe(store.save()), "io error: File is read-only");
+    EXPECT_EQ(read_bytes(path), previous);
+    EXPECT_EQ(file_mode(path), 0444u);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"velorinirc.toml"});
 }
 
 TEST_F(ConfigStoreSave, StoresAnEmptyListAndAnActiveNameOfNoNetwork) {

@@ -112,6 +112,8 @@ TEST(ParseAppConfig, ASyntaxErrorBeforeADeepKeyIsReportedAsSuch) {
 
 using LoadLimits = testing::TempFolder;
 
+const ConfigError too_large{Io{"file is larger than 8 MiB"}};
+
 TEST_F(LoadLimits, ADeepKeyOrAnOversizedFileIsAnError) {
     const auto path = file("velorinirc.toml");
     write_bytes(path, crashing_key);
@@ -128,12 +130,53 @@ TEST_F(LoadLimits, ADeepKeyOrAnOversizedFileIsAnError) {
     EXPECT_TRUE(load_config_file(path));
 
     write_bytes(path, padded + "\n");
-    EXPECT_EQ(load_config_file(path).error(), ConfigError{Io{"file is larger than 1 MiB"}});
+    EXPECT_EQ(load_config_file(path).error(), too_large);
 
     // A huge file is refused without being read whole (it is sparse on disk).
     std::filesystem::resize_file(path, std::uintmax_t{10} << 30);
-    EXPECT_EQ(load_or_create_config(path).error(), ConfigError{Io{"file is larger than 1 MiB"}});
+    EXPECT_EQ(load_or_create_config(path).error(), too_large);
     EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t{10} << 30);
+}
+
+// A file the reader takes can grow when it is written back (here each tab of
+// a literal string becomes an escape of two characters): the save is refused
+// rather than leave a file the next start would refuse.
+TEST_F(LoadLimits, ASaveThatTheReaderWouldRefuseKeepsThePreviousFile) {
+    const auto path = file("velorinirc.toml");
+    std::string text = *serialize_app_config(default_app_config());
+    const std::string realname = "realname = \"VelorinIRC\"";
+    ASSERT_NE(text.find(realname), std::string::npos);
+    text.replace(text.find(realname), realname.size(), "realname = '" + std::string(max_toml_file_size / 2, '\t') + "'");
+    write_bytes(path, text);
+
+    auto store = load_or_create_config(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->save().error(), ConfigError{TomlWrite{"file would be larger than 8 MiB"}});
+    EXPECT_EQ(read_bytes(path), text);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"velorinirc.toml"});
+}
+
+TEST_F(LoadLimits, TenThousandNetworksAreWrittenAndReadBack) {
+    AppConfig config;
+    for (int i = 0; i < 10000; ++i) {
+        NetworkConfig network = default_network_config("nick" + std::to_string(i));
+        network.name = "Network " + std::to_string(i);
+        network.servers.front().host = "irc" + std::to_string(i) + ".example.org";
+        network.servers.front().password = "secret";
+        network.identity.alternate_nicknames = {"nick_", "nick__"};
+        network.auto_join.push_back("#help");
+        config.networks.push_back(std::move(network));
+    }
+    config.active_network = "Network 9999";
+    const auto path = file("velorinirc.toml");
+    const ConfigStore store{path, config};
+
+    const auto saved = store.save();
+    ASSERT_TRUE(saved) << format_config_error(saved.error());
+    EXPECT_GT(std::filesystem::file_size(path), 4'000'000u);
+    const auto loaded = load_or_create_config(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->config, config);
 }
 
 }  // namespace

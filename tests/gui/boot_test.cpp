@@ -3,6 +3,7 @@
 #include "app_test_support.hpp"
 #include "bin/gui/settings.hpp"
 #include "config/store.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,25 @@ TEST_F(Boot, StartsWithDefaultsWhenBothFilesHoldATooDeepKey) {
     EXPECT_TRUE(state.tech_log[1].starts_with(
         "configuración no disponible: toml read error: TOML parse error at line 1, column 258\n"));
     EXPECT_TRUE(state.tech_log[1].ends_with("key path nested too deeply (more than 128 levels)"));
+}
+
+// Named pipes in place of both files blocked the start before any window showed.
+TEST_F(Boot, StartsWithDefaultsWhenBothFilesAreNamedPipes) {
+    ASSERT_EQ(::mkfifo("velorinirc-ui.toml", 0600), 0);
+    ASSERT_EQ(::mkfifo("velorinirc.toml", 0600), 0);
+    const test::PipeWatchdog watchdog({dir() / "velorinirc-ui.toml", dir() / "velorinirc.toml"});
+
+    AppState state = boot_here();
+
+    EXPECT_FALSE(watchdog.fired()) << "the start blocked on a named pipe";
+    EXPECT_EQ(state.ui, UiSettings{});
+    EXPECT_FALSE(state.config.has_value());
+    EXPECT_EQ(state.tech_log,
+              (std::vector<std::string>{
+                  "ajustes de interfaz no disponibles: no se pudo leer velorinirc-ui.toml: Is a named pipe, not a "
+                  "regular file",
+                  "configuración no disponible: io error: Is a named pipe, not a regular file"}));
+    EXPECT_EQ(test::file_type("velorinirc.toml"), S_IFIFO);
 }
 
 TEST_F(Boot, RemovesTheLeftoversOfInterruptedSavesFirst) {

@@ -1,6 +1,8 @@
 #include "bin/gui/settings.hpp"
 
+#include "config/toml_limits.hpp"
 #include "gui/app_test_support.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,7 @@ TEST_F(UiSettingsFile, MissingFileIsNoFileAndStaysMissing) {
 TEST_F(UiSettingsFile, ValidFilesTakeDefaultsForMissingKeys) {
     struct Case {
         const char* name;
-        std::string_view content;
+        std::string content;
         StoredUiSettings expected;
     };
     const Case cases[] = {
@@ -74,13 +76,20 @@ TEST_F(UiSettingsFile, ValidFilesTakeDefaultsForMissingKeys) {
         {"unknown keys and sub-tables are ignored",
          "Theme_Mode = \"Light\"\nlog_open = true\nextra = [1, 2]\n[ui]\nchat_font_size = -5\n",
          with([](StoredUiSettings& s) { s.log_open = true; })},
-        {"sizes are kept as loaded, without clamping", "chat_font_size = 4\nui_font_size = 0\n",
+        {"sizes at the ends of the steppers' range",
+         "chat_font_size = " + std::to_string(chat_font_sizes.min) + "\nui_font_size = " +
+             std::to_string(ui_font_sizes.max) + "\n",
          with([](StoredUiSettings& s) {
-             s.ui.chat_font_size = 4;
-             s.ui.ui_font_size = 0;
+             s.ui.chat_font_size = chat_font_sizes.min;
+             s.ui.ui_font_size = ui_font_sizes.max;
          })},
-        {"largest size", "chat_font_size = 4294967295\n",
-         with([](StoredUiSettings& s) { s.ui.chat_font_size = 4294967295u; })},
+        {"sizes at the other ends",
+         "chat_font_size = " + std::to_string(chat_font_sizes.max) + "\nui_font_size = " +
+             std::to_string(ui_font_sizes.min) + "\n",
+         with([](StoredUiSettings& s) {
+             s.ui.chat_font_size = chat_font_sizes.max;
+             s.ui.ui_font_size = ui_font_sizes.min;
+         })},
         {"every key changed",
          "theme_mode = \"light\"\nlog_open = true\ndensity = \"normal\"\nchat_font_size = 20\n"
          "ui_font_size = 15\nshow_timestamps = false\nshow_joins_parts = false\nshow_notices = false\n"
@@ -111,7 +120,10 @@ TEST_F(UiSettingsFile, ValidFilesTakeDefaultsForMissingKeys) {
 TEST_F(UiSettingsFile, AnyBadValueRejectsTheWholeFile) {
     struct Case {
         const char* name;
-        std::string_view content;
+        std::string content;
+    };
+    const auto size_line = [](const char* key, std::uint64_t size) {
+        return std::string(key) + " = " + std::to_string(size) + "\n";
     };
     const Case cases[] = {
         {"capitalised theme", "language = \"en-US\"\ntheme_mode = \"Dark\"\n"},
@@ -120,6 +132,13 @@ TEST_F(UiSettingsFile, AnyBadValueRejectsTheWholeFile) {
         {"unknown log detail", "log_detail = \"Normal\"\n"},
         {"negative size", "chat_font_size = -1\n"},
         {"size above 32 bits", "chat_font_size = 4294967296\n"},
+        // A size the steppers cannot reach could lock the user out of the window.
+        {"chat size below the steppers' range", size_line("chat_font_size", chat_font_sizes.min - 1)},
+        {"chat size above it", size_line("chat_font_size", chat_font_sizes.max + 1)},
+        {"ui size below the steppers' range", size_line("ui_font_size", ui_font_sizes.min - 1)},
+        {"ui size above it", size_line("ui_font_size", ui_font_sizes.max + 1)},
+        {"zero size", "ui_font_size = 0\n"},
+        {"largest 32-bit size", "chat_font_size = 4294967295\n"},
         {"float size", "chat_font_size = 13.0\n"},
         {"string size", "ui_font_size = \"12\"\n"},
         {"string for a boolean", "log_open = \"true\"\n"},
@@ -137,6 +156,11 @@ TEST_F(UiSettingsFile, AnyBadValueRejectsTheWholeFile) {
         EXPECT_TRUE(loaded.error().starts_with("velorinirc-ui.toml no es válido: ")) << loaded.error();
         EXPECT_GT(loaded.error().size(), std::string_view("velorinirc-ui.toml no es válido: ").size());
     }
+
+    put(settings_file, "theme_mode = \"light\"\nui_font_size = 1000000\n");
+    EXPECT_EQ(load_ui_settings(settings_file).error(),
+              "velorinirc-ui.toml no es válido: invalid value for `ui_font_size` at line 2, column 16: 1000000 is "
+              "not between " + std::to_string(ui_font_sizes.min) + " and " + std::to_string(ui_font_sizes.max));
 }
 
 TEST_F(UiSettingsFile, UnreadableFileIsAReadError) {
@@ -150,6 +174,15 @@ TEST_F(UiSettingsFile, UnreadableFileIsAReadError) {
     loaded = load_ui_settings(settings_file);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: Is a directory");
+
+    // A named pipe would block the start for ever.
+    fs::remove(settings_file);
+    ASSERT_EQ(::mkfifo(settings_file.c_str(), 0600), 0);
+    const test::PipeWatchdog watchdog({settings_file});
+    loaded = load_ui_settings(settings_file);
+    EXPECT_FALSE(watchdog.fired()) << "the load blocked on the named pipe";
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: Is a named pipe, not a regular file");
 }
 
 // A file made to hurt the reader is an error like any other bad file.
@@ -163,16 +196,16 @@ TEST_F(UiSettingsFile, DeepKeysAndHugeFilesAreErrors) {
               "velorinirc-ui.toml no es válido: TOML parse error at line 2, column 257: "
               "key path nested too deeply (more than 128 levels)");
 
-    put(settings_file, "# " + std::string(1024 * 1024, 'x') + "\n");
+    put(settings_file, "# " + std::string(config::max_toml_file_size, 'x') + "\n");
     loaded = load_ui_settings(settings_file);
     ASSERT_FALSE(loaded.has_value());
-    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 1 MiB");
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 8 MiB");
 
     // Refused without being read whole (the file is sparse on disk).
     fs::resize_file(settings_file, std::uintmax_t{10} << 30);
     loaded = load_ui_settings(settings_file);
     ASSERT_FALSE(loaded.has_value());
-    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 1 MiB");
+    EXPECT_EQ(loaded.error(), "no se pudo leer velorinirc-ui.toml: file is larger than 8 MiB");
 }
 
 TEST_F(UiSettingsFile, DefaultsAreWrittenAsTwelveLines) {
@@ -185,8 +218,8 @@ TEST_F(UiSettingsFile, WritingReplacesTheWholeFileAndReadsBack) {
     const StoredUiSettings settings = with([](StoredUiSettings& s) {
         s.theme_mode = ThemeMode::Light;
         s.ui.language = Language::Portuguese;
-        s.ui.chat_font_size = 4294967295u;
-        s.ui.ui_font_size = 0;
+        s.ui.chat_font_size = chat_font_sizes.max;
+        s.ui.ui_font_size = ui_font_sizes.min;
         s.ui.log_detail = LogDetail::Minimal;
         s.ui.confirm_close = true;
     });
@@ -194,9 +227,10 @@ TEST_F(UiSettingsFile, WritingReplacesTheWholeFileAndReadsBack) {
 
     const std::string text = content_of(settings_file);
     EXPECT_EQ(text,
-              "theme_mode = \"light\"\nlog_open = false\ndensity = \"compact\"\nchat_font_size = 4294967295\n"
-              "ui_font_size = 0\nshow_timestamps = true\nshow_joins_parts = true\nshow_notices = true\n"
-              "confirm_close = true\nshow_log = true\nlog_detail = \"minimal\"\nlanguage = \"pt-PT\"\n");
+              "theme_mode = \"light\"\nlog_open = false\ndensity = \"compact\"\nchat_font_size = " +
+                  std::to_string(chat_font_sizes.max) + "\nui_font_size = " + std::to_string(ui_font_sizes.min) +
+                  "\nshow_timestamps = true\nshow_joins_parts = true\nshow_notices = true\n"
+                  "confirm_close = true\nshow_log = true\nlog_detail = \"minimal\"\nlanguage = \"pt-PT\"\n");
     const auto loaded = load_ui_settings(settings_file);
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     EXPECT_EQ(*loaded, settings);
@@ -236,6 +270,15 @@ TEST_F(UiSettingsFile, FailedWriteLeavesNoTraceAndKeepsTheOldContent) {
     EXPECT_EQ(written.error().path, "velorinirc-ui.toml");
     EXPECT_FALSE(written.error().reason.empty());
     EXPECT_EQ(content_of(settings_file / "inside"), "kept");
+    EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
+
+    fs::remove_all(settings_file);
+    put(settings_file, "theme_mode = \"light\"\n");
+    fs::permissions(settings_file, fs::perms::owner_read | fs::perms::group_read);
+    written = write_ui_settings(StoredUiSettings{}, settings_file);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "no se pudo escribir velorinirc-ui.toml: File is read-only");
+    EXPECT_EQ(content_of(settings_file), "theme_mode = \"light\"\n");
     EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
 }
 

@@ -4,10 +4,10 @@
 #include "bin/gui/boot.hpp"
 #include "bin/gui/settings.hpp"
 #include "config/store.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace velorin::gui {
 namespace {
@@ -98,8 +98,11 @@ TEST_F(InterfaceActions, PanelsDialogsAndFilterWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(ui_settings_path));
 }
 
-TEST_F(InterfaceActions, TextSizesStopAtTheirMinimumsAndMaximum) {
-    constexpr auto max = std::numeric_limits<std::uint32_t>::max();
+// The steppers' range is the one the settings file is read with, so what they
+// reach always loads again.
+TEST_F(InterfaceActions, TextSizesStayWithinTheSteppersRange) {
+    constexpr FontSizeRange chat = chat_font_sizes;
+    constexpr FontSizeRange ui = ui_font_sizes;
     struct SizeCase {
         UiMessage message;
         bool chat;
@@ -107,11 +110,21 @@ TEST_F(InterfaceActions, TextSizesStopAtTheirMinimumsAndMaximum) {
         std::uint32_t to;
     };
     const SizeCase cases[] = {
-        {M::ChatFontDecreased{}, true, 12, 11}, {M::ChatFontDecreased{}, true, 11, 11},
-        {M::ChatFontDecreased{}, true, 8, 11},  {M::ChatFontDecreased{}, true, 0, 11},
-        {M::UiFontDecreased{}, false, 11, 10},  {M::UiFontDecreased{}, false, 10, 10},
-        {M::UiFontDecreased{}, false, 4, 10},   {M::ChatFontIncreased{}, true, 40, 41},
-        {M::ChatFontIncreased{}, true, max, max}, {M::UiFontIncreased{}, false, max, max},
+        {M::ChatFontDecreased{}, true, 12, 11},
+        {M::ChatFontDecreased{}, true, chat.min, chat.min},
+        {M::ChatFontDecreased{}, true, 8, chat.min},
+        {M::ChatFontDecreased{}, true, 0, chat.min},
+        {M::UiFontDecreased{}, false, 11, 10},
+        {M::UiFontDecreased{}, false, ui.min, ui.min},
+        {M::UiFontDecreased{}, false, 4, ui.min},
+        {M::ChatFontIncreased{}, true, chat.max - 1, chat.max},
+        {M::ChatFontIncreased{}, true, chat.max, chat.max},
+        {M::UiFontIncreased{}, false, ui.max - 1, ui.max},
+        {M::UiFontIncreased{}, false, ui.max, ui.max},
+        // Sizes no file can give any more come back into the range.
+        {M::ChatFontIncreased{}, true, 4294967295u, chat.max},
+        {M::UiFontDecreased{}, false, 1000000, ui.max},
+        {M::UiFontIncreased{}, false, 0, ui.min},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + (c.chat ? " chat" : " ui"));
@@ -119,7 +132,25 @@ TEST_F(InterfaceActions, TextSizesStopAtTheirMinimumsAndMaximum) {
         (c.chat ? state.ui.chat_font_size : state.ui.ui_font_size) = c.from;
         update(state, c.message);
         EXPECT_EQ(c.chat ? state.ui.chat_font_size : state.ui.ui_font_size, c.to);
+        EXPECT_EQ(file_settings(), stored_of(state));
     }
+}
+
+// The settings file behind a link to a device: a click must not put a file in
+// the device's place (run as root with a link to /dev/null, that would be the
+// system's).
+TEST_F(InterfaceActions, ASettingChangeNeverReplacesADevice) {
+    if (!test::make_null_device(dir() / "null")) GTEST_SKIP() << "making a device node is not permitted here";
+    std::filesystem::create_symlink("null", ui_settings_path);
+    AppState state;
+
+    update(state, M::ToggleTheme{});
+
+    EXPECT_EQ(state.theme_mode, ThemeMode::Light);
+    EXPECT_EQ(state.tech_log,
+              std::vector<std::string>{"no se pudo escribir velorinirc-ui.toml: Is a character device, not a regular file"});
+    EXPECT_EQ(test::file_type(dir() / "null"), S_IFCHR);
+    EXPECT_TRUE(std::filesystem::is_symlink(ui_settings_path));
 }
 
 TEST_F(InterfaceActions, HidingTheLogCollapsesItsPanelAndExpandingShowsIt) {

@@ -1,6 +1,7 @@
 #include "util/atomic_file.hpp"
 
 #include "support/folder_test.hpp"
+#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,54 @@ TEST_F(WriteFileAtomically, ReplacesTheFileBehindASymbolicLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(file("loop.toml")));
 }
 
+// A rename puts a new file in place of whatever was there: only a regular file
+// its owner may write is replaced, directly or behind a link.
+TEST_F(WriteFileAtomically, ReplacesOnlyARegularFileItsOwnerMayWrite) {
+    ASSERT_EQ(::mkfifo(file("pipe.toml").c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe.toml", file("link-to-pipe.toml"));
+    write_bytes(file("read-only.toml"), "kept");
+    ::chmod(file("read-only.toml").c_str(), 0444);
+    std::filesystem::create_symlink("read-only.toml", file("link-to-read-only.toml"));
+    std::filesystem::create_directory(file("folder"));
+    std::filesystem::create_symlink("folder", file("link-to-folder.toml"));
+    struct Case {
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"pipe.toml", "Is a named pipe, not a regular file"},
+        {"link-to-pipe.toml", "Is a named pipe, not a regular file"},
+        {"read-only.toml", "File is read-only"},
+        {"link-to-read-only.toml", "File is read-only"},
+        {"link-to-folder.toml", "Is a directory"},
+    };
+    const auto before = folder_entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto written = write_file_atomically(file(c.name), "new", perms::owner_read | perms::owner_write);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), c.error);
+    }
+    EXPECT_EQ(folder_entries(), before);
+    EXPECT_EQ(test::file_type(file("pipe.toml")), S_IFIFO);
+    EXPECT_EQ(read_bytes(file("read-only.toml")), "kept");
+    EXPECT_EQ(file_mode(file("read-only.toml")), 0444u);
+    EXPECT_TRUE(std::filesystem::is_empty(file("folder")));
+}
+
+TEST_F(WriteFileAtomically, NeverReplacesADeviceNode) {
+    if (!test::make_null_device(file("null"))) GTEST_SKIP() << "making a device node is not permitted here";
+    std::filesystem::create_symlink("null", file("settings.toml"));
+    for (const char* name : {"null", "settings.toml"}) {
+        SCOPED_TRACE(name);
+        const auto written = write_file_atomically(file(name), "new", perms::owner_read | perms::owner_write);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), "Is a character device, not a regular file");
+    }
+    EXPECT_EQ(test::file_type(file("null")), S_IFCHR);
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"null", "settings.toml"}));
+}
+
 TEST_F(WriteFileAtomically, WorksWithAPathWithoutFolder) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
@@ -159,13 +208,15 @@ TEST_F(RemoveStaleTemporaries, RemovesOnlyTheWritersOwnLeftovers) {
     };
     for (const auto& name : removed) write_bytes(file(name), "left over");
     for (const auto& name : kept) write_bytes(file(name), "kept");
-    // A folder or a link of such a name is not a leftover, and a link is not followed.
+    // A folder, a link or a pipe of such a name is not a leftover, and a link is not followed.
     const std::string folder_name = ".velorinirc.toml.tmp-" + dead + "-7";
     const std::string link_name = ".velorinirc.toml.tmp-" + dead + "-8";
     std::filesystem::create_directory(file(folder_name));
     write_bytes(file("target"), "kept");
     std::filesystem::create_symlink("target", file(link_name));
-    kept.insert(kept.end(), {folder_name, link_name, "target"});
+    const std::string pipe_name = ".velorinirc.toml.tmp-" + dead + "-9";
+    ASSERT_EQ(::mkfifo(file(pipe_name).c_str(), 0600), 0);
+    kept.insert(kept.end(), {folder_name, link_name, pipe_name, "target"});
 
     remove_stale_temporaries(file("velorinirc.toml"));
 

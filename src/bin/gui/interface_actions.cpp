@@ -7,21 +7,19 @@
 #include "util/text.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace velorin::gui {
 
 namespace {
 
-// Decreases never go below the stepper's minimum, also from a smaller size
-// loaded from the file.
-std::uint32_t decreased(std::uint32_t size, std::uint32_t minimum) {
-    return std::max(size == 0 ? 0u : size - 1, minimum);
+// One step, kept within the steppers' range; a size outside it (the file
+// cannot give one) moves to the range's nearer end.
+std::uint32_t decreased(std::uint32_t size, FontSizeRange range) {
+    return size <= range.min ? range.min : std::min(size - 1, range.max);
 }
 
-// Stays at the largest size rather than wrapping round to 0.
-std::uint32_t increased(std::uint32_t size) {
-    return size == std::numeric_limits<std::uint32_t>::max() ? size : size + 1;
+std::uint32_t increased(std::uint32_t size, FontSizeRange range) {
+    return size >= range.max ? range.max : std::max(size + 1, range.min);
 }
 
 }  // namespace
@@ -61,22 +59,22 @@ void select_language(AppState& state, Language language) {
 }
 
 void increase_chat_font(AppState& state) {
-    state.ui.chat_font_size = increased(state.ui.chat_font_size);
+    state.ui.chat_font_size = increased(state.ui.chat_font_size, chat_font_sizes);
     save_ui_settings(state);
 }
 
 void decrease_chat_font(AppState& state) {
-    state.ui.chat_font_size = decreased(state.ui.chat_font_size, 11);
+    state.ui.chat_font_size = decreased(state.ui.chat_font_size, chat_font_sizes);
     save_ui_settings(state);
 }
 
 void increase_ui_font(AppState& state) {
-    state.ui.ui_font_size = increased(state.ui.ui_font_size);
+    state.ui.ui_font_size = increased(state.ui.ui_font_size, ui_font_sizes);
     save_ui_settings(state);
 }
 
 void decrease_ui_font(AppState& state) {
-    state.ui.ui_font_size = decreased(state.ui.ui_font_size, 10);
+    state.ui.ui_font_size = decreased(state.ui.ui_font_size, ui_font_sizes);
     save_ui_settings(state);
 }
 

@@ -2,18 +2,11 @@
 
 #include "config/toml_limits.hpp"
 #include "util/atomic_file.hpp"
-#include "util/text.hpp"
 
 #include <toml++/toml.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <limits>
 #include <string_view>
-#include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velorin::gui {
 namespace {
@@ -27,46 +20,6 @@ constexpr std::string_view log_detail_names[] = {"minimal", "normal", "verbose"}
 template <class Enum, std::size_t N>
 std::string_view name_of(const std::string_view (&names)[N], Enum value) {
     return names[static_cast<std::size_t>(value)];
-}
-
-std::string os_error_text(int error) { return std::generic_category().message(error); }
-
-enum class ReadStatus { Ok, NotFound, Failed };
-
-struct ReadOutcome {
-    ReadStatus status = ReadStatus::Ok;
-    std::string text;  // the content, or the error text when reading failed
-};
-
-ReadOutcome read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        return {error == ENOENT ? ReadStatus::NotFound : ReadStatus::Failed, os_error_text(error)};
-    }
-    std::string content;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return {ReadStatus::Failed, os_error_text(error)};
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-        // Stops early, so that whatever the path names is never read whole.
-        if (content.size() > config::max_toml_file_size) {
-            ::close(fd);
-            return {ReadStatus::Failed, config::file_too_large_message()};
-        }
-    }
-    ::close(fd);
-    if (!is_valid_utf8(content)) {
-        return {ReadStatus::Failed, "stream did not contain valid UTF-8"};
-    }
-    return {ReadStatus::Ok, std::move(content)};
 }
 
 std::string position_of(const toml::node& node) {
@@ -95,7 +48,9 @@ public:
         }
     }
 
-    void size(std::string_view key, std::uint32_t& field) {
+    // Only a size the steppers can reach: a larger one can push the very
+    // controls that would undo it out of the window.
+    void size(std::string_view key, FontSizeRange range, std::uint32_t& field) {
         const toml::node* node = find(key);
         if (node == nullptr) return;
         const auto* value = node->as_integer();
@@ -104,9 +59,10 @@ public:
             return;
         }
         const std::int64_t number = value->get();
-        if (number < 0 || number > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
+        if (number < range.min || number > range.max) {
             error_ = "invalid value for `" + std::string(key) + "` at " + position_of(*node) + ": " +
-                     std::to_string(number) + " is not between 0 and 4294967295";
+                     std::to_string(number) + " is not between " + std::to_string(range.min) + " and " +
+                     std::to_string(range.max);
             return;
         }
         field = static_cast<std::uint32_t>(number);
@@ -200,8 +156,8 @@ Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text, c
     reader.choice("theme_mode", theme_mode_names, settings.theme_mode);
     reader.boolean("log_open", settings.log_open);
     reader.choice("density", density_names, settings.ui.density);
-    reader.size("chat_font_size", settings.ui.chat_font_size);
-    reader.size("ui_font_size", settings.ui.ui_font_size);
+    reader.size("chat_font_size", chat_font_sizes, settings.ui.chat_font_size);
+    reader.size("ui_font_size", ui_font_sizes, settings.ui.ui_font_size);
     reader.boolean("show_timestamps", settings.ui.show_timestamps);
     reader.boolean("show_joins_parts", settings.ui.show_joins_parts);
     reader.boolean("show_notices", settings.ui.show_notices);
@@ -242,16 +198,12 @@ std::string serialize_ui_settings(const StoredUiSettings& settings) {
 
 Result<std::optional<StoredUiSettings>, std::string> load_ui_settings(const std::filesystem::path& path) {
     const std::string shown = path.string();
-    ReadOutcome read = read_whole_file(path);
-    switch (read.status) {
-        case ReadStatus::NotFound:
-            return std::optional<StoredUiSettings>();
-        case ReadStatus::Failed:
-            return fail("no se pudo leer " + shown + ": " + read.text);
-        case ReadStatus::Ok:
-            break;
+    auto text = config::read_toml_file(path);
+    if (!text) {
+        if (text.error().kind == ReadFailure::Kind::NotFound) return std::optional<StoredUiSettings>();
+        return fail("no se pudo leer " + shown + ": " + text.error().text);
     }
-    Result<StoredUiSettings, std::string> parsed = parse_ui_settings(read.text, shown);
+    Result<StoredUiSettings, std::string> parsed = parse_ui_settings(*text, shown);
     if (!parsed) return fail(shown + " no es válido: " + parsed.error());
     return std::optional<StoredUiSettings>(std::move(*parsed));
 }

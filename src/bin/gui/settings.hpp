@@ -26,6 +26,18 @@ inline constexpr std::array<std::size_t, 3> log_detail_lines = {3, 5, 8};
     return log_detail_lines[static_cast<std::size_t>(detail)];
 }
 
+// The text sizes the settings' steppers reach, and the only ones the settings
+// file may hold. At the largest interface size the top bar's Connect and
+// Settings and these steppers still fit the smallest window in the languages
+// with the longest words; the chat area scrolls, so its size only has to leave
+// a few words a line.
+struct FontSizeRange {
+    std::uint32_t min;
+    std::uint32_t max;
+};
+inline constexpr FontSizeRange chat_font_sizes{11, 40};
+inline constexpr FontSizeRange ui_font_sizes{10, 24};
+
 // What the views read; the declaration order is also the order in the file.
 struct UiSettings {
     UiDensity density = UiDensity::Compact;
