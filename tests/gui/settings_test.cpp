@@ -277,7 +277,7 @@ TEST_F(UiSettingsFile, FailedWriteLeavesNoTraceAndKeepsTheOldContent) {
     fs::permissions(settings_file, fs::perms::owner_read | fs::perms::group_read);
     written = write_ui_settings(StoredUiSettings{}, settings_file);
     ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error(), "no se pudo escribir velorinirc-ui.toml: File is read-only");
+    EXPECT_EQ(format_ui_settings_write_error(written.error()), "no se pudo escribir velorinirc-ui.toml: File is read-only");
     EXPECT_EQ(content_of(settings_file), "theme_mode = \"light\"\n");
     EXPECT_EQ(files_in(dir()), std::vector<std::string>{"velorinirc-ui.toml"});
 }
