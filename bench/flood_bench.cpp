@@ -544,8 +544,8 @@ constexpr double ping_target_ms = 1000;
 constexpr double cost_ratio_target = 3;
 
 constexpr int big_phases = 4;
-constexpr const char* big_phase_names[big_phases] = {"the 100,000 names", "the 20,000-QUIT netsplit",
-                                                     "the 50,000 NICKs over 100 channels", "200 JOIN/PART a second"};
+constexpr const char* big_phase_names[big_phases] = {"100,000 names", "20,000 QUITs", "50,000 NICKs",
+                                                     "200 JOIN/PART a second"};
 
 std::string room_name(int room) {
     char name[16];
@@ -922,11 +922,16 @@ bool report_big_channel(std::vector<BigChannelRun> runs, double small_ns, double
         const bool all_answered = std::all_of(runs.begin(), runs.end(), [&](const BigChannelRun& r) {
             return r.delays.phases[p].pings > 0 && r.delays.phases[p].answered == r.delays.phases[p].pings;
         });
-        std::snprintf(buffer, sizeof buffer, "%d of %d PINGs answered, the longest after %.0f ms",
-                      static_cast<int>(median_of([&](const BigChannelRun& r) { return r.delays.phases[p].answered; })),
-                      static_cast<int>(median_of([&](const BigChannelRun& r) { return r.delays.phases[p].pings; })),
-                      longest);
-        const std::string what = std::string("during ") + big_phase_names[p] + " (target 1 s)";
+        const int answered =
+            static_cast<int>(median_of([&](const BigChannelRun& r) { return r.delays.phases[p].answered; }));
+        const int pings = static_cast<int>(median_of([&](const BigChannelRun& r) { return r.delays.phases[p].pings; }));
+        if (answered > 0) {
+            std::snprintf(buffer, sizeof buffer, "%d of %d answered, the longest after %.0f ms", answered, pings,
+                          longest);
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%d of %d answered", answered, pings);
+        }
+        const std::string what = std::string("PINGs during ") + big_phase_names[p] + " (target all, <= 1 s)";
         line(what.c_str(), all_answered && longest <= ping_target_ms, buffer);
     }
     const bool finished = std::all_of(runs.begin(), runs.end(), [](const BigChannelRun& r) {
