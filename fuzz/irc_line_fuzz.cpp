@@ -12,6 +12,7 @@
 
 #include "fuzz_check.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,6 +81,18 @@ void check_state(const client::ClientState& state) {
         for (const std::string_view mode : client::split_characters(channel->modes)) {
             FUZZ_CHECK(modes.insert(mode).second);
         }
+    }
+    // Each member is found by its nickname, and its channel is among the
+    // nickname's channels.
+    for (const auto& [name, channel] : state.channels) {
+        std::size_t members = 0;
+        for (const client::ChannelUser& member : channel->users) {
+            ++members;
+            FUZZ_CHECK(channel->users.find(member.nick) != nullptr);
+            const std::vector<std::string> holding = client::channels_with_member(state, member.nick);
+            FUZZ_CHECK(std::binary_search(holding.begin(), holding.end(), name));
+        }
+        FUZZ_CHECK(members == channel->users.size());
     }
     for (const auto& [nick, conversation] : state.private_chats) {
         FUZZ_CHECK(conversation->nick == nick);

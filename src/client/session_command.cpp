@@ -347,8 +347,7 @@ void ClientSession::echo_channel_message(std::string_view channel, std::string_v
         return;
     }
     std::string sender = current_nick();
-    get_or_create_channel(state, channel)
-        .push_channel_message(sender, std::string(text), false, action, LineKind::Own, std::nullopt);
+    push_channel_message(state, channel, sender, std::string(text), false, action, LineKind::Own, std::nullopt);
     if (action) {
         events.push_back(event::ChannelAction{std::string(channel), std::move(sender), std::string(text)});
     } else {

@@ -31,7 +31,7 @@ const PrefixCase prefix_cases[] = {
     {"characters, not bytes", {"PREFIX=(éo)ñ@"}, {"é", "o"}, {"ñ", "@"}},
 };
 
-TEST(ApplyIsupportTokens, ReadsOnlyThePrefixToken) {
+TEST(ApplyIsupportTokens, ReadsThePrefixToken) {
     for (const auto& c : prefix_cases) {
         SCOPED_TRACE(c.name);
         ServerSupport support;
@@ -39,6 +39,28 @@ TEST(ApplyIsupportTokens, ReadsOnlyThePrefixToken) {
         apply_isupport_tokens(support, c.tokens);
         EXPECT_EQ(support.prefix_modes, c.modes);
         EXPECT_EQ(support.prefix_symbols, c.symbols);
+    }
+}
+
+TEST(ApplyIsupportTokens, ReadsTheCaseMapping) {
+    struct Case {
+        std::string_view name;
+        std::vector<std::string> tokens;
+        CaseMapping mapping;
+    };
+    const Case cases[] = {
+        {"none announced", {"NICKLEN=30"}, CaseMapping::Rfc1459},
+        {"ascii", {"CASEMAPPING=ascii"}, CaseMapping::Ascii},
+        {"strict", {"CASEMAPPING=strict-rfc1459"}, CaseMapping::StrictRfc1459},
+        {"a later one wins", {"CASEMAPPING=ascii", "CASEMAPPING=rfc1459"}, CaseMapping::Rfc1459},
+        {"unknown mapping folds as RFC 1459", {"CASEMAPPING=ascii", "CASEMAPPING=rfc7613"}, CaseMapping::Rfc1459},
+        {"lower-case key", {"CASEMAPPING=ascii", "casemapping=rfc1459"}, CaseMapping::Ascii},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerSupport support;
+        apply_isupport_tokens(support, c.tokens);
+        EXPECT_EQ(support.case_mapping, c.mapping);
     }
 }
 

@@ -171,5 +171,74 @@ TEST(BuildSnapshot, CanBeReadOnAnotherThreadWhileTheStateGrows) {
     EXPECT_EQ(checked, 429);
 }
 
+// The members of a big channel, read on the GUI's thread while the worker
+// goes on changing them: each snapshot shows the members as they were when
+// it was taken.
+TEST(BuildSnapshot, MembersCanBeReadOnAnotherThreadWhileTheWorkerChangesThem) {
+    struct Taken {
+        StateSnapshot snapshot;
+        std::vector<ChannelUser> members;
+    };
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Taken> queue;
+    bool done = false;
+
+    std::thread worker([&] {
+        ClientState state = new_client_state();
+        apply_event(state, event::ISupport{{"PREFIX=(ov)@+"}}, std::nullopt);
+        std::vector<ChannelUser> names;
+        for (int i = 0; i < 5000; ++i) names.push_back({"m" + std::to_string(i), i % 50 == 0 ? "@" : ""});
+        apply_event(state, event::NamesReply{"#big", names}, std::nullopt);
+        for (int i = 0; i < 3000; ++i) {
+            const std::string nick = "m" + std::to_string((i * 7919) % 5000);
+            switch (i % 4) {
+                case 0:
+                    apply_event(state, event::UserQuit{nick, std::nullopt}, std::nullopt);
+                    break;
+                case 1:
+                    apply_event(state, event::UserJoined{"new" + std::to_string(i), "#big"}, std::nullopt);
+                    break;
+                case 2:
+                    apply_event(state, event::NickChanged{nick, nick + "_"}, std::nullopt);
+                    break;
+                default:
+                    apply_event(state, event::ChannelModeChanged{"#big", "op", "+v", {nick + "_"}}, std::nullopt);
+                    break;
+            }
+            if (i % 150 == 0) {
+                const MemberList& users = find_channel(state, "#big")->users;
+                Taken taken{build_snapshot(state), {users.begin(), users.end()}};
+                std::lock_guard lock(mutex);
+                queue.push_back(std::move(taken));
+                ready.notify_one();
+            }
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        ready.notify_one();
+    });
+
+    int checked = 0;
+    for (;;) {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return done || !queue.empty(); });
+        if (queue.empty()) break;
+        Taken taken = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+
+        const MemberList& users = taken.snapshot.channels[0].users;
+        ASSERT_EQ(users.size(), taken.members.size());
+        ASSERT_TRUE(std::equal(users.begin(), users.end(), taken.members.begin()));
+        const auto voiced = std::count_if(taken.members.begin(), taken.members.end(),
+                                          [](const ChannelUser& m) { return in_group(m, MemberGroup::Voiced); });
+        ASSERT_EQ(users.count(MemberGroup::Voiced), static_cast<std::size_t>(voiced));
+        ++checked;
+    }
+    worker.join();
+    EXPECT_EQ(checked, 20);
+}
+
 }  // namespace
 }  // namespace velorin::client

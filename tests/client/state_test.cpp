@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace velorin::client {
@@ -361,15 +362,114 @@ TEST(ClientState, QuitLeavesEveryChannelButKeepsTheConversation) {
     }
     apply_event(state, event::PrivateMessage{"bob", "hi", "me"}, "t");
     apply_event(state, event::UserJoined{"Bob", "#c"}, std::nullopt);
-    // Names are exact, and the channels come in name order.
-    EXPECT_EQ(channels_with_member(state, "bob"), (std::vector<std::string>{"#a", "#b"}));
+    // A nickname is one in any case, and the channels come in name order.
+    EXPECT_EQ(channels_with_member(state, "BOB"), (std::vector<std::string>{"#a", "#b", "#c"}));
     EXPECT_TRUE(channels_with_member(state, "zoe").empty());
     apply_event(state, event::UserQuit{"bob", "bye"}, std::nullopt);
     EXPECT_TRUE(channels_with_member(state, "bob").empty());
 
     EXPECT_EQ(nicks(channel(state, "#a")), (std::vector<std::string>{"ann"}));
     EXPECT_EQ(nicks(channel(state, "#b")), (std::vector<std::string>{"ann"}));
+    EXPECT_TRUE(nicks(channel(state, "#c")).empty());
     EXPECT_NE(find_private(state, "bob"), nullptr);
+}
+
+TEST(ClientState, QuitAndNickChangeReachEveryChannelOfTheNicknameInAnyCase) {
+    ClientState state = new_client_state();
+    apply_event(state, event::ISupport{{"PREFIX=(ov)@+", "CASEMAPPING=rfc1459"}}, std::nullopt);
+    std::vector<std::string> with_bob;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "#c" + std::to_string(100 + i);
+        std::vector<ChannelUser> members = {{"carol", ""}};
+        if (i % 3 == 0) {
+            members.push_back({"Bob[1]", "@"});
+            with_bob.push_back(name);
+        }
+        members.push_back({"dave", ""});
+        apply_event(state, event::NamesReply{name, members}, std::nullopt);
+    }
+    EXPECT_EQ(channels_with_member(state, "bob{1}"), with_bob);
+
+    apply_event(state, event::NickChanged{"BOB[1]", "Robert"}, std::nullopt);
+    EXPECT_TRUE(channels_with_member(state, "Bob[1]").empty());
+    EXPECT_EQ(channels_with_member(state, "robert"), with_bob);
+    for (const std::string& name : with_bob) {
+        EXPECT_EQ(nicks(channel(state, name)), (std::vector<std::string>{"carol", "Robert", "dave"}));
+        EXPECT_EQ(prefixes_of(channel(state, name), "ROBERT"), "@");
+    }
+
+    apply_event(state, event::UserQuit{"ROBERT", "bye"}, std::nullopt);
+    EXPECT_TRUE(channels_with_member(state, "robert").empty());
+    EXPECT_EQ(channels_with_member(state, "carol").size(), 60u);
+    EXPECT_EQ(nicks(channel(state, with_bob.front())), (std::vector<std::string>{"carol", "dave"}));
+}
+
+// Whatever way a nickname joins or leaves a channel, the index of channels by
+// nickname says what the member lists say.
+TEST(ClientState, ChannelsOfANicknameAlwaysMatchTheMemberLists) {
+    const std::vector<std::string> names = {"me", "ann", "Bob", "bob", "carl", "x[1]", "X{1}", "x~", "x^"};
+    const std::vector<std::string> channels = {"#a", "#b", "#c", "#d"};
+    std::mt19937 random(7);
+    const auto any = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::ISupport{{"PREFIX=(ov)@+"}}, std::nullopt);
+    for (int step = 0; step < 3000; ++step) {
+        const std::string nick = any(names);
+        const std::string other = any(names);
+        const std::string where = any(channels);
+        switch (random() % 13) {
+            case 0:
+            case 1:
+                apply_event(state, event::UserJoined{nick, where}, std::nullopt);
+                break;
+            case 2:
+                apply_event(state, event::UserParted{nick, where, std::nullopt}, std::nullopt);
+                break;
+            case 3:
+                apply_event(state, event::UserKicked{where, other, nick, std::nullopt}, std::nullopt);
+                break;
+            case 4:
+                apply_event(state, event::UserQuit{nick, std::nullopt}, std::nullopt);
+                break;
+            case 5:
+                apply_event(state, event::NickChanged{nick, other}, std::nullopt);
+                break;
+            case 6:
+                apply_event(state, event::NamesReply{where, {{nick, "@"}, {other, ""}}}, std::nullopt);
+                break;
+            case 7:
+                apply_event(state, event::ChannelModeChanged{where, "op", random() % 2 ? "+o" : "-o", {nick}},
+                            std::nullopt);
+                break;
+            case 8:
+                apply_event(state, event::ChannelMessage{where, nick, "hi"}, "t");
+                break;
+            case 9:
+                push_channel_message(state, where, nick, "echo", false, false, LineKind::Own, std::nullopt);
+                break;
+            case 10:
+                // The link drops and the user is welcomed again.
+                mark_connection_lost(state, "gone");
+                apply_event(state, event::Registered{"me", ""}, std::nullopt);
+                break;
+            case 11:
+                forget_channel(state, where);
+                break;
+            default:
+                apply_event(state, event::ISupport{{random() % 2 ? "CASEMAPPING=ascii" : "CASEMAPPING=rfc1459"}},
+                            std::nullopt);
+                break;
+        }
+        for (const std::string& name : names) {
+            std::vector<std::string> holding;
+            for (const auto& [channel_name, c] : state.channels) {
+                if (c->has_user(name)) holding.push_back(channel_name);
+            }
+            ASSERT_EQ(channels_with_member(state, name), holding) << "step " << step << ", " << name;
+        }
+    }
 }
 
 TEST(ClientState, NickChangeFollowsOwnNickMembersAndMovesTheConversation) {
@@ -557,11 +657,11 @@ TEST(ClientState, EventsWithoutStateLeaveItUnchanged) {
 
 TEST(ClientState, LocalEchoIsFiledAsOwnLines) {
     ClientState state = new_client_state();
-    get_or_create_channel(state, "#c").push_channel_message("me", "hello", false, false, LineKind::Own, std::nullopt);
+    push_channel_message(state, "#c", "me", "hello", false, false, LineKind::Own, std::nullopt);
     push_private_message(state, "bob", "me", "hi bob", false, true, LineKind::Own, std::nullopt);
 
     EXPECT_EQ(channel(state, "#c").messages[0].kind, LineKind::Own);
-    EXPECT_TRUE(channel(state, "#c").has_user("me"));
+    EXPECT_EQ(channels_with_member(state, "me"), (std::vector<std::string>{"#c"}));
     const PrivateConversation* bob = find_private(state, "bob");
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ(bob->messages[0].sender, "me");

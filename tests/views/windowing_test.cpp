@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace velorin::gui {
 namespace {
@@ -70,6 +72,33 @@ TEST(ColumnWindow, BuildsWhatIsNearTheViewAndSpacesTheRest) {
     ASSERT_EQ(node.children.size(), built + 2);
     EXPECT_EQ(node.children.front().as<ui::SpaceProps>().height, ui::Fixed(75 * 12 - 2));
     EXPECT_TRUE(is_text(node.children[1], "75"));
+}
+
+TEST(ColumnWindow, ARunOfEqualEntriesIsBuiltAsOneByOne) {
+    for (const float offset : {0.0f, 400.0f, 1234.5f, 9000.0f, 30000.0f}) {
+        SCOPED_TRACE(offset);
+        const ui::ScrollPosition at{offset, 300};
+        ui::Column<UiMessage> one_by_one;
+        ui::Column<UiMessage> by_run;
+        ColumnWindow a(at, 3);
+        ColumnWindow b(at, 3);
+        const auto header = [](ui::Column<UiMessage>& column, ColumnWindow& window) {
+            if (window.take(20, column)) column.push(ui::text("header"));
+        };
+        header(one_by_one, a);
+        header(by_run, b);
+        for (int i = 0; i < 1000; ++i) {
+            if (a.take(17.25f, one_by_one)) one_by_one.push(ui::text(std::to_string(i)));
+        }
+        const auto [first, last] = b.take_run(17.25f, 1000, by_run);
+        for (std::size_t i = first; i < last; ++i) by_run.push(ui::text(std::to_string(i)));
+        header(one_by_one, a);
+        header(by_run, b);
+        a.finish(one_by_one);
+        b.finish(by_run);
+        EXPECT_EQ(a.skipped(), b.skipped());
+        EXPECT_EQ(El(std::move(by_run)).node(), El(std::move(one_by_one)).node());
+    }
 }
 
 TEST(WindowedSidebar, TwentyThousandChannelsBuildAFewRowsAndKeepTheirLength) {
@@ -152,6 +181,56 @@ TEST(WindowedUsers, AHugeChannelBuildsTheMembersNearTheView) {
     ASSERT_LT(rows(part.node()), rows(whole.node()));
     EXPECT_NEAR(content_height(part.node(), ui::layout(part.node(), {284, 400}, measurer)),
                 content_height(whole.node(), ui::layout(whole.node(), {284, 400}, measurer)), 1.0f);
+}
+
+// Wherever the panel is scrolled, what it builds is a stretch of the whole
+// list: the groups' headers and members in order, a member with both symbols
+// in both groups.
+TEST(WindowedUsers, WhatIsBuiltIsAStretchOfTheGroupsInOrder) {
+    ui::testing::FakeMeasurer measurer;
+    AppState state;
+    state.ui.language = Language::English;
+    std::vector<client::ChannelUser> members;
+    std::vector<std::string> operators;
+    std::vector<std::string> voiced;
+    std::vector<std::string> plain;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string nick = "user" + std::to_string(i);
+        const std::string symbols = std::string(i % 10 == 0 ? "@" : "") + (i % 7 == 0 ? "+" : "");
+        members.push_back({nick, symbols});
+        if (i % 10 == 0) operators.push_back(symbols + nick);
+        if (i % 7 == 0) voiced.push_back(symbols + nick);
+        if (symbols.empty()) plain.push_back(nick);
+    }
+    client::ChannelState channel("#big");
+    channel.merge_names_members(members);
+    test::add_sorted(state.snapshot.channels, std::move(channel));
+    state.active_buffer = BufferKey::channel("#big");
+
+    std::vector<std::string> whole = {"USERS", "30000", "List"};
+    const auto append = [&](std::string title, const std::vector<std::string>& labels) {
+        whole.push_back(title + " (" + std::to_string(labels.size()) + ")");
+        whole.insert(whole.end(), labels.begin(), labels.end());
+    };
+    append("OPERATORS", operators);
+    append("VOICED", voiced);
+    append("USERS", plain);
+
+    const El top = view_users_panel(state);
+    const float length = content_height(top.node(), ui::layout(top.node(), {284, 400}, measurer));
+    for (const float offset : {0.0f, length * 0.05f, length * 0.12f, length * 0.5f, length - 300}) {
+        SCOPED_TRACE(offset);
+        state.users_scroll = ui::ScrollPosition{offset, 300};
+        const El panel = view_users_panel(state);
+        std::vector<std::string> built;
+        for (std::string& text : texts(panel.node())) {
+            if (text != "*" && text != "+") built.push_back(std::move(text));
+        }
+        ASSERT_FALSE(built.empty());
+        ASSERT_LT(built.size(), 400u);
+        const auto start = std::search(whole.begin(), whole.end(), built.begin(), built.end());
+        EXPECT_NE(start, whole.end()) << built.front() << " .. " << built.back();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "util/overloaded.hpp"
 #include "util/text.hpp"
 
+#include <algorithm>
+
 namespace velorin::client {
 namespace {
 
@@ -36,17 +38,35 @@ bool takes_argument(std::string_view letter, bool adding) {
     return letter == "I" || letter == "b" || letter == "e" || letter == "k" || letter == "o" || letter == "v";
 }
 
-// Runs `change` on the first member with that nickname.
-template <class Change>
-void edit_member(ChannelState& channel, std::string_view nick, Change change) {
-    channel.users.edit([&](std::vector<ChannelUser>& members) {
-        for (ChannelUser& member : members) {
-            if (member.nick == nick) {
-                change(member);
-                break;
-            }
-        }
-    });
+std::string fold(const ClientState& state, std::string_view nick) {
+    return fold_nick(state.server_support.case_mapping, nick);
+}
+
+void ensure_member(ClientState& state, ChannelState& channel, std::string_view nick) {
+    if (channel.ensure_user(nick)) state.member_channels.add(fold(state, nick), channel.name);
+}
+
+void remove_member(ClientState& state, ChannelState& channel, std::string_view nick) {
+    if (channel.remove_user(nick)) state.member_channels.remove(fold(state, nick), channel.name);
+}
+
+void merge_names(ClientState& state, ChannelState& channel, const std::vector<ChannelUser>& reply) {
+    for (const ChannelUser& member : reply) {
+        if (channel.merge_names_member(member)) state.member_channels.add(fold(state, member.nick), channel.name);
+    }
+}
+
+// A new case mapping may make two members one: every list is folded again
+// and the index of channels by member built anew.
+void apply_isupport(ClientState& state, const std::vector<std::string>& tokens) {
+    const CaseMapping before = state.server_support.case_mapping;
+    apply_isupport_tokens(state.server_support, tokens);
+    if (state.server_support.case_mapping == before) return;
+    state.member_channels.clear();
+    for (const auto& entry : state.channels) {
+        const ChannelState& channel = get_or_create_channel(state, entry.first);
+        for (const ChannelUser& member : channel.users) state.member_channels.add(fold(state, member.nick), channel.name);
+    }
 }
 
 void push_private_line(ClientState& state, std::string_view sender, std::string_view target, std::string text,
@@ -61,14 +81,15 @@ void push_private_line(ClientState& state, std::string_view sender, std::string_
 
 void push_channel_line(ClientState& state, const std::string& channel, const std::string& nick, std::string text,
                        bool notice, bool action, std::optional<std::string> timestamp) {
-    get_or_create_channel(state, channel)
-        .push_channel_message(nick, std::move(text), notice, action, LineKind::Other, std::move(timestamp));
+    push_channel_message(state, channel, nick, std::move(text), notice, action, LineKind::Other, std::move(timestamp));
 }
 
 void remove_everywhere(ClientState& state, const std::string& nick) {
-    for (auto& [name, channel] : state.channels) {
-        if (channel->has_user(nick)) get_or_create_channel(state, name).remove_user(nick);
-    }
+    const std::string folded = fold(state, nick);
+    state.member_channels.for_each(folded, [&](const std::string& name) {
+        get_or_create_channel(state, name).remove_user(nick);
+    });
+    state.member_channels.remove_all(folded);
 }
 
 bool is_own(const ClientState& state, std::string_view nick) { return state.nick && *state.nick == nick; }
@@ -81,9 +102,25 @@ std::string joined_words(std::string_view modes, const std::vector<std::string>&
     return out;
 }
 
+// Drops every member, keeping the index of channels by member in step.
+void clear_members(ClientState& state, ChannelState& channel) {
+    for (const ChannelUser& member : channel.users) state.member_channels.remove(fold(state, member.nick), channel.name);
+    channel.users = MemberList(state.server_support.case_mapping);
+}
+
+// The channel leaves the state, and its members the index.
+void drop_channel(ClientState& state, std::string_view name) {
+    const auto found = state.channels.find(name);
+    if (found == state.channels.end()) return;
+    for (const ChannelUser& member : found->second->users) {
+        state.member_channels.remove(fold(state, member.nick), found->first);
+    }
+    state.channels.erase(found);
+}
+
 void user_joined(ClientState& state, const event::UserJoined& e, const std::optional<std::string>& timestamp) {
     ChannelState& channel = get_or_create_channel(state, e.channel);
-    channel.ensure_user(e.nick);
+    ensure_member(state, channel, e.nick);
     if (is_own(state, e.nick)) {
         channel.joined = true;
         channel.rejoin = false;
@@ -99,11 +136,11 @@ void user_joined(ClientState& state, const event::UserJoined& e, const std::opti
 // can be joined again like any other.
 void user_parted(ClientState& state, const event::UserParted& e, const std::optional<std::string>& timestamp) {
     if (is_own(state, e.nick)) {
-        state.channels.erase(e.channel);
+        drop_channel(state, e.channel);
         return;
     }
     ChannelState& channel = get_or_create_channel(state, e.channel);
-    channel.remove_user(e.nick);
+    remove_member(state, channel, e.nick);
     channel.push_line(new_event_line(LineEvent::Part, e.nick, e.reason.value_or(""), timestamp));
 }
 
@@ -114,12 +151,12 @@ void user_kicked(ClientState& state, const event::UserKicked& e, const std::opti
     if (is_own(state, e.nick)) {
         channel.joined = false;
         channel.rejoin = false;
-        channel.users = MemberList{};
+        clear_members(state, channel);
         channel.names_complete = false;
         channel.push_line(new_event_line(LineEvent::OwnKick, e.by, e.reason.value_or(""), timestamp));
         return;
     }
-    channel.remove_user(e.nick);
+    remove_member(state, channel, e.nick);
     channel.push_line(new_event_line(LineEvent::Kick, e.by, e.reason.value_or(""), timestamp, e.nick));
 }
 
@@ -137,13 +174,14 @@ void change_nick(ClientState& state, const event::NickChanged& change, const std
     const MessageEntry line =
         new_event_line(LineEvent::NickChange, change.old_nick, {}, timestamp, change.new_nick);
     if (state.nick && *state.nick == change.old_nick) state.nick = change.new_nick;
-    for (auto& [name, channel] : state.channels) {
-        if (channel->has_user(change.old_nick)) {
-            ChannelState& renamed = get_or_create_channel(state, name);
-            renamed.rename_user(change.old_nick, change.new_nick);
-            renamed.push_line(line);
-        }
-    }
+    const std::string old_folded = fold(state, change.old_nick);
+    state.member_channels.for_each(old_folded, [&](const std::string& name) {
+        ChannelState& renamed = get_or_create_channel(state, name);
+        renamed.rename_user(change.old_nick, change.new_nick);
+        renamed.push_line(line);
+    });
+    std::string new_folded = fold(state, change.new_nick);
+    if (new_folded != old_folded) state.member_channels.rename(old_folded, std::move(new_folded));
     auto moved = state.private_chats.find(change.old_nick);
     if (moved == state.private_chats.end()) return;
     auto conversation = std::make_shared<PrivateConversation>(*moved->second);
@@ -160,6 +198,70 @@ void tell_everywhere(ClientState& state, const MessageEntry& line) {
 }
 
 }  // namespace
+
+void MemberChannels::add(std::string folded_nick, std::string_view channel) {
+    auto [found, added] = channels_.try_emplace(std::move(folded_nick));
+    if (added) {
+        found->second.first = channel;
+    } else {
+        found->second.more.emplace_back(channel);
+    }
+}
+
+void MemberChannels::remove(std::string_view folded_nick, std::string_view channel) {
+    const auto found = channels_.find(folded_nick);
+    if (found == channels_.end()) return;
+    Channels& channels = found->second;
+    std::vector<std::string>& more = channels.more;
+    if (channels.first == channel) {
+        if (more.empty()) {
+            channels_.erase(found);
+            return;
+        }
+        channels.first = std::move(more.back());
+        more.pop_back();
+        return;
+    }
+    const auto at = std::find(more.begin(), more.end(), channel);
+    if (at == more.end()) return;
+    *at = std::move(more.back());
+    more.pop_back();
+}
+
+void MemberChannels::remove_all(std::string_view folded_nick) {
+    if (const auto found = channels_.find(folded_nick); found != channels_.end()) channels_.erase(found);
+}
+
+void MemberChannels::rename(std::string_view old_folded, std::string new_folded) {
+    const auto old_entry = channels_.find(old_folded);
+    if (old_entry == channels_.end()) return;
+    auto moved = channels_.extract(old_entry);
+    const auto held = channels_.find(new_folded);
+    if (held == channels_.end()) {
+        moved.key() = std::move(new_folded);
+        channels_.insert(std::move(moved));
+        return;
+    }
+    Channels& into = held->second;
+    const auto add_once = [&](std::string& channel) {
+        if (into.first != channel && std::find(into.more.begin(), into.more.end(), channel) == into.more.end()) {
+            into.more.push_back(std::move(channel));
+        }
+    };
+    add_once(moved.mapped().first);
+    for (std::string& channel : moved.mapped().more) add_once(channel);
+}
+
+std::vector<std::string> MemberChannels::channels(std::string_view folded_nick) const {
+    const auto found = channels_.find(folded_nick);
+    if (found == channels_.end()) return {};
+    std::vector<std::string> names;
+    names.reserve(1 + found->second.more.size());
+    names.push_back(found->second.first);
+    names.insert(names.end(), found->second.more.begin(), found->second.more.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 const ChannelListEntry* ChannelListing::find(std::string_view channel) const {
     auto found = position_.find(std::string(channel));
@@ -224,15 +326,14 @@ SharedList<ChannelListEntry> ChannelListing::sorted() const {
 ClientState new_client_state() { return ClientState{}; }
 
 std::vector<std::string> channels_with_member(const ClientState& state, std::string_view nick) {
-    std::vector<std::string> names;
-    for (const auto& [name, channel] : state.channels) {
-        if (channel->has_user(nick)) names.push_back(name);
-    }
-    return names;
+    return state.member_channels.channels(fold(state, nick));
 }
 
 ChannelState& get_or_create_channel(ClientState& state, std::string_view name) {
-    return edit_entry<ChannelState>(state.channels, name);
+    ChannelState& channel = edit_entry<ChannelState>(state.channels, name);
+    // A new channel takes the server's case mapping; a known one has it.
+    channel.users.set_case_mapping(state.server_support.case_mapping);
+    return channel;
 }
 
 PrivateConversation& get_or_create_private(ClientState& state, std::string_view nick) {
@@ -252,6 +353,15 @@ const PrivateConversation* find_private(const ClientState& state, std::string_vi
 }
 
 const WhoisInfo* find_whois(const ClientState& state, std::string_view nick) { return find_entry(state.whois, nick); }
+
+void push_channel_message(ClientState& state, std::string_view channel, std::string sender, std::string text,
+                          bool notice, bool action, LineKind kind, std::optional<std::string> timestamp) {
+    ChannelState& target = get_or_create_channel(state, channel);
+    std::string folded = fold(state, sender);
+    if (target.push_channel_message(std::move(sender), std::move(text), notice, action, kind, std::move(timestamp))) {
+        state.member_channels.add(std::move(folded), target.name);
+    }
+}
 
 void push_private_message(ClientState& state, std::string_view nick, std::string sender, std::string text,
                           bool notice, bool action, LineKind kind, std::optional<std::string> timestamp) {
@@ -273,10 +383,11 @@ void apply_channel_modes(ClientState& state, std::string_view channel, std::stri
                 const std::string& nick = args[arg];
                 ChannelState& target = get_or_create_channel(state, channel);
                 if (adding) {
-                    target.ensure_user(nick);
-                    edit_member(target, nick, [&](ChannelUser& member) { member.add_prefix(*symbol); });
-                } else if (target.has_user(nick)) {
-                    edit_member(target, nick, [&](ChannelUser& member) { member.remove_prefix(*symbol); });
+                    ensure_member(state, target, nick);
+                    target.users.edit_prefixes(nick, [&](std::string& prefixes) { add_character(prefixes, *symbol); });
+                } else {
+                    target.users.edit_prefixes(nick,
+                                               [&](std::string& prefixes) { remove_character(prefixes, *symbol); });
                 }
             }
             ++arg;
@@ -309,7 +420,7 @@ void mark_connection_lost(ClientState& state, std::string_view reason) {
         if (channel.joined) {
             channel.joined = false;
             channel.rejoin = true;
-            channel.users = MemberList{};
+            clear_members(state, channel);
             channel.names_complete = false;
         }
     }
@@ -346,7 +457,7 @@ bool forget_channel(ClientState& state, std::string_view name) {
     const bool asked = state.pending_joins.erase(lowered(name)) > 0;
     auto found = state.channels.find(name);
     if (found == state.channels.end() || found->second->joined) return asked;
-    state.channels.erase(found);
+    drop_channel(state, name);
     return true;
 }
 
@@ -355,7 +466,7 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
     std::visit(
         Overloaded{
             [&](const Registered& e) { state.nick = e.nick; },
-            [&](const ISupport& e) { apply_isupport_tokens(state.server_support, e.tokens); },
+            [&](const ISupport& e) { apply_isupport(state, e.tokens); },
             [&](const ChannelMessage& e) {
                 push_channel_line(state, e.channel, e.nick, e.text, false, false, std::move(timestamp));
             },
@@ -406,7 +517,7 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
             },
             [&](const ChannelListEnd&) { state.channel_list_complete = true; },
             [&](const NamesReply& e) {
-                get_or_create_channel(state, e.channel).merge_names_members(e.members);
+                merge_names(state, get_or_create_channel(state, e.channel), e.members);
             },
             [&](const NamesEnd& e) { get_or_create_channel(state, e.channel).names_complete = true; },
             [&](const WhoisUser& e) {

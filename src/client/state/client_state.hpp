@@ -7,6 +7,7 @@
 #include "client/state/private.hpp"
 #include "client/state/server_support.hpp"
 #include "client/state/shared_list.hpp"
+#include "util/keyed_hash.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,45 @@ private:
     mutable std::optional<SharedList<ChannelListEntry>> sorted_;
 };
 
+// For each nickname, folded by the server's case mapping, the channels it is a
+// member of: a quit or a nickname change finds its channels here instead of
+// in every member list.
+class MemberChannels {
+public:
+    // The member joined the channel; it was not in it.
+    void add(std::string folded_nick, std::string_view channel);
+    // The member left the channel.
+    void remove(std::string_view folded_nick, std::string_view channel);
+    // The member left every channel.
+    void remove_all(std::string_view folded_nick);
+    // The nickname's channels go to the new one; a channel where both were
+    // is listed once.
+    void rename(std::string_view old_folded, std::string new_folded);
+    // The channels, in name order.
+    [[nodiscard]] std::vector<std::string> channels(std::string_view folded_nick) const;
+    // Calls `visit` with each channel, in no order; `visit` must not change this index.
+    template <class Visit>
+    void for_each(std::string_view folded_nick, Visit&& visit) const {
+        const auto found = channels_.find(folded_nick);
+        if (found == channels_.end()) return;
+        visit(found->second.first);
+        for (const std::string& channel : found->second.more) visit(channel);
+    }
+    void clear() { channels_.clear(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return keyed_hash(text); }
+    };
+    // Most nicknames share one channel with us: that one needs no list.
+    struct Channels {
+        std::string first;
+        std::vector<std::string> more;
+    };
+    std::unordered_map<std::string, Channels, Hash, std::equal_to<>> channels_;
+};
+
 // Everything the client core knows about one connection.
 //
 // Channels, conversations and WHOIS entries are held through shared pointers
@@ -86,7 +126,9 @@ private:
 // get_or_create_channel, get_or_create_private and get_or_create_whois, which
 // put a fresh copy in place and return it; the reference they return stays
 // valid until the next of those calls or the next snapshot. The maps are
-// ordered by byte order, the order snapshots list them in.
+// ordered by byte order, the order snapshots list them in. Members join and
+// leave channels only through the functions below, which keep
+// `member_channels` in step.
 struct ClientState {
     std::optional<std::string> nick;
     std::map<std::string, std::shared_ptr<const ChannelState>, std::less<>> channels;
@@ -100,6 +142,7 @@ struct ClientState {
     std::map<std::string, JoinRequest, std::less<>> pending_joins;
     // The link dropped and no welcome has come since.
     bool link_lost = false;
+    MemberChannels member_channels;
 };
 
 [[nodiscard]] ClientState new_client_state();
@@ -116,8 +159,12 @@ WhoisInfo& get_or_create_whois(ClientState& state, std::string_view nick);
 [[nodiscard]] const PrivateConversation* find_private(const ClientState& state, std::string_view nick);
 [[nodiscard]] const WhoisInfo* find_whois(const ClientState& state, std::string_view nick);
 
-// The channels (in name order) with a member of exactly that nickname.
+// The channels (in name order) with a member of that nickname, in any case.
 [[nodiscard]] std::vector<std::string> channels_with_member(const ClientState& state, std::string_view nick);
+
+// Appends a line to the channel, creating it; the sender becomes a member.
+void push_channel_message(ClientState& state, std::string_view channel, std::string sender, std::string text,
+                          bool notice, bool action, LineKind kind, std::optional<std::string> timestamp);
 
 // Appends a line to the conversation under that nickname, creating it.
 void push_private_message(ClientState& state, std::string_view nick, std::string sender, std::string text,

@@ -23,7 +23,27 @@ void apply_prefix(ServerSupport& support, std::string_view value) {
     support.prefix_symbols = to_characters(value.substr(close + 1));
 }
 
+// An unknown mapping (such as a Unicode one) keeps the default, which
+// folds at least the ASCII letters.
+CaseMapping read_case_mapping(std::string_view value) {
+    if (value == "ascii") return CaseMapping::Ascii;
+    if (value == "strict-rfc1459") return CaseMapping::StrictRfc1459;
+    return CaseMapping::Rfc1459;
+}
+
 }  // namespace
+
+std::string fold_nick(CaseMapping mapping, std::string_view nick) {
+    std::string folded(nick);
+    for (char& c : folded) c = fold_nick_char(mapping, c);
+    return folded;
+}
+
+bool same_nick(CaseMapping mapping, std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return fold_nick_char(mapping, x) == fold_nick_char(mapping, y);
+           });
+}
 
 const std::string* ServerSupport::prefix_symbol_for(std::string_view mode_letter) const {
     const std::size_t pairs = std::min(prefix_modes.size(), prefix_symbols.size());
@@ -37,8 +57,12 @@ void apply_isupport_tokens(ServerSupport& support, const std::vector<std::string
     for (std::string_view token : tokens) {
         const auto equals = token.find('=');
         if (equals == std::string_view::npos) continue;
-        if (token.substr(0, equals) != "PREFIX") continue;
-        apply_prefix(support, token.substr(equals + 1));
+        const std::string_view key = token.substr(0, equals);
+        if (key == "PREFIX") {
+            apply_prefix(support, token.substr(equals + 1));
+        } else if (key == "CASEMAPPING") {
+            support.case_mapping = read_case_mapping(token.substr(equals + 1));
+        }
     }
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace velorin::gui {
 
@@ -72,27 +71,23 @@ EntryHeights entry_heights(const AppState& state) {
     return {ui::line_height(10), 2 + 2 + std::max({ui::line_height(9), ui::line_height(size), ui::line_height(11)})};
 }
 
+// The group's header and its members, of whom only those near the view are
+// looked up: a channel of 100,000 is never walked whole.
 void push_group(ui::Column<UiMessage>& column, ColumnWindow& window, const AppState& state, std::string_view title,
-                const std::vector<const client::ChannelUser*>& members, bool with_prefixes) {
-    if (members.empty()) return;
+                const client::MemberList& members, client::MemberGroup group) {
+    const std::size_t count = members.count(group);
+    if (count == 0) return;
     const EntryHeights heights = entry_heights(state);
     if (window.take(heights.group_header, column)) {
-        column.push(view_member_group_header(state.theme_mode, title, members.size()));
+        column.push(view_member_group_header(state.theme_mode, title, count));
     }
     const auto size = static_cast<float>(state.ui.ui_font_size);
-    for (const client::ChannelUser* member : members) {
-        if (!window.take(heights.member, column)) continue;
-        column.push(view_member_row(size, state.theme_mode, with_prefixes ? member->prefixes + member->nick : member->nick,
-                                    member->nick));
-    }
-}
-
-std::vector<const client::ChannelUser*> members_with(const client::ChannelState& channel, std::string_view symbol) {
-    std::vector<const client::ChannelUser*> members;
-    for (const client::ChannelUser& member : channel.users) {
-        if (has_member_prefix(member, symbol)) members.push_back(&member);
-    }
-    return members;
+    const bool with_prefixes = group != client::MemberGroup::Plain;
+    const auto [first, last] = window.take_run(heights.member, count, column);
+    members.for_each_in(group, first, last - first, [&](const client::ChannelUser& member) {
+        column.push(view_member_row(size, state.theme_mode, with_prefixes ? member.prefixes + member.nick : member.nick,
+                                    member.nick));
+    });
 }
 
 }  // namespace
@@ -120,13 +115,9 @@ El view_users_panel(const AppState& state) {
     }
 
     if (channel) {
-        push_group(column, window, state, tr(state, TextKey::Operators), members_with(*channel, "@"), true);
-        push_group(column, window, state, tr(state, TextKey::Voiced), members_with(*channel, "+"), true);
-        std::vector<const client::ChannelUser*> plain;
-        for (const client::ChannelUser& member : channel->users) {
-            if (is_plain_member(member)) plain.push_back(&member);
-        }
-        push_group(column, window, state, tr(state, TextKey::Users), plain, false);
+        push_group(column, window, state, tr(state, TextKey::Operators), channel->users, client::MemberGroup::Operators);
+        push_group(column, window, state, tr(state, TextKey::Voiced), channel->users, client::MemberGroup::Voiced);
+        push_group(column, window, state, tr(state, TextKey::Users), channel->users, client::MemberGroup::Plain);
         if (channel->users.empty()) {
             column.push(ui::text(tr(state, TextKey::NoNamesReceived)).size(11).color(c.faint));
         }

@@ -3,7 +3,10 @@
 #include "ui/element.hpp"
 #include "ui/node.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace velorin::gui {
 
@@ -40,6 +43,25 @@ public:
         return true;
     }
 
+    // For a run of `count` entries of one height: the positions [first, last)
+    // of those to build, pushed by the caller straight after; the others are
+    // counted into spaces without being gone through one by one.
+    template <class Msg>
+    std::pair<std::size_t, std::size_t> take_run(float height, std::size_t count, ui::Column<Msg>& column) {
+        const double step = height + spacing_;
+        const auto clamp = [&](double position) {
+            return static_cast<std::size_t>(std::clamp(position, 0.0, static_cast<double>(count)));
+        };
+        // An entry is built when its bottom reaches `from_` and its top not past `to_`.
+        std::size_t first = clamp(std::ceil((from_ - height - y_) / step));
+        const std::size_t last = std::max(first, clamp(std::floor((to_ - y_) / step) + 1));
+        skip(first, step);
+        if (first < last) flush(column);
+        skip(count - last, step);
+        y_ += static_cast<double>(count) * step;
+        return {first, last};
+    }
+
     // Ends the column: the space for the entries after the last one built.
     template <class Msg>
     void finish(ui::Column<Msg>& column) {
@@ -49,6 +71,11 @@ public:
     [[nodiscard]] std::size_t skipped() const { return skipped_total_; }
 
 private:
+    void skip(std::size_t entries, double step) {
+        skipped_ += static_cast<double>(entries) * step;
+        skipped_count_ += entries;
+    }
+
     template <class Msg>
     void flush(ui::Column<Msg>& column) {
         if (skipped_count_ == 0) return;
