@@ -50,7 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        FUZZ_CHECK(from_line(quit.reason) || quit.reason == "VelorinIRC closing");
                    },
                    [&](const commands::Join& join) {
-                       FUZZ_CHECK(is_trimmed_word(join.channel) && from_line(join.channel));
+                       // Empty items stay so that keys keep their positions,
+                       // but no item holds a comma or whitespace.
+                       FUZZ_CHECK(!join.channels.empty());
+                       for (const auto* items : {&join.channels, &join.keys}) {
+                           for (const std::string& item : *items) {
+                               FUZZ_CHECK(item.find(',') == std::string::npos && !has_whitespace(item));
+                               FUZZ_CHECK(from_line(item));
+                           }
+                       }
                    },
                    [&](const commands::Part& part) {
                        if (part.channel) {
@@ -68,6 +76,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    [&](const commands::Whois& whois) {
                        FUZZ_CHECK(is_trimmed_word(whois.nick) && !has_whitespace(whois.nick));
                        FUZZ_CHECK(from_line(whois.nick));
+                   },
+                   [&](const commands::Topic& topic) {
+                       if (topic.channel) FUZZ_CHECK(topic.channel->starts_with('#') && !has_whitespace(*topic.channel));
+                       if (topic.text) FUZZ_CHECK(is_trimmed_word(*topic.text) && from_line(*topic.text));
+                   },
+                   [&](const commands::Kick& kick) {
+                       if (kick.channel) FUZZ_CHECK(kick.channel->starts_with('#') && !has_whitespace(*kick.channel));
+                       FUZZ_CHECK(!has_whitespace(kick.nick) && from_line(kick.nick));
+                       if (kick.reason) {
+                           FUZZ_CHECK(!kick.nick.empty());
+                           FUZZ_CHECK(is_trimmed_word(*kick.reason) && from_line(*kick.reason));
+                       }
+                   },
+                   [&](const commands::Away& away) {
+                       if (away.text) FUZZ_CHECK(is_trimmed_word(*away.text) && from_line(*away.text));
+                   },
+                   [&](const commands::Notice& notice) {
+                       FUZZ_CHECK(is_trimmed_word(notice.target) && !has_whitespace(notice.target));
+                       FUZZ_CHECK(is_trimmed_word(notice.text) && from_line(notice.target) && from_line(notice.text));
+                   },
+                   [&](const commands::Wallops& wallops) {
+                       FUZZ_CHECK(is_trimmed_word(wallops.text) && from_line(wallops.text));
+                   },
+                   [&](const commands::Kill& kill) {
+                       FUZZ_CHECK(is_trimmed_word(kill.nick) && !has_whitespace(kill.nick));
+                       FUZZ_CHECK(is_trimmed_word(kill.reason) && from_line(kill.nick) && from_line(kill.reason));
                    },
                    [&](const commands::Raw& raw) {
                        FUZZ_CHECK(trim_end(raw.line).size() == raw.line.size() && from_line(raw.line));

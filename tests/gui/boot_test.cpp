@@ -1,7 +1,9 @@
 #include "bin/gui/boot.hpp"
 
 #include "app_test_support.hpp"
+#include "bin/gui/notices.hpp"
 #include "bin/gui/settings.hpp"
+#include "bin/gui/update.hpp"
 #include "config/store.hpp"
 #include "support/special_files.hpp"
 
@@ -79,6 +81,27 @@ TEST_F(Boot, ReportsABadSettingsFileAndKeepsTheDefaults) {
     EXPECT_EQ(state.tech_log[1], "configuración cargada");
     // A bad file is not rewritten at start.
     EXPECT_EQ(read_text("velorinirc-ui.toml"), "theme_mode = \"Dark\"\nlanguage = \"en-US\"\n");
+    // The window says why the defaults hold.
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices[0].kind, Notice::Kind::SettingsNotLoaded);
+    EXPECT_EQ(state.notices[0].detail, load_ui_settings("velorinirc-ui.toml").error());
+}
+
+TEST_F(Boot, ShowsASizeTheSteppersCannotReachUntilASettingIsSavedAgain) {
+    write_text("velorinirc-ui.toml", "chat_font_size = 4000000000\n");
+
+    AppState state = boot_here();
+
+    EXPECT_EQ(state.ui, UiSettings{});
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices[0].kind, Notice::Kind::SettingsNotLoaded);
+    EXPECT_NE(state.notices[0].detail.find("4000000000"), std::string::npos) << state.notices[0].detail;
+    EXPECT_NE(notice_text(Language::English, state.notices[0]).find("velorinirc-ui.toml was not loaded"),
+              std::string::npos);
+
+    update(state, UiMessage::ToggleTheme{});
+    EXPECT_TRUE(state.notices.empty());
+    EXPECT_EQ(load_ui_settings("velorinirc-ui.toml").value()->theme_mode, ThemeMode::Light);
 }
 
 // A WebSocket server section that turns the certificate check off, as a user

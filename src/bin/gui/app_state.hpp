@@ -111,7 +111,7 @@ enum class LinkState { Disconnected, Connecting, Reconnecting, Connected, Discon
 // A failure the window shows until the success that undoes it: a registration
 // for the connection, a later save of the same file.
 struct Notice {
-    enum class Kind { ConnectionFailed, ConnectionLost, ConfigNotLoaded, ConfigNotSaved, SettingsNotSaved };
+    enum class Kind { ConnectionFailed, ConnectionLost, ConfigNotLoaded, ConfigNotSaved, SettingsNotSaved, SettingsNotLoaded };
     Kind kind = Kind::ConnectionFailed;
     // The failure's own text: the core's error texts, English like all of them.
     std::string detail;

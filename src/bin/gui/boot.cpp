@@ -21,6 +21,8 @@ AppState boot(const std::filesystem::path& settings_path, const std::filesystem:
     auto settings = load_ui_settings(settings_path);
     if (!settings) {
         push_log_line(state, "ajustes de interfaz no disponibles: " + settings.error());
+        // The defaults hold until a change writes the file anew; the window says why.
+        raise_notice(state, Notice::Kind::SettingsNotLoaded, settings.error());
     } else if (settings->has_value()) {
         const StoredUiSettings& stored = **settings;
         state.ui = stored.ui;

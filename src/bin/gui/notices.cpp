@@ -20,6 +20,7 @@ TextKey template_of(Notice::Kind kind) {
         case Notice::Kind::ConfigNotLoaded: return TextKey::NoticeConfigNotLoaded;
         case Notice::Kind::ConfigNotSaved: return TextKey::NoticeConfigNotSaved;
         case Notice::Kind::SettingsNotSaved: return TextKey::NoticeSettingsNotSaved;
+        case Notice::Kind::SettingsNotLoaded: return TextKey::NoticeSettingsNotLoaded;
     }
     return TextKey::NoticeConnectionFailed;
 }
@@ -48,7 +49,8 @@ NoticeSubject notice_subject(Notice::Kind kind) noexcept {
         case Notice::Kind::ConnectionLost: return NoticeSubject::Connection;
         case Notice::Kind::ConfigNotLoaded:
         case Notice::Kind::ConfigNotSaved: return NoticeSubject::ConfigFile;
-        case Notice::Kind::SettingsNotSaved: return NoticeSubject::SettingsFile;
+        case Notice::Kind::SettingsNotSaved:
+        case Notice::Kind::SettingsNotLoaded: return NoticeSubject::SettingsFile;
     }
     return NoticeSubject::Connection;
 }

@@ -83,6 +83,7 @@ enum class TextKey {
     NoticeConfigNotLoaded,
     NoticeConfigNotSaved,
     NoticeSettingsNotSaved,
+    NoticeSettingsNotLoaded,
     NoTopic,
     NoServer,
     NoTransport,
@@ -177,7 +178,7 @@ enum class TextKey {
     TooManyLines,
 };
 
-inline constexpr std::size_t text_key_count = 125;
+inline constexpr std::size_t text_key_count = 126;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;
