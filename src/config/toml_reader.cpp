@@ -29,8 +29,9 @@ std::optional<TextSpan> span_of(const toml::source_region& region) {
     return TextSpan{{region.begin.line, region.begin.column}, {region.end.line, region.end.column}};
 }
 
-// Texts and names are quoted the way Rust's debug output quotes a string, as
-// the reader's messages do everywhere.
+// Texts and names in the reader's messages stand in double quotes, with a
+// backslash before '"' and '\\', the escapes \n, \r, \t and \0, and every
+// other control byte as \u{hex} (lower-case hex digits, no leading zeros).
 std::string quote(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
