@@ -1,4 +1,5 @@
 #include "client/events/events.hpp"
+#include "support/isolated.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,19 @@ const FormatCase format_cases[] = {
 TEST(FormatClientEvent, WritesEachKindWithItsTemplate) {
     for (const auto& c : format_cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(format_client_event(c.event), c.text);
+        EXPECT_EQ(test::without_isolates(format_client_event(c.event)), c.text);
     }
+}
+
+// The technical log shows these lines among its own words: a name from the
+// server is isolated and what it leaves open is closed inside.
+TEST(FormatClientEvent, IsolatesEveryValueFromTheWordsAround) {
+    using test::isolated;
+    EXPECT_EQ(format_client_event(event::UserJoined{"nick\u202E", "#c"}),
+              "* \u2068nick\u202E\u202C\u2069 ha entrado en " + isolated("#c"));
+    EXPECT_EQ(format_client_event(event::UserQuit{"\u2069bob", "\u2067x"}),
+              "* " + isolated("bob") + " se ha desconectado: \u2068\u2067x\u2069\u2069");
+    EXPECT_EQ(format_client_event(event::Disconnected{}), "* desconectado: " + isolated(""));
 }
 
 TEST(ChannelUser, PrefixesAreWholeCharactersWithoutDuplicates) {

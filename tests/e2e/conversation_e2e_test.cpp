@@ -145,7 +145,8 @@ void ConversationThroughTheWindow::tell(const Look& look) {
     ASSERT_TRUE(wait_until([&] { return client.shows("said before the outage"); }, 10s)) << joined(client.texts());
 
     if (auto failure = server_.restart()) GTEST_FAIL() << *failure;
-    const QString lost = told(LineEvent::ConnectionLost, "", "");
+    // What comes before the reason's isolate.
+    const QString lost = words(TextKey::ConnectionLost).section(QStringLiteral("{reason}"), 0, 0);
     const auto shows_loss = [&] {
         const QStringList texts = client.texts();
         return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.startsWith(lost); });

@@ -8,6 +8,7 @@
 #include "config/store.hpp"
 #include "support/demo_config.hpp"
 #include "support/inspircd.hpp"
+#include "support/isolated.hpp"
 #include "support/test_certificates.hpp"
 #include "ui/qt/text.hpp"
 
@@ -27,6 +28,9 @@ namespace velorin::e2e {
 namespace {
 
 using gui::TextKey;
+
+// A name as the window's sentences and labels hold it.
+QString isolated(const char* name) { return ui::qt::to_qstring(test::isolated(name)); }
 
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -110,11 +114,12 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     ASSERT_TRUE(client.composer());
     EXPECT_EQ(QApplication::focusWidget(), client.composer()->line_edit());
     // #demo is active: its users panel lists both members, the operator first.
-    EXPECT_TRUE(client.button("@Watcher")) << joined(client.texts());
+    EXPECT_TRUE(client.button("@" + isolated("Watcher"))) << joined(client.texts());
     EXPECT_TRUE(client.button("DemoUser")) << joined(client.texts());
     ASSERT_TRUE(client.composer());
-    EXPECT_EQ(client.composer()->line_edit()->placeholderText(), tr(TextKey::MessageTo) + " #demo");
-    EXPECT_EQ(client.window().windowTitle(), QString::fromUtf8("VelorinIRC \u2014 ") + network + " / #demo");
+    EXPECT_EQ(client.composer()->line_edit()->placeholderText(), tr(TextKey::MessageTo) + " " + isolated("#demo"));
+    EXPECT_EQ(client.window().windowTitle(),
+              QString::fromUtf8("VelorinIRC \u2014 ") + network + " / " + isolated("#demo"));
 
     // A line typed in the composer reaches the other user, and shows.
     ASSERT_TRUE(client.say("hello from the window"));
@@ -140,7 +145,10 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     EXPECT_NE(join->find("#side"), std::string::npos) << *join;
     ASSERT_TRUE(wait_until([&] { return channel_joined(client, "#side", "2"); }, 10s)) << joined(client.texts());
     ASSERT_TRUE(wait_until(
-        [&] { return client.composer()->line_edit()->placeholderText() == tr(TextKey::MessageTo) + " #side"; }, 5s));
+        [&] {
+            return client.composer()->line_edit()->placeholderText() == tr(TextKey::MessageTo) + " " + isolated("#side");
+        },
+        5s));
 
     // A line in #demo while #side is active: not shown, counted as unread.
     ASSERT_TRUE(watcher.send_line("PRIVMSG #demo :said while you looked away"));
@@ -166,11 +174,11 @@ TEST_P(ChatThroughTheWindow, ConnectsChatsJoinsPartsAndOpensAPrivateChat) {
     EXPECT_FALSE(client.button_texts("#demo").contains("1")) << joined(client.button_texts("#demo"));
 
     // A member of the users panel opens a private chat, both ways.
-    ASSERT_TRUE(client.press("@Watcher"));
+    ASSERT_TRUE(client.press("@" + isolated("Watcher")));
     ASSERT_TRUE(wait_until(
         [&] {
             return client.composer()->line_edit()->placeholderText() ==
-                   tr(TextKey::MessageTo) + " " + tr(TextKey::Private) + ": Watcher";
+                   tr(TextKey::MessageTo) + " " + tr(TextKey::Private) + ": " + isolated("Watcher");
         },
         5s))
         << client.composer()->line_edit()->placeholderText().toStdString();
@@ -211,7 +219,7 @@ TEST_F(FreeTextCommands, ReachTheServerWhole) {
     ClientWindow client(demo_config());
     ASSERT_NO_FATAL_FAILURE(connect(client, "3"));
     ASSERT_TRUE(watcher.send_line("MODE #demo +o DemoUser"));
-    ASSERT_TRUE(wait_until([&] { return client.button("@DemoUser") != nullptr; }, 10s)) << joined(client.texts());
+    ASSERT_TRUE(wait_until([&] { return client.button("@" + isolated("DemoUser")) != nullptr; }, 10s)) << joined(client.texts());
     const auto logged = [&](std::string_view part) {
         const auto& log = client.state().tech_log;
         return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
@@ -299,7 +307,7 @@ TEST_F(ServerOutage, ReconnectsOnTheScheduleAndRejoinsWhenTheServerIsBack) {
     const auto& after = client.state().tech_log;
     const auto outage = std::find(after.begin(), after.end(), "* reconectando intento 2 en 5s");
     EXPECT_TRUE(std::any_of(outage, after.end(),
-                            [](const std::string& line) { return line.rfind("*** registrado como DemoUser", 0) == 0; }))
+                            [](const std::string& line) { return line.rfind("*** registrado como \u2068DemoUser\u2069", 0) == 0; }))
         << tech_log(client);
 
     // Nothing of the outage reached the configuration file.

@@ -5,6 +5,7 @@
 #include "bin/gui/settings.hpp"
 #include "bin/gui/update.hpp"
 #include "config/store.hpp"
+#include "support/isolated.hpp"
 #include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace velorin::gui {
 namespace {
 
 using testing::InTempDir;
+using velorin::test::isolated;
 
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -243,10 +245,14 @@ TEST(Title, NamesTheNetworkAndTheActiveBuffer) {
     EXPECT_EQ(title(state), "VelorinIRC");
 
     state.selected_network = "Nimbrel";
-    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel / #ayuda");
+    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel / " + isolated("#ayuda"));
 
     state.active_buffer = BufferKey::private_chat("ana");
-    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel / ana");
+    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel / " + isolated("ana"));
+
+    // A name that closes an isolate it never opened cannot end its own early.
+    state.active_buffer = BufferKey::private_chat("\u2069\u202Ea");
+    EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel / \u2068\u202Ea\u202C\u2069");
 
     state.active_buffer.reset();
     EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel");

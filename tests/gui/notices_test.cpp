@@ -4,6 +4,7 @@
 #include "bin/gui/update.hpp"
 #include "config/store.hpp"
 #include "support/inspircd.hpp"
+#include "support/isolated.hpp"
 #include "support/ports.hpp"
 #include "support/test_certificates.hpp"
 
@@ -51,14 +52,17 @@ TEST(Notices, OnePerSubjectNewestLast) {
 
 TEST(Notices, TheClientsOwnWordsAreTranslatedAndTheErrorKeptAsItIs) {
     const Notice failed{K::ConnectionFailed, "transport error: io error: Connection refused", "0", 2};
-    EXPECT_EQ(notice_text(Language::English, failed), "Connection failed: transport error: io error: Connection refused");
-    EXPECT_EQ(notice_text(Language::Spanish, failed), "Conexión fallida: transport error: io error: Connection refused");
-    EXPECT_EQ(notice_text(Language::Japanese, failed),
-              "接続に失敗しました: transport error: io error: Connection refused");
+    const std::string error = test::isolated("transport error: io error: Connection refused");
+    EXPECT_EQ(notice_text(Language::English, failed), "Connection failed: " + error);
+    EXPECT_EQ(notice_text(Language::Spanish, failed), "Conexión fallida: " + error);
+    EXPECT_EQ(notice_text(Language::Japanese, failed), "接続に失敗しました: " + error);
     // A full-width colon takes no space after it.
-    EXPECT_EQ(notice_text(Language::Chinese, failed), "连接失败：transport error: io error: Connection refused");
+    EXPECT_EQ(notice_text(Language::Chinese, failed), "连接失败：" + error);
     EXPECT_EQ(notice_text(Language::English, Notice{K::ConfigNotLoaded, "nickname cannot be empty", "0", {}}),
-              "velorinirc.toml was not loaded: nickname cannot be empty");
+              "velorinirc.toml was not loaded: " + test::isolated("nickname cannot be empty"));
+    // The server's words cannot turn ours around: an override stops inside.
+    EXPECT_EQ(notice_text(Language::English, Notice{K::ConnectionLost, " \u202Eeyb\n", "0", {}}),
+              "Connection lost: \u2068\u202Eeyb\u202C\u2069");
     EXPECT_EQ(notice_text(Language::English, Notice{K::ConnectionLost, "", "0", {}}), "Connection lost:");
 
     EXPECT_EQ(next_attempt_text(Language::English, 15), "Next attempt in 15 s");

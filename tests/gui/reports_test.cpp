@@ -2,6 +2,7 @@
 
 #include "bin/gui/reports.hpp"
 #include "bin/gui/tick.hpp"
+#include "support/isolated.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,8 @@ TEST(ReportQueue, KeepsARefusedJoinWhoseLogLineAFloodPushesOut) {
     // The window no longer waits for the refused channel, though its log line is long gone.
     EXPECT_EQ(folded.joining_channels, std::unordered_set<std::string>{"#waiting"});
     EXPECT_EQ(folded.tech_log.size(), tech_log_cap);
-    EXPECT_EQ(folded.tech_log.back(), "< line " + std::to_string(3 * ReportQueue::fold_events_above - 1));
+    EXPECT_EQ(test::without_isolates(folded.tech_log.back()),
+              "< line " + std::to_string(3 * ReportQueue::fold_events_above - 1));
 }
 
 }  // namespace

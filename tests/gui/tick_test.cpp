@@ -3,6 +3,7 @@
 #include "app_test_support.hpp"
 #include "bin/gui/notices.hpp"
 #include "bin/gui/update.hpp"
+#include "support/isolated.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,10 @@ TEST_F(Tick, EventBatchesAreLoggedAndTheLinesComeWithTheSnapshot) {
     // The buffers are the snapshot's: a batch alone draws nothing in them.
     EXPECT_EQ(state.snapshot, before);
     // One technical-log line per event.
-    EXPECT_EQ(state.tech_log, (std::vector<std::string>{"* ana ha entrado en #a", "* ana se ha desconectado: adiós",
-                                                        "* op ha expulsado a bob de #a: fuera", "[#a] <ana> hola"}));
+    std::vector<std::string> read;
+    for (const std::string& line : state.tech_log) read.push_back(test::without_isolates(line));
+    EXPECT_EQ(read, (std::vector<std::string>{"* ana ha entrado en #a", "* ana se ha desconectado: adiós",
+                                              "* op ha expulsado a bob de #a: fuera", "[#a] <ana> hola"}));
 }
 
 TEST_F(Tick, AJoinStaysOnItsWayUntilTheServerConfirmsOrRefusesIt) {

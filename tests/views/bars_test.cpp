@@ -4,6 +4,7 @@
 #include "bin/gui/views/theme.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/isolated.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace velorin::gui {
 namespace {
 
 using namespace testing;
+using velorin::test::isolated;
 using config::TransportKind;
 using El = ui::Element<UiMessage>;
 
@@ -372,7 +374,7 @@ TEST(JoinBar, InputTitleAndButtons) {
         EXPECT_EQ(submit(bar, field), UiMessage(UiMessage::JoinFromInput{}));
 
         const ui::TextProps& title = text_at(row, 1);
-        EXPECT_EQ(title.content, "#velorin");
+        EXPECT_EQ(title.content, isolated("#velorin"));
         EXPECT_EQ(title.font, ui::Font::Monospace);
         EXPECT_EQ(title.size, 15);
         EXPECT_EQ(title.color, DARK_COLORS.text);
@@ -443,7 +445,7 @@ TEST(StatusBar, ItemsAndCounts) {
             EXPECT_EQ(row.children[3].kind(), NodeKind::Space);
             const std::string expected[] = {
                 "irc.nimbrel.net:6697 / TLS TCP",
-                en(TextKey::Buffer) + ": " + en(TextKey::Private) + ": bob",
+                en(TextKey::Buffer) + ": " + en(TextKey::Private) + ": " + isolated("bob"),
                 en(TextKey::Pending) + ": " + c.pending,
                 en(TextKey::TechnicalLog) + ": 4",
             };
@@ -463,10 +465,10 @@ TEST(StatusBar, ItemsAndCounts) {
 
 TEST(StatusBar, TheNewestFailureStandsNextToTheBadgeInTheInterfaceLanguage) {
     const std::tuple<Language, std::string, std::string> languages[] = {
-        {Language::English, "Connection failed: transport error: io error: Connection refused",
-         "velorinirc.toml was not saved: io error: Permission denied"},
-        {Language::Chinese, "连接失败：transport error: io error: Connection refused",
-         "未能保存 velorinirc.toml：io error: Permission denied"},
+        {Language::English, "Connection failed: " + isolated("transport error: io error: Connection refused"),
+         "velorinirc.toml was not saved: " + isolated("io error: Permission denied")},
+        {Language::Chinese, "连接失败：" + isolated("transport error: io error: Connection refused"),
+         "未能保存 velorinirc.toml：" + isolated("io error: Permission denied")},
     };
     for (const auto& [language, failed, unsaved] : languages) {
         SCOPED_TRACE(std::string(language_name(language)));
@@ -500,7 +502,8 @@ TEST(StatusBar, TheNewestFailureStandsNextToTheBadgeInTheInterfaceLanguage) {
         state.notices = {Notice{Notice::Kind::ConfigNotLoaded,
                                 "toml read error: TOML parse error at line 4, column 20\n  |\n4 | name = \"x\n", "0", {}}};
         const std::string loaded = text_at(bar_row(view_status_bar(state)), 1).content;
-        EXPECT_TRUE(loaded.ends_with("toml read error: TOML parse error at line 4, column 20")) << loaded;
+        // The line is cut after the isolate of its first line closes.
+        EXPECT_TRUE(loaded.ends_with("toml read error: TOML parse error at line 4, column 20\u2069")) << loaded;
         state.notices.clear();
         EXPECT_EQ(bar_row(view_status_bar(state)).children.size(), 6u);
     }

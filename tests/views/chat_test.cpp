@@ -7,6 +7,7 @@
 #include "views/fit_check.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/isolated.hpp"
 #include "support/snapshots.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ namespace {
 using client::LineKind;
 using client::MessageEntry;
 using namespace velorin::gui::testing;
+using velorin::test::isolated;
+using velorin::test::without_isolates;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
@@ -95,37 +98,50 @@ TEST(EventLine, IsPutIntoWordsInTheInterfaceLanguageWhereItStands) {
         Language language;
         BufferKey buffer;
         MessageEntry line;
-        std::string_view text;
+        std::string text;
         bool presence;
     };
+    const auto i = [](std::string_view name) { return isolated(name); };
     const Case cases[] = {
-        {"join", Language::English, rust, event_line(LineEvent::Join, "ana"), "ana joined #rust", true},
-        {"join in german", Language::German, rust, event_line(LineEvent::Join, "ana"), "ana ist beigetreten #rust", true},
+        {"join", Language::English, rust, event_line(LineEvent::Join, "ana"), i("ana") + " joined " + i("#rust"), true},
+        {"join in german", Language::German, rust, event_line(LineEvent::Join, "ana"),
+         i("ana") + " ist beigetreten " + i("#rust"), true},
         {"part with a reason", Language::Spanish, rust, event_line(LineEvent::Part, "ana", "hasta luego"),
-         "ana ha salido de #rust: hasta luego", true},
+         i("ana") + " ha salido de " + i("#rust") + ": " + i("hasta luego"), true},
         {"part with a blank reason", Language::English, rust, event_line(LineEvent::Part, "ana", "   "),
-         "ana left #rust", true},
+         i("ana") + " left " + i("#rust"), true},
         {"quit in a channel", Language::English, rust, event_line(LineEvent::Quit, "bob", "bye"),
-         "bob disconnected from #rust: bye", true},
+         i("bob") + " disconnected from " + i("#rust") + ": " + i("bye"), true},
         {"quit in the conversation", Language::English, bob, event_line(LineEvent::Quit, "bob", "bye"),
-         "bob has quit: bye", true},
+         i("bob") + " has quit: " + i("bye"), true},
         {"nick change", Language::Japanese, rust, event_line(LineEvent::NickChange, "bob", "", "bobby"),
-         "bob になりました bobby", true},
+         i("bob") + " になりました " + i("bobby"), true},
         {"kick of another, braces in a name stay", Language::German, rust,
-         event_line(LineEvent::Kick, "{by}", "raus", "ana"), "ana wurde von {by} aus #rust geworfen: raus", true},
+         event_line(LineEvent::Kick, "{by}", "raus", "ana"),
+         i("ana") + " wurde von " + i("{by}") + " aus " + i("#rust") + " geworfen: " + i("raus"), true},
         {"kick of the user", Language::English, rust, event_line(LineEvent::OwnKick, "bob", "spam"),
-         "You have been kicked from #rust by bob (spam)", false},
+         "You have been kicked from " + i("#rust") + " by " + i("bob") + " (" + i("spam") + ")", false},
         {"kick of the user without a reason", Language::Spanish, rust, event_line(LineEvent::OwnKick, "bob"),
-         "bob te ha expulsado de #rust", false},
+         i("bob") + " te ha expulsado de " + i("#rust"), false},
         {"topic", Language::English, rust, event_line(LineEvent::Topic, "bob", "Release day"),
-         "bob changes the topic to: Release day", false},
-        {"topic cleared", Language::French, rust, event_line(LineEvent::Topic, "bob"), "bob efface le sujet", false},
+         i("bob") + " changes the topic to: " + i("Release day"), false},
+        {"topic cleared", Language::French, rust, event_line(LineEvent::Topic, "bob"), i("bob") + " efface le sujet",
+         false},
         {"modes", Language::English, rust, event_line(LineEvent::Mode, "bob", "+o-v vel ana"),
-         "bob sets mode +o-v vel ana", false},
+         i("bob") + " sets mode " + i("+o-v vel ana"), false},
         {"link lost", Language::English, bob, event_line(LineEvent::ConnectionLost, "", "server closed connection"),
-         "Disconnected: server closed connection", false},
+         "Disconnected: " + i("server closed connection"), false},
         {"link back", Language::Chinese, rust, event_line(LineEvent::ConnectionBack, ""), "已重新连接", false},
         {"a chat line is its own text", Language::German, rust, line("alice", "ich bin da"), "ich bin da", false},
+        // Hostile names keep to their isolate: an override is closed, a stray
+        // closer of an isolate is dropped, so our words stay where they are.
+        {"nick with an override", Language::English, rust, event_line(LineEvent::Join, "nick\u202E"),
+         "\u2068nick\u202E\u202C\u2069 joined " + i("#rust"), true},
+        {"nick closing an isolate it never opened", Language::Chinese, rust,
+         event_line(LineEvent::NickChange, "a\u2069b", "", "\u2067c"),
+         i("ab") + " 现在叫 \u2068\u2067c\u2069\u2069", true},
+        {"reason with an override", Language::English, bob, event_line(LineEvent::Quit, "bob", "\u202Eeyb"),
+         i("bob") + " has quit: \u2068\u202Eeyb\u202C\u2069", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name));
@@ -150,16 +166,18 @@ TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
     };
     const Case cases[] = {
         {std::nullopt, en(TextKey::NoConversation), ""},
-        {BufferKey::private_chat("alice"), en(TextKey::Private) + ": alice", ""},
-        {BufferKey::channel("#topic"), "#topic", "Rust talk"},
-        {BufferKey::channel("#coded"), "#coded", "Rust talk"},
-        {BufferKey::channel("#bare"), "#bare", en(TextKey::NoTopic)},
-        {BufferKey::channel("#unknown"), "#unknown", en(TextKey::NoTopic)},
-        {BufferKey::channel("#joining"), "#joining", en(TextKey::Joining)},
-        {BufferKey::channel("#leaving"), "#leaving", en(TextKey::Leaving)},
-        {BufferKey::channel("#both"), "#both", en(TextKey::Joining)},
+        {BufferKey::private_chat("alice"), en(TextKey::Private) + ": " + isolated("alice"), ""},
+        {BufferKey::channel("#topic"), isolated("#topic"), "Rust talk"},
+        {BufferKey::channel("#coded"), isolated("#coded"), "Rust talk"},
+        {BufferKey::channel("#bare"), isolated("#bare"), en(TextKey::NoTopic)},
+        {BufferKey::channel("#unknown"), isolated("#unknown"), en(TextKey::NoTopic)},
+        {BufferKey::channel("#joining"), isolated("#joining"), en(TextKey::Joining)},
+        {BufferKey::channel("#leaving"), isolated("#leaving"), en(TextKey::Leaving)},
+        {BufferKey::channel("#both"), isolated("#both"), en(TextKey::Joining)},
         // Names are exact: another case is another buffer.
-        {BufferKey::channel("#TOPIC"), "#TOPIC", en(TextKey::NoTopic)},
+        {BufferKey::channel("#TOPIC"), isolated("#TOPIC"), en(TextKey::NoTopic)},
+        // The name of a private chat cannot turn the label around it.
+        {BufferKey::private_chat("\u202Eecila"), en(TextKey::Private) + ": \u2068\u202Eecila\u202C\u2069", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -170,7 +188,7 @@ TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
 
     state.ui.language = Language::Spanish;
     state.active_buffer = BufferKey::private_chat("alice");
-    EXPECT_EQ(buffer_title(state), "privado: alice");
+    EXPECT_EQ(buffer_title(state), "privado: " + isolated("alice"));
 }
 
 TEST(ActiveBufferLines, TheSnapshotHistoryByExactName) {
@@ -236,27 +254,30 @@ TEST(ChatLine, ColumnsTextsAndColoursByKind) {
         const Case cases[] = {
             {"other", line("alice", "hello"), "alice", "hello", c.text, c.text, false},
             {"own", line("me", "hi all", LineKind::Own), en(TextKey::Me), "hi all", c.primary, c.text, false},
-            {"own action", line("me", "waves", LineKind::Own, false, true), en(TextKey::Me), "* me waves", c.primary,
-             c.success, false},
-            {"notice", line("bob", "hi", LineKind::Other, true), "bob", "-bob- hi", c.text, c.warning, false},
-            {"presence", event_line(client::LineEvent::Join, "carol"), "system", "carol joined #rust", c.faint,
-             c.success, false},
+            {"own action", line("me", "waves", LineKind::Own, false, true), en(TextKey::Me),
+             "* " + isolated(en(TextKey::Me)) + " " + isolated("waves"), c.primary, c.success, false},
+            {"notice", line("bob", "hi", LineKind::Other, true), "bob", "-" + isolated("bob") + "- " + isolated("hi"), c.text,
+             c.warning, false},
+            {"presence", event_line(client::LineEvent::Join, "carol"), "system",
+             isolated("carol") + " joined " + isolated("#rust"), c.faint, c.success, false},
             {"topic naming me", event_line(client::LineEvent::Topic, "carol", "ask me"), "system",
-             "carol changes the topic to: ask me", c.faint, c.success, false},
+             isolated("carol") + " changes the topic to: " + isolated("ask me"), c.faint, c.success, false},
             {"kicked", event_line(client::LineEvent::OwnKick, "carol", "me, out"), "system",
-             "You have been kicked from #rust by carol (me, out)", c.faint, c.warning, false},
+             "You have been kicked from " + isolated("#rust") + " by " + isolated("carol") + " (" + isolated("me, out") +
+                 ")",
+             c.faint, c.warning, false},
             {"mention", line("alice", "ping me"), "alice", "ping me", c.warning, c.warning, true},
             {"mention in capitals", line("alice", "ME: look"), "alice", "ME: look", c.warning, c.warning, true},
             {"nick inside a word", line("alice", "so mellow"), "alice", "so mellow", c.text, c.text, false},
             {"mentioning action", line("alice", "pokes me", LineKind::Other, false, true), "alice",
-             "* alice pokes me", c.warning, c.warning, true},
+             "* " + isolated("alice") + " " + isolated("pokes me"), c.warning, c.warning, true},
             // Formatting codes are not shown; the nick never carries them.
             {"coloured", line("alice", "\x03" "04,01red\x03 and \x02" "bold\x0F"), "alice", "red and bold", c.text,
              c.text, false},
-            {"coloured notice", line("bob", "\x1Dhi\x1D", LineKind::Other, true), "bob", "-bob- hi", c.text,
-             c.warning, false},
+            {"coloured notice", line("bob", "\x1Dhi\x1D", LineKind::Other, true), "bob",
+             "-" + isolated("bob") + "- " + isolated("hi"), c.text, c.warning, false},
             {"coloured action", line("alice", "\x04" "ff8800waves", LineKind::Other, false, true), "alice",
-             "* alice waves", c.text, c.success, false},
+             "* " + isolated("alice") + " " + isolated("waves"), c.text, c.success, false},
             // Own lines never mention, even when they name the nick.
             {"own naming me", line("me", "me again", LineKind::Own), en(TextKey::Me), "me again", c.primary, c.text,
              false},
@@ -397,9 +418,11 @@ TEST(ChatArea, TheWelcomeCardSaysWhatTheConnectionIsDoingAndWhyItFailed) {
         El area = view_chat_area(state);
         const Node& card = lines_column(area).children.at(0);
         const std::vector<std::string> shown = texts(card);
-        std::vector<std::string> expected = {en(k.title), "00:00:42", "velorinirc-ui.toml was not saved: Permission denied",
+        std::vector<std::string> expected = {en(k.title), "00:00:42",
+                                             "velorinirc-ui.toml was not saved: " + isolated("Permission denied"),
                                              "22:13:20",
-                                             "Connection failed: transport error: io error: Connection refused"};
+                                             "Connection failed: " +
+                                                 isolated("transport error: io error: Connection refused")};
         if (k.retry) expected.push_back(next);
         expected.push_back(en(TextKey::WelcomeHint));
         ASSERT_GE(shown.size(), expected.size());
@@ -422,6 +445,13 @@ TEST(ChatArea, TheWelcomeCardSaysWhatTheConnectionIsDoingAndWhyItFailed) {
               (std::vector<std::string>{en(TextKey::ReadyToConnect), en(TextKey::WelcomeHint)}));
 }
 
+// The texts under a node as a person reads them, without the isolates around names.
+std::vector<std::string> read_texts(const Node& node) {
+    std::vector<std::string> out = texts(node);
+    for (std::string& text : out) text = without_isolates(text);
+    return out;
+}
+
 TEST(ChatArea, AChannelWaitingForTheConnectionSaysWhyInItsCard) {
     AppState state = english_state();
     state.active_buffer = BufferKey::channel("#velorin");
@@ -431,14 +461,14 @@ TEST(ChatArea, AChannelWaitingForTheConnectionSaysWhyInItsCard) {
     const std::string reason = "Connection failed: transport error: io error: Connection refused";
 
     El waiting = view_chat_area(state);
-    EXPECT_EQ(texts(lines_column(waiting).children.at(0)),
+    EXPECT_EQ(read_texts(lines_column(waiting).children.at(0)),
               (std::vector<std::string>{"#velorin", en(TextKey::Joining), "00:00:00", reason, "Next attempt in 15 s"}));
 
     // Once connected the card is the channel's own again, whatever is still noted.
     state.link_state = LinkState::Connected;
     state.notices.front().kind = Notice::Kind::ConfigNotSaved;
     El connected = view_chat_area(state);
-    EXPECT_EQ(texts(lines_column(connected).children.at(0)),
+    EXPECT_EQ(read_texts(lines_column(connected).children.at(0)),
               (std::vector<std::string>{"#velorin", en(TextKey::Joining)}));
 }
 
@@ -462,7 +492,7 @@ TEST(ChatArea, EmptyBufferCardOnlyWhenTheBufferHasNoLineAtAll) {
     ASSERT_EQ(card.kind(), NodeKind::Container);
     EXPECT_EQ(card.as<ui::ContainerProps>().style, container_style(state.theme_mode, PanelKind::Surface));
     EXPECT_EQ(card.as<ui::ContainerProps>().padding, ui::Padding(14));
-    EXPECT_EQ(texts(card), (std::vector<std::string>{"#quiet", "Quiet topic"}));
+    EXPECT_EQ(read_texts(card), (std::vector<std::string>{"#quiet", "Quiet topic"}));
     EXPECT_EQ(find_all_if(area.node(), [](const Node& n) { return is_text(n, "Quiet topic"); }).size(), 2u);
 
     // Every line hidden: the header and an empty list, no card.
@@ -470,14 +500,14 @@ TEST(ChatArea, EmptyBufferCardOnlyWhenTheBufferHasNoLineAtAll) {
     state.active_buffer = BufferKey::channel("#notices");
     area = view_chat_area(state);
     EXPECT_TRUE(lines_column(area).children.empty());
-    EXPECT_TRUE(contains_text(area.node(), "#notices"));
+    EXPECT_TRUE(contains_text(area.node(), isolated("#notices")));
     EXPECT_TRUE(contains_text(area.node(), en(TextKey::ChannelKind)));
 }
 
 // The rows' bodies, top to bottom.
 std::vector<std::string> bodies(const El& area) {
     std::vector<std::string> out;
-    for (const Node& row : lines_column(area).children) out.push_back(texts(row).back());
+    for (const Node& row : lines_column(area).children) out.push_back(read_texts(row).back());
     return out;
 }
 
@@ -515,9 +545,12 @@ TEST(ChatArea, FiltersNoticesAndPresenceLinesByKindInEveryLanguage) {
         state.ui.show_notices = false;
         state.ui.show_joins_parts = false;
         const BufferKey party = BufferKey::channel("#party");
+        const auto event_text = [&](const MessageEntry& entry) {
+            return without_isolates(event_line_text(language, party, entry));
+        };
         EXPECT_EQ(bodies(view_chat_area(state)),
-                  (std::vector<std::string>{"hello", event_line_text(language, party, event_line(LineEvent::Mode, "op", "+m")),
-                                            event_line_text(language, party, event_line(LineEvent::OwnKick, "op"))}));
+                  (std::vector<std::string>{"hello", event_text(event_line(LineEvent::Mode, "op", "+m")),
+                                            event_text(event_line(LineEvent::OwnKick, "op"))}));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "util/channel.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/isolated.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace velorin::gui {
 namespace {
 
 using namespace velorin::gui::testing;
+using velorin::test::isolated;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
@@ -32,10 +34,14 @@ TEST(Composer, PlaceholderAndSendFollowTheBufferAndTheSession) {
     const Case cases[] = {
         {"nothing", std::nullopt, false, en(TextKey::SelectBufferHint), false},
         {"session without buffer", std::nullopt, true, en(TextKey::SelectBufferHint), false},
-        {"buffer without session", BufferKey::channel("#rust"), false, en(TextKey::MessageTo) + " #rust", false},
-        {"ready", BufferKey::channel("#rust"), true, en(TextKey::MessageTo) + " #rust", true},
+        {"buffer without session", BufferKey::channel("#rust"), false, en(TextKey::MessageTo) + " " + isolated("#rust"),
+         false},
+        {"ready", BufferKey::channel("#rust"), true, en(TextKey::MessageTo) + " " + isolated("#rust"), true},
         {"private", BufferKey::private_chat("alice"), true,
-         en(TextKey::MessageTo) + " " + en(TextKey::Private) + ": alice", true},
+         en(TextKey::MessageTo) + " " + en(TextKey::Private) + ": " + isolated("alice"), true},
+        // An override in the name stops at its end, before anything of ours.
+        {"hostile private", BufferKey::private_chat("\u202Eecila"), true,
+         en(TextKey::MessageTo) + " " + en(TextKey::Private) + ": \u2068\u202Eecila\u202C\u2069", true},
     };
     for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
         for (const Case& c : cases) {
@@ -86,7 +92,7 @@ TEST(Composer, SaysWhyAChannelTheUserIsNotInTakesNoText) {
     attach_session(state);
     for (const auto& [rejoin, tag, placeholder] :
          {std::tuple(false, TextKey::NotJoined, en(TextKey::NotJoinedHint)),
-          std::tuple(true, TextKey::Reconnecting, en(TextKey::MessageTo) + " #out")}) {
+          std::tuple(true, TextKey::Reconnecting, en(TextKey::MessageTo) + " " + isolated("#out"))}) {
         SCOPED_TRACE(en(tag));
         client::ChannelState channel("#out");
         channel.joined = false;
@@ -159,7 +165,7 @@ TEST(Composer, HoldsItsBoundAndTellsWhyByTheInputUntilTheNextEdit) {
 TEST(Composer, SpanishPlaceholderOfAPrivateChat) {
     AppState state;
     state.active_buffer = BufferKey::private_chat("alice");
-    EXPECT_NE(find_input(view_composer(state).node(), "Mensaje a privado: alice"), nullptr);
+    EXPECT_NE(find_input(view_composer(state).node(), "Mensaje a privado: " + isolated("alice")), nullptr);
 }
 
 // The log lines the open panel shows, in order.

@@ -6,6 +6,7 @@
 #include "views/fit_check.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/isolated.hpp"
 #include "support/snapshots.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace velorin::gui {
 namespace {
 
 using namespace velorin::gui::testing;
+using velorin::test::isolated;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
@@ -216,17 +218,18 @@ TEST(RightPanel, InfoBlockShowsTitleServerTopicAndTheLastWhois) {
 
     state.active_buffer = BufferKey::channel("#rust");
     El panel = view_right_panel(state);
-    EXPECT_EQ(info_texts(panel), (std::vector<std::string>{en(TextKey::Info), en(TextKey::List), "#rust",
-                                                           en(TextKey::NoServer), "Rust talk", "WHOIS zed"}));
-    EXPECT_EQ(text_props(panel.node(), "WHOIS zed")->color, c.primary);
+    EXPECT_EQ(info_texts(panel), (std::vector<std::string>{en(TextKey::Info), en(TextKey::List), isolated("#rust"),
+                                                           en(TextKey::NoServer), "Rust talk",
+                                                           "WHOIS " + isolated("zed")}));
+    EXPECT_EQ(text_props(panel.node(), "WHOIS " + isolated("zed"))->color, c.primary);
     EXPECT_EQ(text_props(panel.node(), "Rust talk")->color, c.muted);
 
     state.snapshot.whois = {amy};
     state.active_buffer = BufferKey::private_chat("amy");
     panel = view_right_panel(state);
     EXPECT_EQ(info_texts(panel), (std::vector<std::string>{en(TextKey::Info), en(TextKey::List),
-                                                           en(TextKey::Private) + ": amy", en(TextKey::NoServer),
-                                                           "WHOIS amy", "Amy A"}));
+                                                           en(TextKey::Private) + ": " + isolated("amy"),
+                                                           en(TextKey::NoServer), "WHOIS " + isolated("amy"), "Amy A"}));
 }
 
 TEST(RightPanel, LongTextsFitTheColumnInEveryLanguage) {

@@ -4,6 +4,7 @@
 #include "bin/gui/views/theme.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
+#include "support/isolated.hpp"
 #include "support/snapshots.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace velorin::gui {
 namespace {
 
 using namespace velorin::gui::testing;
+using velorin::test::isolated;
 using El = ui::Element<UiMessage>;
 using ui::Node;
 using ui::NodeKind;
@@ -51,16 +53,20 @@ TEST(UsersPanel, GroupsMembersByPrefixInStoredOrder) {
     AppState state = state_with_channel({{"alice", "@+"}, {"bob", "+"}, {"carol", ""}, {"dave", "%"}, {"erin", "~@"}});
     El panel = view_users_panel(state);
     EXPECT_EQ(header_count(panel), "5");
-    EXPECT_EQ(body_texts(panel), (std::vector<std::string>{"OPERATORS (2)", "@+alice", "~@erin", "VOICED (2)", "@+alice",
-                                                           "+bob", "USERS (2)", "carol", "dave"}));
+    // The symbols stand apart from an isolated nick; a nick without any stands alone.
+    EXPECT_EQ(body_texts(panel),
+              (std::vector<std::string>{"OPERATORS (2)", "@+" + isolated("alice"), "~@" + isolated("erin"), "VOICED (2)",
+                                        "@+" + isolated("alice"), "+" + isolated("bob"), "USERS (2)", "carol", "dave"}));
 
     // Rows open a private chat with the bare nick, whatever their label.
-    for (const auto& [label, nick] : {std::pair{"@+alice", "alice"}, {"~@erin", "erin"}, {"dave", "dave"}}) {
+    for (const auto& [label, nick] : {std::pair{"@+" + isolated("alice"), "alice"},
+                                      {"~@" + isolated("erin"), "erin"},
+                                      {std::string("dave"), "dave"}}) {
         for (const Node* row : buttons_with(panel.node(), label)) {
             EXPECT_EQ(press(panel, *row), UiMessage(UiMessage::OpenPrivate{nick})) << label;
         }
     }
-    EXPECT_EQ(buttons_with(panel.node(), "@+alice").size(), 2u);
+    EXPECT_EQ(buttons_with(panel.node(), "@+" + isolated("alice")).size(), 2u);
 }
 
 TEST(UsersPanel, EmptyGroupsShowNoHeader) {
@@ -68,7 +74,7 @@ TEST(UsersPanel, EmptyGroupsShowNoHeader) {
     EXPECT_EQ(body_texts(view_users_panel(state)), (std::vector<std::string>{"USERS (1)", "carol"}));
 
     state = state_with_channel({{"op", "@"}});
-    EXPECT_EQ(body_texts(view_users_panel(state)), (std::vector<std::string>{"OPERATORS (1)", "@op"}));
+    EXPECT_EQ(body_texts(view_users_panel(state)), (std::vector<std::string>{"OPERATORS (1)", "@" + isolated("op")}));
 }
 
 TEST(UsersPanel, CountAndPlaceholderWithoutMembers) {
@@ -131,7 +137,7 @@ TEST(UsersPanel, LooksInBothDensitiesAndThemes) {
             EXPECT_EQ(header->size, 10);
             EXPECT_EQ(header->color, c.faint);
 
-            const Node* row = button_with(root, "@alice");
+            const Node* row = button_with(root, "@" + isolated("alice"));
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row->as<ui::ButtonProps>().width, ui::Fill);
             EXPECT_EQ(row->as<ui::ButtonProps>().padding, ui::Padding(2, 4));

@@ -2,6 +2,7 @@
 #include "bin/gui/views/users.hpp"
 #include "bin/gui/views/windowing.hpp"
 
+#include "support/isolated.hpp"
 #include "support/snapshots.hpp"
 #include "ui/fake_measurer.hpp"
 #include "views/tree_query.hpp"
@@ -148,7 +149,7 @@ TEST(WindowedUsers, AHugeChannelBuildsTheMembersNearTheView) {
 
     const El top = view_users_panel(state);
     EXPECT_TRUE(contains_text(top.node(), "OPERATORS (5000)"));
-    EXPECT_TRUE(contains_text(top.node(), "@user0"));
+    EXPECT_TRUE(contains_text(top.node(), "@" + test::isolated("user0")));
     const auto rows = [](const Node& root) {
         std::size_t count = 0;
         walk(root, [&](const Node& n, const auto&) {
@@ -198,8 +199,8 @@ TEST(WindowedUsers, WhatIsBuiltIsAStretchOfTheGroupsInOrder) {
         const std::string nick = "user" + std::to_string(i);
         const std::string symbols = std::string(i % 10 == 0 ? "@" : "") + (i % 7 == 0 ? "+" : "");
         members.push_back({nick, symbols});
-        if (i % 10 == 0) operators.push_back(symbols + nick);
-        if (i % 7 == 0) voiced.push_back(symbols + nick);
+        if (i % 10 == 0) operators.push_back(symbols + test::isolated(nick));
+        if (i % 7 == 0) voiced.push_back(symbols + test::isolated(nick));
         if (symbols.empty()) plain.push_back(nick);
     }
     client::ChannelState channel("#big");

@@ -14,6 +14,7 @@
 #include "config/store.hpp"
 #include "ui/application.hpp"
 #include "ui/qt/window.hpp"
+#include "util/bidi.hpp"
 #include "util/channel.hpp"
 
 #include <QApplication>
@@ -100,6 +101,36 @@ AppState chatting(Language language) {
     state.tech_log.push_back(">> PRIVMSG #velorin :Thanks, glad to be here.");
     state.tech_log.push_back("<< :alice!a@host PRIVMSG #velorin :Welcome to the development channel!");
     state.log_panel_open = true;
+    return state;
+}
+
+// Names from outside that would turn the client's own sentences around
+// unless isolated: an override in a nick, an Arabic nick, a Hebrew reason.
+AppState with_hostile_names(Language language, bool in_private) {
+    AppState state = chatting(language);
+    const std::string rtl = "rtlnick\u202E";
+    for (const client::ChannelState& shown : state.snapshot.channels) {
+        if (shown.name != "#velorin") continue;
+        client::ChannelState channel = shown;
+        channel.merge_names_members({member(rtl, "@"), member("عمر", "+")});
+        channel.push_line(client::new_event_line(client::LineEvent::Join, rtl, {}, "1700000700"));
+        channel.push_line(client::new_event_line(client::LineEvent::Join, "عمر", {}, "1700000710"));
+        channel.push_channel_message(rtl, "is now a:b", false, true, LineKind::Other, "1700000720");
+        channel.push_line(client::new_event_line(client::LineEvent::NickChange, "عمر", {}, "1700000730", "omar"));
+        channel.push_line(client::new_event_line(client::LineEvent::Part, "omar", "שלום לכולם", "1700000740"));
+        channel.push_line(client::new_event_line(client::LineEvent::Kick, rtl, "\u2069spam\u202E", "1700000750", "dave"));
+        channel.push_line(client::new_event_line(client::LineEvent::Topic, rtl, "مرحبا bienvenue", "1700000760"));
+        velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
+        break;
+    }
+    client::PrivateConversation hostile(rtl);
+    hostile.push_message(rtl, "hello there", false, false, LineKind::Other, "1700000800");
+    hostile.push_message(rtl, "waves", false, true, LineKind::Other, "1700000810");
+    hostile.push_line(client::new_event_line(client::LineEvent::Quit, rtl, "\u202Eeyb", "1700000820"));
+    state.snapshot.private_chats.push_back(std::move(hostile));
+    state.open_privates.push_back(rtl);
+    if (in_private) state.active_buffer = BufferKey::private_chat(rtl);
+    state.tech_log.push_back("* " + velorin::isolate_bidi(rtl) + " ha entrado en " + velorin::isolate_bidi("#velorin"));
     return state;
 }
 
@@ -199,6 +230,21 @@ std::vector<Shot> shots() {
              return s;
          }},
         {"channel_russian_min_size", [] { return chatting(Language::Russian); }},
+        // Hostile and right-to-left names inside the client's sentences, titles and placeholder.
+        {"bidi_channel_dark", [] { return with_hostile_names(Language::English, false); }},
+        {"bidi_private_light",
+         [] {
+             AppState s = with_hostile_names(Language::English, true);
+             s.theme_mode = ThemeMode::Light;
+             return s;
+         }},
+        {"bidi_channel_japanese_light",
+         [] {
+             AppState s = with_hostile_names(Language::Japanese, false);
+             s.theme_mode = ThemeMode::Light;
+             return s;
+         }},
+        {"bidi_private_chinese", [] { return with_hostile_names(Language::Chinese, true); }},
         // A refused paste and lines waiting to be sent, by the composer and in the status bar.
         {"paste_refused_japanese_light",
          [] {

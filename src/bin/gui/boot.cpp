@@ -4,6 +4,7 @@
 #include "bin/gui/notices.hpp"
 #include "config/store.hpp"
 #include "util/atomic_file.hpp"
+#include "util/bidi.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +87,7 @@ std::string title(const AppState& state) {
     if (state.selected_network) {
         text += " \u2014 " + *state.selected_network;
         if (state.active_buffer) {
-            text += " / " + state.active_buffer->name;
+            text += " / " + isolate_bidi(state.active_buffer->name);
         }
     }
     return text;

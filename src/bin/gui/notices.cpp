@@ -2,6 +2,7 @@
 
 #include "bin/gui/buffers.hpp"
 #include "util/overloaded.hpp"
+#include "util/bidi.hpp"
 #include "util/text.hpp"
 
 #include <algorithm>
@@ -102,7 +103,10 @@ const Notice* connection_notice(const AppState& state) {
 }
 
 std::string notice_text(Language language, const Notice& notice) {
-    return std::string(trim(fill_slot(translate(language, template_of(notice.kind)), notice.detail)));
+    // The detail may be the server's words: isolated, they cannot reorder ours.
+    const std::string_view detail = trim(notice.detail);
+    const std::string isolated = detail.empty() ? std::string() : isolate_bidi(detail);
+    return std::string(trim(fill_slot(translate(language, template_of(notice.kind)), isolated)));
 }
 
 std::string next_attempt_text(Language language, std::uint64_t seconds) {

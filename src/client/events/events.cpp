@@ -1,6 +1,7 @@
 #include "client/events/events.hpp"
 
 #include "client/state/characters.hpp"
+#include "util/bidi.hpp"
 #include "util/overloaded.hpp"
 #include "util/text.hpp"
 
@@ -11,13 +12,34 @@ namespace {
 
 using std::to_string;
 
-// Fills each "{}" of the template, in order, with the next value.
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+// A value of a template: a text from the server, or one of our own numbers.
+struct Value {
+    Value(std::string_view text) : text(text) {}
+    Value(const std::string& text) : text(text) {}
+    Value(const char* text) : text(text) {}
+    std::string_view text;
+    bool ours = false;
+};
+
+Value ours(const std::string& number) {
+    Value value(number);
+    value.ours = true;
+    return value;
+}
+
+// Fills each "{}" of the template, in order, with the next value; a text from
+// the server is isolated, so a nick or a reason cannot reorder our words.
+std::string fill(std::string_view pattern, std::initializer_list<Value> values) {
     std::string out;
     auto value = values.begin();
     for (std::size_t pos = 0; pos < pattern.size(); ++pos) {
         if (pattern.compare(pos, 2, "{}") == 0 && value != values.end()) {
-            out += *value++;
+            if (value->ours) {
+                out += value->text;
+            } else {
+                append_isolated(out, value->text);
+            }
+            ++value;
             ++pos;
         } else {
             out += pattern[pos];
@@ -62,19 +84,20 @@ std::string format_client_event(const ClientEvent& event) {
     return std::visit(
         Overloaded{
             [](const Registered& e) { return fill("*** registrado como {}: {}", {e.nick, e.message}); },
-            [](const ISupport& e) { return fill("* ISUPPORT: {} tokens", {to_string(e.tokens.size())}); },
+            [](const ISupport& e) { return fill("* ISUPPORT: {} tokens", {ours(to_string(e.tokens.size()))}); },
             [](const NicknameInUse& e) { return fill("* nick ocupado: {}", {e.nick}); },
             [](const ServerError& e) {
-                return fill("* error {} {}: {}", {to_string(e.code), or_nothing(e.target), e.message});
+                return fill("* error {} {}: {}", {ours(to_string(e.code)), or_nothing(e.target), e.message});
             },
             [](const JoinFailed& e) {
-                return fill("* no se pudo entrar en {} ({}): {}", {e.channel, to_string(e.code), e.message});
+                return fill("* no se pudo entrar en {} ({}): {}", {e.channel, ours(to_string(e.code)), e.message});
             },
             [](const UnknownCommand& e) { return fill("* comando desconocido {}: {}", {e.command, e.message}); },
             [](const ConnectionFailed& e) { return fill("* conexión fallida: {}", {e.message}); },
             [](const Disconnected& e) { return fill("* desconectado: {}", {or_nothing(e.reason)}); },
             [](const Reconnecting& e) {
-                return fill("* reconectando intento {} en {}s", {to_string(e.attempt), to_string(e.delay_secs)});
+                return fill("* reconectando intento {} en {}s",
+                            {ours(to_string(e.attempt)), ours(to_string(e.delay_secs))});
             },
             [](const ChannelMessage& e) { return fill("[{}] <{}> {}", {e.channel, e.nick, e.text}); },
             [](const PrivateMessage& e) { return fill("[privado] <{}> {}", {e.nick, e.text}); },
@@ -104,11 +127,11 @@ std::string format_client_event(const ClientEvent& event) {
             [](const Topic& e) { return fill("* topic de {}: {}", {e.channel, e.topic}); },
             [](const ChannelListStart&) { return std::string("* inicio de lista de canales"); },
             [](const ChannelListEntry& e) {
-                return fill("* canal {} ({} usuarios): {}", {e.channel, to_string(e.users), e.topic});
+                return fill("* canal {} ({} usuarios): {}", {e.channel, ours(to_string(e.users)), e.topic});
             },
             [](const ChannelListEnd&) { return std::string("* fin de lista de canales"); },
             [](const NamesReply& e) {
-                return fill("* {}: {} usuarios recibidos", {e.channel, to_string(e.members.size())});
+                return fill("* {}: {} usuarios recibidos", {e.channel, ours(to_string(e.members.size()))});
             },
             [](const NamesEnd& e) { return fill("* fin de lista de usuarios en {}", {e.channel}); },
             [](const WhoReply& e) {
@@ -120,7 +143,9 @@ std::string format_client_event(const ClientEvent& event) {
             },
             [](const WhoisServer& e) { return fill("* WHOIS {}: servidor {} ({})", {e.nick, e.server, e.info}); },
             [](const WhoisOperator& e) { return fill("* WHOIS {}: {}", {e.nick, e.text}); },
-            [](const WhoisIdle& e) { return fill("* WHOIS {}: idle {}", {e.nick, number_or_nothing(e.idle_seconds)}); },
+            [](const WhoisIdle& e) {
+                return fill("* WHOIS {}: idle {}", {e.nick, ours(number_or_nothing(e.idle_seconds))});
+            },
             [](const WhoisChannels& e) { return fill("* WHOIS {}: canales {}", {e.nick, join(e.channels)}); },
             [](const WhoisAccount& e) { return fill("* WHOIS {}: cuenta {}", {e.nick, e.account}); },
             [](const WhoisSecure& e) { return fill("* WHOIS {}: {}", {e.nick, e.text}); },

@@ -5,6 +5,7 @@
 #include "bin/gui/views/formatting.hpp"
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
+#include "util/bidi.hpp"
 #include "util/text.hpp"
 
 #include <array>
@@ -90,8 +91,9 @@ void for_each_active_line(const AppState& state, Each&& each) {
     }
 }
 
-// A translated template with its {name} slots filled; names are not looked
-// for again inside what was filled in.
+// A translated template with its {name} slots filled, each value isolated
+// from the words around it; names are not looked for again inside what was
+// filled in.
 std::string fill_slots(std::string_view text,
                        std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
     std::string out;
@@ -103,7 +105,7 @@ std::string fill_slots(std::string_view text,
         bool filled = false;
         for (const auto& [name, value] : slots) {
             if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
-                out.append(value);
+                append_isolated(out, value);
                 text.remove_prefix(name.size() + 2);
                 filled = true;
                 break;
@@ -120,7 +122,7 @@ std::string fill_slots(std::string_view text,
 // ": reason", or nothing for a blank reason.
 std::string reason_suffix(std::string_view reason) {
     if (is_blank(reason)) return {};
-    return concat({": ", reason});
+    return concat_isolating({": ", from_outside(reason)});
 }
 
 // The channel the active buffer names, in the snapshot.
@@ -193,15 +195,15 @@ ChatRow chat_row(const AppState& state, const MentionProbe& probe, const Message
     std::string text = strip_formatting(event && state.active_buffer
                                             ? event_line_text(state.ui.language, *state.active_buffer, entry)
                                             : entry.text);
+    // A line that is only the sender's text needs no isolate; where our marks
+    // stand around the nick, neither the nick nor the text may move them.
     std::string body;
     if (event) {
         body = std::move(text);
     } else if (entry.action) {
-        body.reserve(nick.size() + text.size() + 3);
-        body.append("* ").append(nick).append(" ").append(text);
+        body = concat_isolating({"* ", from_outside(nick), " ", from_outside(text)});
     } else if (entry.notice) {
-        body.reserve(entry.sender.size() + text.size() + 3);
-        body.append("-").append(entry.sender).append("- ").append(text);
+        body = concat_isolating({"-", from_outside(entry.sender), "- ", from_outside(text)});
     } else {
         body = std::move(text);
     }
@@ -396,22 +398,28 @@ std::string event_line_text(Language language, const BufferKey& buffer, const Me
     const std::string_view actor = line.sender;
     switch (line.event) {
         case LineEvent::Join:
-            return concat({actor, " ", words(TextKey::HasJoined), " ", where});
+            return concat_isolating({from_outside(actor), " ", words(TextKey::HasJoined), " ", from_outside(where)});
         case LineEvent::Part:
-            return concat({actor, " ", words(TextKey::HasLeft), " ", where, reason_suffix(line.text)});
+            return concat_isolating({from_outside(actor), " ", words(TextKey::HasLeft), " ", from_outside(where),
+                                     reason_suffix(line.text)});
         case LineEvent::Quit:
             if (buffer.kind == BufferKind::Private) {
                 return fill_slots(words(TextKey::HasQuit), {{"nick", actor}}) + reason_suffix(line.text);
             }
-            return concat({actor, " ", words(TextKey::HasDisconnectedFrom), " ", where, reason_suffix(line.text)});
+            return concat_isolating({from_outside(actor), " ", words(TextKey::HasDisconnectedFrom), " ",
+                                     from_outside(where), reason_suffix(line.text)});
         case LineEvent::NickChange:
-            return concat({actor, " ", words(TextKey::IsNow), " ", line.target});
+            return concat_isolating({from_outside(actor), " ", words(TextKey::IsNow), " ", from_outside(line.target)});
         case LineEvent::Kick:
             return fill_slots(words(TextKey::WasKicked), {{"nick", line.target}, {"channel", where}, {"by", actor}}) +
                    reason_suffix(line.text);
         case LineEvent::OwnKick: {
             std::string text = fill_slots(words(TextKey::KickedYou), {{"channel", where}, {"by", actor}});
-            if (!is_blank(line.text)) text.append(" (").append(line.text).append(")");
+            if (!is_blank(line.text)) {
+                text.append(" (");
+                append_isolated(text, line.text);
+                text.append(")");
+            }
             return text;
         }
         case LineEvent::Topic:
@@ -437,8 +445,9 @@ std::vector<MessageEntry> active_buffer_lines(const AppState& state) {
 
 std::string buffer_title(const AppState& state) {
     if (!state.active_buffer) return tr(state, TextKey::NoConversation);
-    if (state.active_buffer->kind == BufferKind::Channel) return state.active_buffer->name;
-    return tr(state, TextKey::Private) + ": " + state.active_buffer->name;
+    if (state.active_buffer->kind == BufferKind::Channel) return isolate_bidi(state.active_buffer->name);
+    return concat_isolating(
+        {translate(state.ui.language, TextKey::Private), ": ", from_outside(state.active_buffer->name)});
 }
 
 std::string channel_topic_label(const AppState& state) {

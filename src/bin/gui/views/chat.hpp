@@ -33,7 +33,8 @@ namespace velorin::gui {
 // Copies of the active buffer's lines, as the snapshot holds them.
 [[nodiscard]] std::vector<client::MessageEntry> active_buffer_lines(const AppState& state);
 
-// The channel name, "Private: nick", or the no-conversation text.
+// The channel name, "Private: nick", or the no-conversation text; the name is
+// isolated, so that it reads as it should inside other sentences too.
 [[nodiscard]] std::string buffer_title(const AppState& state);
 
 // The active channel's topic line, without formatting codes; empty unless a channel is active.

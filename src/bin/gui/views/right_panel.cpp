@@ -8,6 +8,7 @@
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "bin/gui/views/users.hpp"
+#include "util/bidi.hpp"
 #include "util/text.hpp"
 
 #include <string>
@@ -101,7 +102,7 @@ El info_block(const AppState& state) {
     // Entries are sorted by nick, so the last is the nick that sorts last.
     if (!state.snapshot.whois.empty()) {
         const client::WhoisInfo& whois = state.snapshot.whois.back();
-        column.push(ui::text("WHOIS " + whois.nick).size(11).color(c.primary).wrapping(ui::Wrapping::WordOrGlyph));
+        column.push(ui::text(concat_isolating({"WHOIS ", from_outside(whois.nick)})).size(11).color(c.primary).wrapping(ui::Wrapping::WordOrGlyph));
         if (whois.realname) {
             column.push(ui::text(*whois.realname).size(11).color(c.muted).wrapping(ui::Wrapping::WordOrGlyph));
         }

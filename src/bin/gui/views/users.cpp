@@ -6,6 +6,7 @@
 #include "bin/gui/views/theme.hpp"
 #include "bin/gui/views/windowing.hpp"
 #include "ui/defaults.hpp"
+#include "util/bidi.hpp"
 
 #include <algorithm>
 #include <string>
@@ -85,7 +86,10 @@ void push_group(ui::Column<UiMessage>& column, ColumnWindow& window, const AppSt
     const bool with_prefixes = group != client::MemberGroup::Plain;
     const auto [first, last] = window.take_run(heights.member, count, column);
     members.for_each_in(group, first, last - first, [&](const client::ChannelUser& member) {
-        column.push(view_member_row(size, state.theme_mode, with_prefixes ? member.prefixes + member.nick : member.nick,
+        // Isolated, the nick cannot carry the status symbols to its other side.
+        column.push(view_member_row(size, state.theme_mode,
+                                    with_prefixes ? concat_isolating({member.prefixes, from_outside(member.nick)})
+                                                  : member.nick,
                                     member.nick));
     });
 }
