@@ -31,7 +31,8 @@ std::optional<CtcpMessage> parse_ctcp(std::string_view text) {
     return message;
 }
 
-std::optional<std::string> build_ctcp_reply(std::string_view command, const std::optional<std::string>& args) {
+std::optional<std::string> build_ctcp_reply(std::string_view command, const std::optional<std::string>& args,
+                                            std::chrono::system_clock::time_point now) {
     if (command.empty()) return std::nullopt;
     const std::string upper = to_ascii_upper(command);
     if (upper == "VERSION") return wrap("VERSION VelorinIRC Core v2");
@@ -42,8 +43,12 @@ std::optional<std::string> build_ctcp_reply(std::string_view command, const std:
         if (token.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
         return wrap("PING " + std::string(token));
     }
-    if (upper == "TIME") return wrap("TIME " + unix_time_string());
+    if (upper == "TIME") return wrap("TIME " + unix_time_string(now));
     return std::nullopt;
+}
+
+std::optional<std::string> build_ctcp_reply(std::string_view command, const std::optional<std::string>& args) {
+    return build_ctcp_reply(command, args, std::chrono::system_clock::now());
 }
 
 }  // namespace velorin::client

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,11 @@ struct CtcpMessage {
 [[nodiscard]] std::optional<CtcpMessage> parse_ctcp(std::string_view text);
 
 // The 0x01-wrapped answer to VERSION, PING or TIME; nothing for any other
-// request. TIME reads the system clock.
+// request. TIME tells `now`.
+[[nodiscard]] std::optional<std::string> build_ctcp_reply(std::string_view command,
+                                                          const std::optional<std::string>& args,
+                                                          std::chrono::system_clock::time_point now);
+// The same, TIME telling the system clock's time.
 [[nodiscard]] std::optional<std::string> build_ctcp_reply(std::string_view command,
                                                           const std::optional<std::string>& args);
 

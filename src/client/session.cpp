@@ -1,6 +1,5 @@
 #include "client/session.hpp"
 
-#include "client/ctcp.hpp"
 #include "client/events/mapper.hpp"
 #include "client/handshake.hpp"
 #include "config/validate.hpp"
@@ -9,16 +8,11 @@
 #include "protocol/parser.hpp"
 #include "util/text.hpp"
 
-#include <map>
 #include <algorithm>
 
 namespace velorin::client {
 
 namespace {
-
-// Replacement nicknames made from the configured one: it with 2, 3 and 4
-// appended (counting on from the alternates).
-constexpr std::uint64_t numbered_nick_tries = 3;
 
 std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
     for (const auto& tag : message.tags) {
@@ -29,41 +23,13 @@ std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
     return std::nullopt;
 }
 
-bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
-    auto numeric = protocol::classify_numeric(message.command);
-    return numeric && numeric->code == code;
-}
-
 }  // namespace
 
-std::vector<JoinRequest> ClientSession::automatic_joins() {
-    std::vector<JoinRequest> joins;
-    std::map<std::string, std::size_t, std::less<>> position;
-    const auto add = [&](JoinRequest request) {
-        const auto [found, added] = position.try_emplace(to_ascii_lower(request.channel), joins.size());
-        if (added) {
-            joins.push_back(std::move(request));
-        } else if (!joins[found->second].key) {
-            joins[found->second].key = std::move(request.key);
-        }
-    };
-    // An entry may carry keys the way JOIN does: "#a,#b key".
-    for (const std::string& entry : network.auto_join) {
-        const std::string_view text = trim(entry);
-        const std::size_t space = text.find_first_of(" \t");
-        const std::string_view keys = space == std::string_view::npos ? std::string_view{} : trim(text.substr(space));
-        for (JoinRequest& request : parse_join_list(text.substr(0, space), keys)) add(std::move(request));
-    }
-    for (JoinRequest& request : channels_to_rejoin(state)) add(std::move(request));
-    for (JoinRequest& request : joins) request = note_join_request(state, std::move(request));
-    return joins;
-}
-
 ClientSession::ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network)
-    : transport(std::move(transport)),
+    : ReplyState{.cap = CapNegotiation(network.preferred_capabilities)},
+      transport(std::move(transport)),
       network(std::move(network)),
-      state(new_client_state()),
-      cap(this->network.preferred_capabilities) {}
+      state(new_client_state()) {}
 
 Result<ClientSession, ClientError> ClientSession::connect(config::NetworkConfig network) {
     if (auto valid = config::validate(network); !valid) {
@@ -76,9 +42,7 @@ Result<ClientSession, ClientError> ClientSession::connect(config::NetworkConfig 
     return ClientSession(std::move(*transport), std::move(network));
 }
 
-const std::string& ClientSession::current_nick() const {
-    return state.nick ? *state.nick : network.identity.nickname;
-}
+const std::string& ClientSession::current_nick() const { return nick_in_use(state, network); }
 
 StateSnapshot ClientSession::snapshot() const {
     StateSnapshot taken = build_snapshot(state);
@@ -162,7 +126,7 @@ Result<bool, ClientError> ClientSession::poll_into(std::vector<ClientEvent>& eve
     return false;
 }
 
-Result<bool, ClientError> ClientSession::receive_line(std::vector<ClientEvent>& gathered,
+Result<bool, ClientError> ClientSession::receive_line(std::vector<ClientEvent>& events,
                                                      std::chrono::milliseconds max_wait) {
     auto read = transport->read_line(max_wait);
     if (!read) {
@@ -176,112 +140,65 @@ Result<bool, ClientError> ClientSession::receive_line(std::vector<ClientEvent>& 
         return true;
     }
     // On a failure the events of this line go, those gathered before stay.
-    struct Undo {
-        std::vector<ClientEvent>& events;
-        std::size_t keep;
-        bool done = false;
-        ~Undo() {
-            if (!done) events.erase(events.begin() + static_cast<std::ptrdiff_t>(keep), events.end());
-        }
-    } undo{gathered, gathered.size()};
-    std::vector<ClientEvent>& events = gathered;
+    const std::size_t before = events.size();
     auto parsed = protocol::parse_line(read->line);
     // The message owns copies of its parts, so the line itself can go into the event.
     std::string& line = read->line;
     line.resize(trim_end(line).size());
     events.push_back(event::LineReceived{std::move(line)});
-    if (!parsed) {
-        undo.done = true;
-        return false;
-    }
-    const protocol::IrcMessage& message = *parsed;
-    protocol::CommandKind command = protocol::classify_command(message.command);
-    if (command == protocol::CommandKind::Cap) {
-        status = ConnectionStatus::Negotiating;
-    }
-
-    auto send = [&](const protocol::OutgoingMessage& line) { return send_line(protocol::to_wire_line(line), events); };
-
-    const bool given_up_before = cap.given_up.has_value();
-    for (const auto& reply : handle_cap_reply(cap, message)) {
-        if (auto sent = send(reply); !sent) {
-            return fail(sent.error());
+    if (parsed) {
+        if (auto handled = handle_message(*parsed, events); !handled) {
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+            return fail(handled.error());
         }
     }
-    if (!given_up_before && cap.given_up) {
-        events.push_back(event::CapNegotiationEnded{*cap.given_up});
-    }
+    return false;
+}
 
-    ClientEvent mapped = map_message(message);
-    // A CTCP request is answered below, after the line's other replies.
-    std::optional<event::CtcpRequest> ctcp_request;
-    if (!std::holds_alternative<event::Raw>(mapped)) {
-        if (std::holds_alternative<event::Registered>(mapped)) {
-            status = ConnectionStatus::Registered;
-        } else if (const auto* joined = std::get_if<event::UserJoined>(&mapped);
-                   joined != nullptr && joined->nick == current_nick()) {
-            status = ConnectionStatus::Joined;
-        } else if (const auto* request = std::get_if<event::CtcpRequest>(&mapped);
-                   request != nullptr && request->nick != current_nick()) {
-            // With echo-message our own requests come back: they are not asked of us.
-            ctcp_request = *request;
-        } else if (auto* quit = std::get_if<event::UserQuit>(&mapped)) {
+Result<void, ClientError> ClientSession::handle_message(const protocol::IrcMessage& message,
+                                                        std::vector<ClientEvent>& events) {
+    ClientEvent event = map_message(message);
+    follow_status(message, event);
+    // A Raw event is only the line itself, already told.
+    const bool told = !std::holds_alternative<event::Raw>(event);
+    if (told) {
+        if (auto* quit = std::get_if<event::UserQuit>(&event)) {
             quit->channels = channels_with_member(state, quit->nick);
-        } else if (auto* renamed = std::get_if<event::NickChanged>(&mapped)) {
+        } else if (auto* renamed = std::get_if<event::NickChanged>(&event)) {
             renamed->channels = channels_with_member(state, renamed->old_nick);
         }
-        apply_event(state, mapped, time_tag(message));
-        events.push_back(std::move(mapped));
+        apply_event(state, event, time_tag(message));
     }
+    LineReplies replies = replies_to(*this, {network, state, std::chrono::system_clock::now()}, message, event);
+    if (told) events.push_back(std::move(event));
+    return send_replies(std::move(replies), events);
+}
 
-    if (!state.nick && is_numeric(message, 433)) {
-        std::uint64_t i = nick_attempts;
-        const auto& alternates = network.identity.alternate_nicknames;
-        std::optional<std::string> replacement;
-        if (i < alternates.size()) {
-            replacement = alternates[i];
-        } else if (i < alternates.size() + numbered_nick_tries) {
-            replacement = network.identity.nickname + std::to_string(i + 2);
-        }
-        if (replacement) {
-            nick_attempts = i + 1;
-            if (auto sent = send(protocol::build_nick(std::move(*replacement))); !sent) {
-                return fail(sent.error());
-            }
-        }
+void ClientSession::follow_status(const protocol::IrcMessage& message, const ClientEvent& event) {
+    if (protocol::classify_command(message.command) == protocol::CommandKind::Cap) {
+        status = ConnectionStatus::Negotiating;
+    } else if (std::holds_alternative<event::Registered>(event)) {
+        status = ConnectionStatus::Registered;
+    } else if (const auto* joined = std::get_if<event::UserJoined>(&event); joined && joined->nick == current_nick()) {
+        status = ConnectionStatus::Joined;
     }
+}
 
-    if (ctcp_request && ctcp_budget > 0) {
-        if (auto reply = build_ctcp_reply(ctcp_request->command, ctcp_request->args)) {
-            --ctcp_budget;
-            // Goes at the user's pace: a flood of requests must not make us flood.
-            outgoing.push({protocol::to_wire_line(protocol::build_notice(ctcp_request->nick, std::move(*reply)))});
-        }
-    }
-
-    if (command == protocol::CommandKind::Ping) {
-        std::optional<std::string> token = message.trailing;
-        if (!token && !message.params.empty()) {
-            token = message.params.front();
-        }
-        if (token) {
-            if (auto sent = send(protocol::build_pong(std::move(*token))); !sent) {
-                return fail(sent.error());
-            }
-        }
-    }
-
-    if (!welcome_received && is_numeric(message, 1)) {
-        welcome_received = true;
+Result<void, ClientError> ClientSession::send_replies(LineReplies replies, std::vector<ClientEvent>& events) {
+    if (replies.welcome_joins) {
         mark_connection_back(state);
-        for (const auto& line : build_join_lines(automatic_joins())) {
-            if (auto sent = send(line); !sent) {
-                return fail(sent.error());
-            }
+        for (JoinRequest& request : *replies.welcome_joins) note_join_request(state, std::move(request));
+    }
+    for (const Reply& reply : replies.replies) {
+        std::string wire = protocol::to_wire_line(reply.line);
+        if (reply.lane == ReplyLane::Paced) {
+            outgoing.push({std::move(wire)});
+        } else if (auto sent = send_line(wire, events); !sent) {
+            return sent;
         }
     }
-    undo.done = true;
-    return false;
+    if (replies.cap_given_up) events.push_back(event::CapNegotiationEnded{std::move(*replies.cap_given_up)});
+    return {};
 }
 
 }  // namespace velorin::client

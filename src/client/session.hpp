@@ -3,11 +3,13 @@
 #include "client/capabilities.hpp"
 #include "client/events/events.hpp"
 #include "client/joins.hpp"
+#include "client/replies.hpp"
 #include "client/send_queue.hpp"
 #include "client/session_command.hpp"
 #include "client/state/client_state.hpp"
 #include "client/state/snapshot.hpp"
 #include "config/records.hpp"
+#include "protocol/message.hpp"
 #include "transport/transport.hpp"
 #include "util/result.hpp"
 
@@ -34,9 +36,6 @@ enum class ConnectionStatus {
     Reconnecting,
 };
 
-// How many automatic CTCP replies one connection gives at most.
-inline constexpr std::uint64_t ctcp_reply_budget = 20;
-
 // What one poll produced: the events of the line it handled (possibly none),
 // or the news that the server closed the connection.
 struct PollOutcome {
@@ -50,8 +49,9 @@ struct PollOutcome {
 // register_connection once, then any sequence of poll, execute_command, quit
 // and snapshot. Each call does a bounded amount of work and returns the events
 // it made. An operation whose write fails returns only the error; what it had
-// already changed stays changed.
-class ClientSession {
+// already changed stays changed. What it answers by itself (the capability
+// negotiation, nick_attempts, ctcp_budget, welcome_received) is its ReplyState.
+class ClientSession : public ReplyState {
 public:
     // Validates the network and connects to its first server.
     [[nodiscard]] static Result<ClientSession, ClientError> connect(config::NetworkConfig network);
@@ -96,13 +96,6 @@ public:
     std::unique_ptr<transport::Transport> transport;
     config::NetworkConfig network;
     ClientState state;
-    CapNegotiation cap;
-    // Replacement nicknames sent so far.
-    std::uint64_t nick_attempts = 0;
-    // Automatic CTCP replies still allowed; never refilled.
-    std::uint64_t ctcp_budget = ctcp_reply_budget;
-    // The first welcome was handled and the automatic joins sent.
-    bool welcome_received = false;
     bool registration_sent = false;
     ConnectionStatus status = ConnectionStatus::Connected;
     // The lines the user asked for, and the automatic CTCP replies, wait here
@@ -112,13 +105,16 @@ public:
     std::function<SendQueue::TimePoint()> clock = &SendQueue::Clock::now;
 
 private:
-    // The channels to join at the welcome: the configured ones, those the
-    // user was in when the link dropped and those asked for and not joined
-    // yet, each once; all of them are noted as asked for.
-    [[nodiscard]] std::vector<JoinRequest> automatic_joins();
     // The reading and handling half of poll_into.
     [[nodiscard]] Result<bool, ClientError> receive_line(std::vector<ClientEvent>& events,
                                                          std::chrono::milliseconds max_wait);
+    // Tells the line, parsed, applies its event and sends the answers.
+    [[nodiscard]] Result<void, ClientError> handle_message(const protocol::IrcMessage& message,
+                                                           std::vector<ClientEvent>& events);
+    // The status a line moves the connection to, read before its event is applied.
+    void follow_status(const protocol::IrcMessage& message, const ClientEvent& event);
+    // Carries out what the answers ask of the state, then sends them, each on its lane.
+    [[nodiscard]] Result<void, ClientError> send_replies(LineReplies replies, std::vector<ClientEvent>& events);
     // PRIVMSG (an ACTION when `action`) of the text, in as many lines as the
     // server needs to relay it whole, each echoed locally once written.
     [[nodiscard]] Result<void, ClientError> send_text(std::string_view target, std::string_view text, bool action,

@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <chrono>
 #include <functional>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace velorin::gui {
@@ -27,6 +27,40 @@ namespace {
 using namespace std::chrono_literals;
 using client::ConnectionStatus;
 using Clock = std::chrono::steady_clock;
+using client::SendQueue;
+
+// A clock the test moves on itself: the worker's waits end when it says so,
+// and take no real time.
+class ManualClock : public std::enable_shared_from_this<ManualClock> {
+public:
+    [[nodiscard]] SendQueue::TimePoint now() const {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+
+    void advance(std::chrono::milliseconds by) {
+        std::lock_guard lock(mutex_);
+        now_ += by;
+    }
+
+    // Held by the worker's copies, so the worker may outlive the test.
+    [[nodiscard]] WorkerClock worker_clock() {
+        return {[self = shared_from_this()] { return self->now(); },
+                [self = shared_from_this()](Receiver<client::SessionCommand>& commands, SendQueue::TimePoint until)
+                    -> Result<client::SessionCommand, RecvError> {
+                    // Looks at the channel often, in real time, until this clock reaches `until`.
+                    while (true) {
+                        auto command = commands.recv_timeout(2ms);
+                        if (command || command.error() == RecvError::Disconnected) return command;
+                        if (self->now() >= until) return fail(RecvError::Timeout);
+                    }
+                }};
+    }
+
+private:
+    mutable std::mutex mutex_;
+    SendQueue::TimePoint now_{std::chrono::hours(1)};
+};
 
 
 config::NetworkConfig network_at(std::uint16_t port, std::string nick, std::vector<std::string> auto_join = {}) {
@@ -94,6 +128,19 @@ std::vector<WorkerEvent> take_until(SessionHandle& handle, const std::function<b
     return taken;
 }
 
+// The same, moving the clock past every reconnect wait on the way (and past
+// the one the worker may be in already).
+std::vector<WorkerEvent> take_until_reconnected(SessionHandle& handle, ManualClock& clock,
+                                                const std::function<bool(const WorkerEvent&)>& done) {
+    const auto longest_delay = 60s;
+    clock.advance(longest_delay);
+    return take_until(handle, [&](const WorkerEvent& event) {
+        const auto* status = std::get_if<WorkerEvent::Status>(&event.value);
+        if (status && status->status == ConnectionStatus::Reconnecting) clock.advance(longest_delay);
+        return done(event);
+    });
+}
+
 bool is_finished(const WorkerEvent& event) {
     return std::holds_alternative<WorkerEvent::Finished>(event.value);
 }
@@ -127,20 +174,22 @@ void expect_failed_attempt(SessionHandle& handle, std::uint64_t attempt, std::ui
 TEST(WorkerRefused, ReportsTheFailureWaitsTwoSecondsAndRefusesCommandsMeanwhile) {
     const auto port = test::unused_loopback_port();
     ASSERT_NE(port, 0);
-    SessionHandle handle = spawn_session(network_at(port, "ana"));
+    auto clock = std::make_shared<ManualClock>();
+    SessionHandle handle = spawn_session(network_at(port, "ana"), WorkerTiming{.clock = clock->worker_clock()});
 
     expect_failed_attempt(handle, 1, 2);
-    const auto waiting_since = Clock::now();
 
+    // Still waiting just before the delay is over: a message is refused.
+    clock->advance(1999ms);
     ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#a", "hola"}));
     const auto refused = next_event(handle);
     ASSERT_NE(as<WorkerEvent::CommandFailed>(refused), nullptr);
     EXPECT_EQ(as<WorkerEvent::CommandFailed>(refused)->text, "esperando reconexión");
 
-    // The next attempt comes after the first delay (and the refused message is not replayed).
+    // The next attempt comes when the delay is over (and the refused message is not replayed).
+    clock->advance(1ms);
     const auto again = next_event(handle, 10s);
     EXPECT_EQ(status_of(again), ConnectionStatus::Connected);
-    EXPECT_GE(Clock::now() - waiting_since, 1500ms);
     const auto failed = next_event(handle);
     ASSERT_NE(single<client::event::ConnectionFailed>(failed), nullptr);
     const auto second_wait = next_event(handle);
@@ -165,14 +214,16 @@ TEST(WorkerRefused, ReportsTheFailureWaitsTwoSecondsAndRefusesCommandsMeanwhile)
 TEST(WorkerRefused, FollowsTheDelayScheduleAndEndsWhenTheCommandChannelCloses) {
     const auto port = test::unused_loopback_port();
     ASSERT_NE(port, 0);
-    // One round per millisecond: the schedule 2, 5, 15, 30, 60 runs in about a second.
-    SessionHandle handle = spawn_session(network_at(port, "ana"), WorkerTiming{1ms});
+    auto clock = std::make_shared<ManualClock>();
+    SessionHandle handle = spawn_session(network_at(port, "ana"), WorkerTiming{.clock = clock->worker_clock()});
     const std::uint64_t delays[] = {2, 5, 15, 30, 60, 60};
     for (std::uint64_t attempt = 1; attempt <= 6; ++attempt) {
         expect_failed_attempt(handle, attempt, delays[attempt - 1]);
         if (HasFatalFailure()) {
             return;
         }
+        // The last wait is left to the closed channel.
+        if (attempt < 6) clock->advance(std::chrono::seconds(delays[attempt - 1]));
     }
 
     { auto gone = std::move(handle.commands); }
@@ -220,7 +271,6 @@ TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
         {
             SessionHandle handle = spawn_session(network_at(port, "ana"));
             (void)handle.events.recv_timeout(5s);
-            std::this_thread::sleep_for(200ms);
             // What closing the window does: the program ends with the worker still busy.
             std::exit(0);
         },
@@ -237,36 +287,47 @@ TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
 struct ServerLines {
     std::function<std::optional<std::string>(std::chrono::milliseconds)> next;
     std::function<bool(std::string_view)> send;
+    // False once the client has closed the connection.
+    std::function<bool()> open;
 };
 
 struct Arrival {
-    Clock::time_point at;
+    SendQueue::TimePoint at;
     std::string line;
 };
 
-// Registers the client, then records what arrives: after the sixth PRIVMSG it
-// sends a PING, after the eighth it tells the test, and after the QUIT it
-// listens a while longer for anything that still comes.
-std::vector<Arrival> pace_script(const ServerLines& server, std::promise<void>& eighth_arrived,
-                                 std::chrono::milliseconds after_quit) {
-    std::vector<Arrival> arrivals;
+// What reached the server, when by the test's clock; filled on the server's thread.
+struct Arrivals {
+    mutable std::mutex mutex;
+    std::vector<Arrival> lines;
+
+    [[nodiscard]] std::vector<Arrival> taken() const {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+};
+
+std::size_t count_privmsgs(const std::vector<Arrival>& lines) {
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const Arrival& a) { return a.line.starts_with("PRIVMSG #pace :"); }));
+}
+
+// Registers the client, then records what arrives until the client closes the
+// connection: after the sixth PRIVMSG it sends a PING.
+void pace_script(const ServerLines& server, Arrivals& arrivals, const ManualClock& clock) {
     int privmsgs = 0;
-    std::optional<Clock::time_point> quit_at;
-    const auto deadline = Clock::now() + 20s;
-    while (Clock::now() < deadline && (!quit_at || Clock::now() < *quit_at + after_quit)) {
+    const auto give_up = Clock::now() + 30s;
+    while (server.open() && Clock::now() < give_up) {
         auto line = server.next(100ms);
         if (!line) continue;
         while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
-        arrivals.push_back({Clock::now(), *line});
-        if (line->starts_with("USER ")) server.send(":irc.test 001 velp :Welcome\r\n");
-        if (line->starts_with("PRIVMSG ")) {
-            ++privmsgs;
-            if (privmsgs == 6) server.send("PING :mid\r\n");
-            if (privmsgs == 8) eighth_arrived.set_value();
+        {
+            std::lock_guard lock(arrivals.mutex);
+            arrivals.lines.push_back({clock.now(), *line});
         }
-        if (line->starts_with("QUIT ")) quit_at = Clock::now();
+        if (line->starts_with("USER ")) server.send(":irc.test 001 velp :Welcome\r\n");
+        if (line->starts_with("PRIVMSG ") && ++privmsgs == 6) server.send("PING :mid\r\n");
     }
-    return arrivals;
 }
 
 TEST(WorkerPace, ALongMessageGoesOutPacedWhilePingsAreAnsweredAtOnceAndDisconnectDropsTheRest) {
@@ -278,32 +339,36 @@ TEST(WorkerPace, ALongMessageGoesOutPacedWhilePingsAreAnsweredAtOnceAndDisconnec
 
     for (config::TransportKind kind : {config::TransportKind::TlsTcp, config::TransportKind::SecureWebSocket}) {
         SCOPED_TRACE(kind == config::TransportKind::TlsTcp ? "TLS" : "WSS");
-        std::promise<void> eighth_arrived;
-        auto eighth = eighth_arrived.get_future();
-        std::vector<Arrival> arrivals;
+        auto clock = std::make_shared<ManualClock>();
+        Arrivals arrivals;
         std::optional<test::ScriptedTlsServer> tls;
         std::optional<test::ScriptedWssServer> wss;
-        const std::chrono::milliseconds after_quit = 3 * pace.cost;
         if (kind == config::TransportKind::TlsTcp) {
             tls.emplace(certs.server, [&](test::TlsPeer& peer) {
-                arrivals = pace_script({[&](auto wait) { return peer.read_until("\r\n", wait); },
-                                        [&](std::string_view bytes) { return peer.send(bytes); }},
-                                       eighth_arrived, after_quit);
+                pace_script({[&](auto wait) { return peer.read_until("\r\n", wait); },
+                             [&](std::string_view bytes) { return peer.send(bytes); }, [&] { return peer.open(); }},
+                            arrivals, *clock);
             });
         } else {
             wss.emplace(certs.server, [&](test::WsPeer& peer) {
-                arrivals = pace_script({[&](auto wait) -> std::optional<std::string> {
-                                            auto event = peer.next(wait);
-                                            if (!event || event->kind != test::WsEvent::Kind::Text) return std::nullopt;
-                                            return event->payload;
-                                        },
-                                        [&](std::string_view line) { return peer.send_text(line); }},
-                                       eighth_arrived, after_quit);
+                bool open = true;
+                pace_script({[&](auto wait) -> std::optional<std::string> {
+                                 auto event = peer.next(wait);
+                                 if (event && (event->kind == test::WsEvent::Kind::Closed ||
+                                               event->kind == test::WsEvent::Kind::Error)) {
+                                     open = false;
+                                 }
+                                 if (!event || event->kind != test::WsEvent::Kind::Text) return std::nullopt;
+                                 return event->payload;
+                             },
+                             [&](std::string_view line) { return peer.send_text(line); }, [&] { return open; }},
+                            arrivals, *clock);
             });
         }
         config::NetworkConfig network = network_at(tls ? tls->port() : wss->port(), "velp");
         network.servers.front().transport = kind;
-        SessionHandle handle = spawn_session(network, WorkerTiming{.send_pace = pace});
+        SessionHandle handle =
+            spawn_session(network, WorkerTiming{.send_pace = pace, .clock = clock->worker_clock()});
         ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#pace", text}));
 
         // What the status bar would show, snapshot by snapshot, while the text drains.
@@ -313,9 +378,30 @@ TEST(WorkerPace, ALongMessageGoesOutPacedWhilePingsAreAnsweredAtOnceAndDisconnec
                 unsent.push_back(snapshot->snapshot.unsent_lines);
             }
         };
-        const auto give_up = Clock::now() + 20s;
-        while (eighth.wait_for(0s) != std::future_status::ready && Clock::now() < give_up) {
-            if (auto event = handle.events.recv_timeout(20ms)) note(*event);
+        // Takes the reports, as the window does, until the server has seen what `done` asks.
+        const auto await = [&](const std::function<bool(const std::vector<Arrival>&)>& done) {
+            const auto give_up = Clock::now() + 10s;
+            while (!done(arrivals.taken())) {
+                if (Clock::now() > give_up) return false;
+                if (auto event = handle.events.recv_timeout(5ms)) note(*event);
+            }
+            return true;
+        };
+        const auto privmsgs_reach = [](std::size_t n) {
+            return [n](const std::vector<Arrival>& lines) { return count_privmsgs(lines) >= n; };
+        };
+
+        // The burst; then each line once its time has come, the PING after the
+        // sixth answered with the clock standing still.
+        ASSERT_TRUE(await(privmsgs_reach(5)));
+        clock->advance(pace.cost);
+        ASSERT_TRUE(await(privmsgs_reach(6)));
+        ASSERT_TRUE(await([](const std::vector<Arrival>& lines) {
+            return std::any_of(lines.begin(), lines.end(), [](const Arrival& a) { return a.line == "PONG :mid"; });
+        }));
+        for (std::size_t n = 7; n <= 8; ++n) {
+            clock->advance(pace.cost);
+            ASSERT_TRUE(await(privmsgs_reach(n)));
         }
         ASSERT_TRUE(handle.disconnect());
         auto ending = take_until(handle, is_finished);
@@ -324,28 +410,26 @@ TEST(WorkerPace, ALongMessageGoesOutPacedWhilePingsAreAnsweredAtOnceAndDisconnec
         if (tls) tls->join();
         if (wss) wss->join();
 
-        std::vector<Clock::time_point> privmsg_at;
-        std::optional<std::size_t> pong, ping_after, quit;
-        for (std::size_t i = 0; i < arrivals.size(); ++i) {
-            const std::string& line = arrivals[i].line;
-            if (line.starts_with("PRIVMSG #pace :")) {
+        const std::vector<Arrival> lines = arrivals.taken();
+        std::vector<SendQueue::TimePoint> privmsg_at;
+        std::optional<std::size_t> pong, quit;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].line.starts_with("PRIVMSG #pace :")) {
                 EXPECT_FALSE(quit) << "a line went after the QUIT";
-                privmsg_at.push_back(arrivals[i].at);
-                if (privmsg_at.size() == 6) ping_after = i;
+                privmsg_at.push_back(lines[i].at);
             }
-            if (line == "PONG :mid") pong = i;
-            if (line == "QUIT :VelorinIRC GUI closing") quit = i;
+            if (lines[i].line == "PONG :mid") pong = privmsg_at.size();
+            if (lines[i].line == "QUIT :VelorinIRC GUI closing") quit = i;
         }
-        // The burst, then the pace; the rest was dropped at Disconnect.
-        ASSERT_GE(privmsg_at.size(), 8u);
-        EXPECT_LT(privmsg_at.size(), 12u);
-        for (std::size_t i = 5; i < privmsg_at.size(); ++i) {
-            EXPECT_GE(privmsg_at[i] - privmsg_at[i - 1], pace.cost - 100ms) << "line " << i + 1;
+        // Five at once, then one per cost; the rest was dropped at Disconnect.
+        ASSERT_EQ(privmsg_at.size(), 8u);
+        for (std::size_t i = 0; i < privmsg_at.size(); ++i) {
+            const auto step = i < 5 ? std::chrono::milliseconds(0) : pace.cost * static_cast<int>(i - 4);
+            EXPECT_EQ(privmsg_at[i] - privmsg_at[0], step) << "line " << i + 1;
         }
-        // The PING sent after the sixth line is answered before the seventh is due.
-        ASSERT_TRUE(ping_after && pong && quit);
-        EXPECT_GT(*pong, *ping_after);
-        EXPECT_LT(arrivals[*pong].at, privmsg_at[6]);
+        // Answered between the sixth and the seventh line, and the QUIT last.
+        EXPECT_EQ(pong, 6u);
+        EXPECT_EQ(quit, lines.size() - 1);
 
         // The count the window shows follows the drain and ends at nothing.
         ASSERT_FALSE(unsent.empty());
@@ -518,8 +602,9 @@ TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn
     ASSERT_TRUE(watcher_->read_until("366"));
     ASSERT_TRUE(watcher_->send_line("MODE #keyed +k sesame"));
     ASSERT_TRUE(watcher_->read_until("MODE #keyed"));
-    const WorkerTiming timing{50ms, 60s};
-    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velk", {"#velorin"}), timing);
+    auto clock = std::make_shared<ManualClock>();
+    SessionHandle handle =
+        spawn_session(network_at(server_.tls_port(), "velk", {"#velorin"}), WorkerTiming{.clock = clock->worker_clock()});
     wait_until_joined(handle, "velk");
     ASSERT_TRUE(handle.send(client::SessionCommand::Join{{{"#keyed", "sesame"}}}));
     take_until(handle, [](const WorkerEvent& e) { return joined_in(e, "#keyed"); });
@@ -557,8 +642,9 @@ TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn
 
     // Up again: joined again with the key (the configured #velorin too), the history kept.
     if (auto problem = server_.restart()) GTEST_FAIL() << *problem;
-    auto back = take_until(
-        handle, [](const WorkerEvent& e) { return joined_in(e, "#keyed") && joined_in(e, "#later"); }, 40s);
+    auto back = take_until_reconnected(handle, *clock, [](const WorkerEvent& e) {
+        return joined_in(e, "#keyed") && joined_in(e, "#later");
+    });
     EXPECT_TRUE(std::any_of(back.begin(), back.end(),
                             [](const WorkerEvent& e) { return batch_sent(e, "JOIN #keyed,#velorin,#later sesame"); }));
     const client::ChannelState& keyed = *channel_in(back.back(), "#keyed");
@@ -596,18 +682,21 @@ std::optional<client::event::Reconnecting> delay_after_outage(SessionHandle& han
 }
 
 TEST_F(WorkerSession, StartsTheScheduleAgainOnlyAfterAConnectionThatLasted) {
-    // Fifty milliseconds a round: the first delays take one and two and a half seconds.
-    const WorkerTiming timing{50ms, 3s};
+    auto clock = std::make_shared<ManualClock>();
+    const WorkerTiming timing{.stable_after = 3s, .clock = clock->worker_clock()};
     SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velr", {"#velorin"}), timing);
 
     wait_until_joined(handle, "velr");
     EXPECT_EQ(delay_after_outage(handle, server_), (client::event::Reconnecting{1, 2}));
-    // Registered again, but lost before it lasted: the schedule goes on.
+    // Registered again, but lost just before it lasted: the schedule goes on.
+    clock->advance(2s);
     wait_until_joined(handle, "velr");
+    clock->advance(timing.stable_after - 1ms);
     EXPECT_EQ(delay_after_outage(handle, server_), (client::event::Reconnecting{2, 5}));
     // A connection that lasts starts it again at the first delay.
+    clock->advance(5s);
     wait_until_joined(handle, "velr");
-    std::this_thread::sleep_for(timing.stable_after + 500ms);
+    clock->advance(timing.stable_after);
     EXPECT_EQ(delay_after_outage(handle, server_), (client::event::Reconnecting{1, 2}));
 
     ASSERT_TRUE(handle.disconnect());

@@ -154,6 +154,8 @@ bool TlsPeer::discard(std::size_t size, std::chrono::milliseconds wait) {
     return !state_.failed;
 }
 
+bool TlsPeer::open() const { return !state_.failed; }
+
 void TlsPeer::close() {
     if (!state_.failed) {
         SSL_shutdown(state_.ssl);

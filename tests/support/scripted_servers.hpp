@@ -35,6 +35,8 @@ public:
     // Reads and drops up to `size` bytes, waiting no longer than `wait`; false
     // when the connection failed.
     bool discard(std::size_t size, std::chrono::milliseconds wait = 1s);
+    // False once the connection failed or the client closed it.
+    [[nodiscard]] bool open() const;
     // Sends close_notify and closes the socket.
     void close();
 

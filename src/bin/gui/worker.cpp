@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <deque>
 #include <future>
-#include <limits>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -16,8 +15,6 @@ namespace velorin::gui {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* closed_channel_text = "sending on a closed channel";
 constexpr const char* quit_reason = "VelorinIRC GUI closing";
 constexpr const char* disconnect_requested = "disconnect requested";
@@ -25,7 +22,6 @@ constexpr const char* ui_closed = "ui closed";
 constexpr const char* quit_requested = "quit requested";
 constexpr const char* server_closed = "server closed connection";
 constexpr const char* waiting_to_reconnect = "esperando reconexión";
-constexpr std::uint64_t rounds_per_second = 10;
 // How often the worker looks whether the window took the snapshot it waits for.
 constexpr std::chrono::milliseconds owed_snapshot_look{20};
 
@@ -145,6 +141,7 @@ struct Worker {
             kept.reset();
         }
         session.outgoing = client::SendQueue(timing.send_pace);
+        session.clock = timing.clock.now;
         status(session.status);
         auto registered = session.register_connection();
         if (!registered) {
@@ -194,15 +191,20 @@ struct Worker {
         return commands.try_recv();
     }
 
+    // The same, waiting for one until `until`.
+    Result<client::SessionCommand, RecvError> next_command_until(client::SendQueue::TimePoint until) {
+        if (!held.empty()) return next_command();
+        return timing.clock.receive_until(commands, until);
+    }
+
     // Alternates one look at the commands with one read, never sleeping.
     // Lines that arrive back to back are read without waiting and reported
     // together, once the burst ends.
     Ending connected_loop(client::ClientSession& session, std::string& lost) {
         std::vector<client::ClientEvent> batch;
         std::size_t lines = 0;
-        auto burst_start = Clock::now();
-        std::optional<Clock::time_point> registered_since;
-        bool schedule_restarted = false;
+        auto burst_start = timing.clock.now();
+        std::optional<client::SendQueue::TimePoint> registered_since;
         while (true) {
             auto command = next_command();
             if ((command || command.error() == RecvError::Disconnected) && !batch.empty()) {
@@ -251,26 +253,26 @@ struct Worker {
                 session.outgoing.drop_waiting();
                 if (!batch.empty() || snapshot_owed || dropped) publish_burst(session, batch, true);
                 lost = closed ? std::string(server_closed) : client::format_client_error(closed.error());
+                if (registered_since && timing.clock.now() - *registered_since >= timing.stable_after) {
+                    backoff.attempt = 0;
+                }
                 return Ending::Lost;
+            }
+            // Noted before the line's news is reported, so whoever sees the
+            // registration reported knows the time is already running.
+            if (!registered_since && (session.status == client::ConnectionStatus::Registered ||
+                                      session.status == client::ConnectionStatus::Joined)) {
+                registered_since = timing.clock.now();
             }
             const bool quiet = batch.size() == before;
             if (!quiet) {
-                if (before == 0) burst_start = Clock::now();
+                if (before == 0) burst_start = timing.clock.now();
                 ++lines;
             }
-            if (!batch.empty() && (quiet || lines >= burst_lines || Clock::now() - burst_start >= burst_time)) {
+            if (!batch.empty() &&
+                (quiet || lines >= burst_lines || timing.clock.now() - burst_start >= burst_time)) {
                 publish_burst(session, batch, false);
                 lines = 0;
-            }
-            // (Looked at when the lines pause: a flood need not ask the clock at every line.)
-            if (!schedule_restarted && quiet) {
-                const bool registered = session.status == client::ConnectionStatus::Registered ||
-                                        session.status == client::ConnectionStatus::Joined;
-                if (registered && !registered_since) registered_since = Clock::now();
-                if (registered_since && Clock::now() - *registered_since >= timing.stable_after) {
-                    backoff.attempt = 0;
-                    schedule_restarted = true;
-                }
             }
         }
     }
@@ -296,31 +298,27 @@ struct Worker {
     // False when the worker must end instead of trying again.
     bool wait_before_next_attempt() {
         const auto step = client::next_delay(backoff);
+        // Read before the wait is told, so that a clock moved on by whoever
+        // saw the report shortens this wait.
+        const auto until = timing.clock.now() + std::chrono::seconds(step.delay_secs);
         report_event(client::event::Reconnecting{step.attempt, step.delay_secs});
         status(client::ConnectionStatus::Reconnecting);
 
-        const std::uint64_t rounds = step.delay_secs > std::numeric_limits<std::uint64_t>::max() / rounds_per_second
-                                         ? std::numeric_limits<std::uint64_t>::max()
-                                         : step.delay_secs * rounds_per_second;
-        for (std::uint64_t round = 0; round < rounds; ++round) {
+        while (true) {
             // Commands held while connecting are answered here too.
-            auto command = next_command();
+            auto command = next_command_until(until);
             // There is no connection, so ending needs no QUIT.
             if (command ? is_disconnect(*command) : command.error() == RecvError::Disconnected) {
                 report(WorkerEvent::Finished{disconnect_requested});
                 return false;
             }
-            if (command) {
-                if (std::holds_alternative<client::SessionCommand::Quit>(command->value)) {
-                    report(WorkerEvent::Finished{quit_requested});
-                    return false;
-                }
-                serve_while_waiting(*command);
-                continue;
+            if (!command) return true;  // the time came
+            if (std::holds_alternative<client::SessionCommand::Quit>(command->value)) {
+                report(WorkerEvent::Finished{quit_requested});
+                return false;
             }
-            std::this_thread::sleep_for(timing.wait_round);
+            serve_while_waiting(*command);
         }
-        return true;
     }
 };
 
@@ -330,6 +328,11 @@ void connection_worker_thread(config::NetworkConfig network, Receiver<client::Se
 }
 
 }  // namespace
+
+Result<client::SessionCommand, RecvError> receive_command_until(Receiver<client::SessionCommand>& commands,
+                                                                client::SendQueue::TimePoint until) {
+    return commands.recv_timeout(until - client::SendQueue::Clock::now());
+}
 
 Result<void, std::string> SessionHandle::send(client::SessionCommand command) {
     if (!commands.send(std::move(command))) {

@@ -9,6 +9,7 @@
 #include "util/result.hpp"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -31,12 +32,26 @@ struct SessionHandle {
     Result<void, std::string> disconnect();
 };
 
-// The worker's clock. The program always uses the defaults; tests pass
-// shorter times to run the schedule quickly.
+// The steady clock's wait for a command: the channel's own timed receive.
+[[nodiscard]] Result<client::SessionCommand, RecvError> receive_command_until(
+    Receiver<client::SessionCommand>& commands, client::SendQueue::TimePoint until);
+
+// The time as the worker sees it: the steady clock, which the send pace reads
+// too. Tests pass a clock they move on themselves, so no wait takes real time.
+struct WorkerClock {
+    std::function<client::SendQueue::TimePoint()> now = &client::SendQueue::Clock::now;
+    // The next command, waiting for one until `until` by this clock: Timeout
+    // when the time came first, Disconnected when the window's end is gone.
+    std::function<Result<client::SessionCommand, RecvError>(Receiver<client::SessionCommand>&,
+                                                            client::SendQueue::TimePoint until)>
+        receive_until = &receive_command_until;
+};
+
+// The worker's times. The program always uses the defaults; tests pass a
+// clock of their own and shorter times.
 struct WorkerTiming {
-    // One round of the reconnect wait and of the wait for a connection to
-    // open: commands are checked once per round, and a delay of n seconds is
-    // n * 10 rounds.
+    // How often commands are looked at while a connection is being opened
+    // (that wait is the system's, on the network, not the clock's).
     std::chrono::milliseconds wait_round{100};
     // How long a connection must stay registered before a loss starts the
     // reconnect schedule again at its first delay; a server that drops every
@@ -44,6 +59,9 @@ struct WorkerTiming {
     std::chrono::milliseconds stable_after{60000};
     // How fast the user's lines may leave.
     client::SendPace send_pace{};
+    // What the reconnect waits, the lasting connection, the pace and the
+    // bursts of lines are timed by.
+    WorkerClock clock{};
 };
 
 // Starts the worker thread with its own copy of the network. The thread is

@@ -444,11 +444,16 @@ std::vector<JoinRequest> channels_to_rejoin(const ClientState& state) {
     return requests;
 }
 
-JoinRequest note_join_request(ClientState& state, JoinRequest request) {
+JoinRequest with_known_key(const ClientState& state, JoinRequest request) {
     // A channel kicked from, or lost with the link, opens with the key it had.
     if (const ChannelState* known = find_channel(state, request.channel); known && !request.key) {
         request.key = known->key;
     }
+    return request;
+}
+
+JoinRequest note_join_request(ClientState& state, JoinRequest request) {
+    request = with_known_key(state, std::move(request));
     state.pending_joins.insert_or_assign(lowered(request.channel), request);
     return request;
 }

@@ -183,9 +183,12 @@ void mark_connection_back(ClientState& state);
 // dropped, then the joins asked for and not answered, each with its key.
 [[nodiscard]] std::vector<JoinRequest> channels_to_rejoin(const ClientState& state);
 
+// A request without a key takes the one the state knows for the channel.
+[[nodiscard]] JoinRequest with_known_key(const ClientState& state, JoinRequest request);
+
 // Notes a JOIN the user asked for, so that its key is kept when the server
-// confirms it, and it is asked for again after a loss. A request without a
-// key takes the one the state knows for the channel. Returns the request as noted.
+// confirms it, and it is asked for again after a loss. The request takes the
+// key the state knows (with_known_key). Returns the request as noted.
 JoinRequest note_join_request(ClientState& state, JoinRequest request);
 
 // Drops a channel the user is not in, and any join asked for it; false when

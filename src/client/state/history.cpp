@@ -4,8 +4,10 @@
 
 namespace velorin::client {
 
-std::string unix_time_string() {
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+std::string unix_time_string() { return unix_time_string(std::chrono::system_clock::now()); }
+
+std::string unix_time_string(std::chrono::system_clock::time_point at) {
+    const auto since_epoch = at.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
     return seconds > 0 ? std::to_string(seconds) : std::string("0");
 }

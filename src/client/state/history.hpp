@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -72,6 +73,8 @@ struct MessageEntry {
 
 // The current time as whole UNIX seconds in decimal; "0" before 1970.
 [[nodiscard]] std::string unix_time_string();
+// The same for a given moment.
+[[nodiscard]] std::string unix_time_string(std::chrono::system_clock::time_point at);
 
 // An absent timestamp becomes unix_time_string().
 [[nodiscard]] MessageEntry new_message_entry(std::string sender, std::string text, bool notice, bool action,

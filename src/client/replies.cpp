@@ -1,0 +1,121 @@
+#include "client/replies.hpp"
+
+#include "client/ctcp.hpp"
+#include "protocol/numerics.hpp"
+#include "util/text.hpp"
+
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace velorin::client {
+
+namespace {
+
+// Replacement nicknames made from the configured one: it with 2, 3 and 4
+// appended (counting on from the alternates).
+constexpr std::uint64_t numbered_nick_tries = 3;
+
+bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
+    auto numeric = protocol::classify_numeric(message.command);
+    return numeric && numeric->code == code;
+}
+
+void add_immediate(LineReplies& replies, protocol::OutgoingMessage line) {
+    replies.replies.push_back({std::move(line), ReplyLane::Immediate});
+}
+
+void negotiate(ReplyState& kept, const protocol::IrcMessage& message, LineReplies& replies) {
+    const bool given_up_before = kept.cap.given_up.has_value();
+    for (auto& line : handle_cap_reply(kept.cap, message)) add_immediate(replies, std::move(line));
+    if (!given_up_before && kept.cap.given_up) replies.cap_given_up = kept.cap.given_up;
+}
+
+// Only while registering: afterwards a taken nickname (a NICK typed by hand) is only reported.
+void try_another_nick(ReplyState& kept, const ReplyContext& context, LineReplies& replies) {
+    const config::IdentityConfig& identity = context.network.identity;
+    const std::uint64_t i = kept.nick_attempts;
+    const auto& alternates = identity.alternate_nicknames;
+    std::optional<std::string> replacement;
+    if (i < alternates.size()) {
+        replacement = alternates[i];
+    } else if (i < alternates.size() + numbered_nick_tries) {
+        replacement = identity.nickname + std::to_string(i + 2);
+    }
+    if (!replacement) return;
+    kept.nick_attempts = i + 1;
+    add_immediate(replies, protocol::build_nick(std::move(*replacement)));
+}
+
+void answer_ctcp(ReplyState& kept, const ReplyContext& context, const event::CtcpRequest& request,
+                 LineReplies& replies) {
+    // With echo-message our own requests come back: they are not asked of us.
+    if (request.nick == nick_in_use(context.state, context.network) || kept.ctcp_budget == 0) return;
+    auto reply = build_ctcp_reply(request.command, request.args, context.now);
+    if (!reply) return;
+    --kept.ctcp_budget;
+    replies.replies.push_back({protocol::build_notice(request.nick, std::move(*reply)), ReplyLane::Paced});
+}
+
+void answer_ping(const protocol::IrcMessage& message, LineReplies& replies) {
+    std::optional<std::string> token = message.trailing;
+    if (!token && !message.params.empty()) token = message.params.front();
+    if (token) add_immediate(replies, protocol::build_pong(std::move(*token)));
+}
+
+void welcome(ReplyState& kept, const ReplyContext& context, LineReplies& replies) {
+    kept.welcome_received = true;
+    std::vector<JoinRequest> joins = automatic_joins(context.network, context.state);
+    for (auto& line : build_join_lines(joins)) add_immediate(replies, std::move(line));
+    replies.welcome_joins = std::move(joins);
+}
+
+}  // namespace
+
+const std::string& nick_in_use(const ClientState& state, const config::NetworkConfig& network) {
+    return state.nick ? *state.nick : network.identity.nickname;
+}
+
+std::vector<JoinRequest> automatic_joins(const config::NetworkConfig& network, const ClientState& state) {
+    std::vector<JoinRequest> joins;
+    std::map<std::string, std::size_t, std::less<>> position;
+    const auto add = [&](JoinRequest request) {
+        const auto [found, added] = position.try_emplace(to_ascii_lower(request.channel), joins.size());
+        if (added) {
+            joins.push_back(std::move(request));
+        } else if (!joins[found->second].key) {
+            joins[found->second].key = std::move(request.key);
+        }
+    };
+    // An entry may carry keys the way JOIN does: "#a,#b key".
+    for (const std::string& entry : network.auto_join) {
+        const std::string_view text = trim(entry);
+        const std::size_t space = text.find_first_of(" \t");
+        const std::string_view keys = space == std::string_view::npos ? std::string_view{} : trim(text.substr(space));
+        for (JoinRequest& request : parse_join_list(text.substr(0, space), keys)) add(std::move(request));
+    }
+    for (JoinRequest& request : channels_to_rejoin(state)) add(std::move(request));
+    for (JoinRequest& request : joins) request = with_known_key(state, std::move(request));
+    return joins;
+}
+
+LineReplies replies_to(ReplyState& kept, const ReplyContext& context, const protocol::IrcMessage& message,
+                       const ClientEvent& event) {
+    LineReplies replies;
+    // A line is one command, so at most one of these answers it.
+    const protocol::CommandKind command = protocol::classify_command(message.command);
+    if (command == protocol::CommandKind::Cap) {
+        negotiate(kept, message, replies);
+    } else if (command == protocol::CommandKind::Ping) {
+        answer_ping(message, replies);
+    } else if (const auto* request = std::get_if<event::CtcpRequest>(&event)) {
+        answer_ctcp(kept, context, *request, replies);
+    } else if (!context.state.nick && is_numeric(message, 433)) {
+        try_another_nick(kept, context, replies);
+    } else if (!kept.welcome_received && is_numeric(message, 1)) {
+        welcome(kept, context, replies);
+    }
+    return replies;
+}
+
+}  // namespace velorin::client
