@@ -11,7 +11,7 @@ TEST(AppState, StartsWithNothingShownAndTheDefaultForm) {
     const AppState state;
     EXPECT_FALSE(state.config.has_value());
     EXPECT_FALSE(state.selected_network.has_value());
-    EXPECT_FALSE(state.session.has_value());
+    EXPECT_FALSE(state.worker_running);
     EXPECT_FALSE(state.active_buffer.has_value());
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
     EXPECT_TRUE(state.tech_log.empty());
