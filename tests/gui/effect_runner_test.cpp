@@ -2,6 +2,7 @@
 
 #include "app_test_support.hpp"
 #include "bin/gui/settings.hpp"
+#include "support/ports.hpp"
 #include "util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -132,6 +134,38 @@ TEST_F(Runner, ASendWithoutAWorkerIsAnswered) {
     EXPECT_EQ(runner.run({Effect::SendCommand{command}}),
               (std::vector<UiMessage>{UiMessage::CommandNotSent{command, "sending on a closed channel"}}));
     EXPECT_EQ(runner.take_reports(), UiMessage::Tick{});
+}
+
+// The real worker, against a port where nothing listens: it is started, takes
+// a command, reports its end, and a command after that end is answered.
+TEST_F(Runner, StartsTheWorkerHandsItCommandsAndAnswersOnceItEnded) {
+    config::NetworkConfig network("Nowhere", config::IdentityConfig("ana", "ana", "Ana"));
+    network.servers.emplace_back("127.0.0.1", test::unused_loopback_port(), config::TransportKind::TlsTcp);
+    EffectRunner runner;
+    ASSERT_TRUE(runner.run({Effect::StartWorker{network}}).empty());
+    ASSERT_TRUE(runner.run({Effect::SendCommand{client::SessionCommand::Disconnect{}}}).empty());
+
+    std::vector<WorkerEvent> reports;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto finished = [&] {
+        return !reports.empty() && std::holds_alternative<WorkerEvent::Finished>(reports.back().value);
+    };
+    while (!finished() && std::chrono::steady_clock::now() < deadline) {
+        // The worker's reports ring the runner's bell.
+        if (runner.bell()->answer()) {
+            for (WorkerEvent& report : runner.take_reports().reports) reports.push_back(std::move(report));
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(std::get<WorkerEvent::Finished>(reports.back().value).reason, "disconnect requested");
+
+    const client::SessionCommand list = client::SessionCommand::List{};
+    EXPECT_EQ(runner.run({Effect::SendCommand{list}}),
+              (std::vector<UiMessage>{UiMessage::CommandNotSent{list, "sending on a closed channel"}}));
+    // Let go, it reports nothing more.
+    ASSERT_TRUE(runner.run({Effect::StopWorker{}}).empty());
+    EXPECT_TRUE(runner.take_reports().reports.empty());
 }
 
 }  // namespace

@@ -58,7 +58,6 @@ struct Effect {
     using Variant = std::variant<SaveFile, StartWorker, SendCommand, StopWorker>;
     Variant value;
 
-    Effect() = default;
     template <class T>
         requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, Effect>)
     Effect(T&& alternative) : value(std::forward<T>(alternative)) {}  // NOLINT(google-explicit-constructor)

@@ -70,11 +70,12 @@ void FileSaver::run() {
         if (!written) outcome.error = std::move(written.error());
         lock.lock();
         outcomes_.push_back(std::move(outcome));
-        writing_ = false;
         lock.unlock();
-        changed_.notify_all();
+        // Rung before the save counts as done, so whoever waited for it finds the bell rung.
         if (done_) done_->ring();
         lock.lock();
+        writing_ = false;
+        changed_.notify_all();
     }
 }
 
