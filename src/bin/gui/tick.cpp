@@ -221,7 +221,7 @@ bool handle_tick(AppState& state, UiMessage::Tick tick, Effects& effects) {
     }
     if (finished) {
         state.worker_running = false;
-        effects.push_back(Effect::StopWorker{});
+        effects.emplace_back(Effect::StopWorker{});
     }
     return !reports.empty() || !tick.saves.empty();
 }
