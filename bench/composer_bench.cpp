@@ -94,7 +94,7 @@ ui::Application<gui::AppState, UiMessage> client(std::string composer) {
         .title = &gui::title,
         .theme = [](const gui::AppState& s) { return gui::theme(s); },
         .subscription = &gui::subscription,
-        .tick = UiMessage(UiMessage::Tick{}),
+        .tick = [] { return UiMessage(UiMessage::Tick{}); },
         .key_event = [](ui::KeyEvent e) { return UiMessage(UiMessage::Event{std::move(e)}); },
         .window = {},
     };

@@ -4,7 +4,7 @@
 // client cost (CPU of the whole process, longest main-thread stall, RSS) next
 // to the floor: the same lines through parse, map and apply alone.
 #include "bin/gui/app_state.hpp"
-#include "bin/gui/views/application.hpp"
+#include "bin/gui/application.hpp"
 #include "bin/gui/views/layout.hpp"
 #include "client/events/mapper.hpp"
 #include "client/state/client_state.hpp"

@@ -7,7 +7,7 @@
 // wait for a tick that was already working or drawing when it came; none may
 // wait for a tick that began after the key was handled.
 #include "bin/gui/app_state.hpp"
-#include "bin/gui/views/application.hpp"
+#include "bin/gui/application.hpp"
 #include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/layout.hpp"
 #include "config/store.hpp"

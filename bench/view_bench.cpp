@@ -81,7 +81,7 @@ ui::Application<gui::AppState, UiMessage> app(std::size_t lines) {
         .title = &gui::title,
         .theme = [](const gui::AppState& s) { return gui::theme(s); },
         .subscription = &gui::subscription,
-        .tick = UiMessage(UiMessage::Tick{}),
+        .tick = [] { return UiMessage(UiMessage::Tick{}); },
         .key_event = [](ui::KeyEvent e) { return UiMessage(UiMessage::Event{std::move(e)}); },
         .window = {},
     };

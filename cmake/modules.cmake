@@ -55,5 +55,7 @@ target_link_libraries(velorin_core INTERFACE velorin_client velorin_commands vel
 velorin_library(velorin_ui DIRS ui)
 target_link_libraries(velorin_ui PUBLIC velorin_util tl::expected)
 
-velorin_library(velorin_app DIRS bin/gui EXCLUDE "/main\\.cpp$")
+# The program's wiring (application.cpp, icon.cpp) draws on the views: it is
+# the main build's velorin_program, beside main.cpp.
+velorin_library(velorin_app DIRS bin/gui EXCLUDE "/main\\.cpp$" "/application\\.cpp$" "/icon\\.cpp$")
 target_link_libraries(velorin_app PUBLIC velorin_core velorin_ui PRIVATE tomlplusplus::tomlplusplus)

@@ -34,13 +34,18 @@ Result<AppConfig, ConfigError> load_config_file(const std::filesystem::path& pat
     return std::move(*config);
 }
 
-Result<void, ConfigError> write_config_file(const std::filesystem::path& path, const AppConfig& config) {
+Result<std::string, ConfigError> config_file_text(const AppConfig& config) {
     auto text = serialize_app_config(config);
     if (!text) return fail(ConfigError{TomlWrite{text.error().message}});
     // The reader would refuse such a file at the next start, and every network with it.
     if (text->size() > max_toml_file_size) return fail(ConfigError{TomlWrite{text_too_large_message()}});
-    using std::filesystem::perms;
-    auto written = write_file_atomically(path, *text, perms::owner_read | perms::owner_write);
+    return std::move(*text);
+}
+
+Result<void, ConfigError> write_config_file(const std::filesystem::path& path, const AppConfig& config) {
+    auto text = config_file_text(config);
+    if (!text) return fail(std::move(text.error()));
+    auto written = write_file_atomically(path, *text, config_file_mode);
     if (!written) return fail(ConfigError{Io{std::move(written.error())}});
     return {};
 }
@@ -63,6 +68,11 @@ Result<ConfigStore, ConfigError> load_or_create_config(const std::filesystem::pa
 Result<void, ConfigError> ConfigStore::save() const {
     if (auto checked = validate_all(config); !checked) return checked;
     return write_config_file(path, config);
+}
+
+Result<std::string, ConfigError> ConfigStore::saved_text() const {
+    if (auto checked = validate_all(config); !checked) return fail(std::move(checked.error()));
+    return config_file_text(config);
 }
 
 const NetworkConfig* ConfigStore::find_active_network() const {

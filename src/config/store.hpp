@@ -5,6 +5,7 @@
 #include "util/result.hpp"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace velorin::config {
@@ -19,6 +20,9 @@ struct ConfigStore {
     // Validates every network, then rewrites the whole file; the store is left
     // as it was whatever the outcome.
     [[nodiscard]] Result<void, ConfigError> save() const;
+    // What `save` would write, without writing it: every network validated,
+    // then the file's text.
+    [[nodiscard]] Result<std::string, ConfigError> saved_text() const;
 
     // The first network named like `active_network`, or null.
     [[nodiscard]] const NetworkConfig* find_active_network() const;
@@ -44,6 +48,14 @@ struct ConfigStore {
 
 // Reads, parses and validates every network of the file.
 [[nodiscard]] Result<AppConfig, ConfigError> load_config_file(const std::filesystem::path& path);
+
+// Readable and writable by its owner only: the file may hold server passwords.
+inline constexpr std::filesystem::perms config_file_mode =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// The configuration's file text, not validated. A text larger than the reader
+// accepts is refused.
+[[nodiscard]] Result<std::string, ConfigError> config_file_text(const AppConfig& config);
 
 // Writes the configuration without validating it. The file is replaced
 // atomically and is readable and writable by its owner only: it may hold

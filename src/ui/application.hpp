@@ -47,8 +47,9 @@ struct Application {
     std::function<std::string(const State&)> title;
     std::function<Theme(const State&)> theme;
     std::function<Subscription(const State&)> subscription;
-    // Sent by the periodic timer while the subscription asks for it.
-    Msg tick;
+    // Makes the message the periodic timer sends while the subscription asks
+    // for it; called on the window's thread at each tick.
+    std::function<Msg()> tick;
     // Wraps a key press that no widget consumed.
     std::function<Msg(KeyEvent)> key_event;
     WindowSettings window;
@@ -175,7 +176,7 @@ private:
                     if (h && h->scroll) return h->scroll(e.position);
                 } else {
                     static_assert(std::is_same_v<E, TimerTicked>);
-                    if (subscription_.tick) return app_.tick;
+                    if (subscription_.tick && app_.tick) return app_.tick();
                 }
                 return std::nullopt;
             },

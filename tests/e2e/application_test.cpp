@@ -1,7 +1,7 @@
 // The application value the program runs: its window, its icon and its boot
 // from the two files it is given.
 
-#include "bin/gui/views/application.hpp"
+#include "bin/gui/application.hpp"
 
 #include "support/test_certificates.hpp"
 
@@ -67,7 +67,7 @@ TEST(Application, BootsFromTheFilesItIsGiven) {
     EXPECT_TRUE(app.subscription(state).keyboard);
     EXPECT_FALSE(app.subscription(state).tick);
     // Key presses and the timer reach update as the application's own messages.
-    EXPECT_EQ(app.tick, gui::UiMessage(gui::UiMessage::Tick{}));
+    EXPECT_EQ(app.tick(), gui::UiMessage(gui::UiMessage::Tick{}));
     const ui::KeyEvent tab{ui::Key::Tab, "", {}, false};
     EXPECT_EQ(app.key_event(tab), gui::UiMessage(gui::UiMessage::Event{tab}));
 }

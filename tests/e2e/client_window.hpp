@@ -8,7 +8,7 @@
 #include "bin/gui/app_state.hpp"
 #include "bin/gui/boot.hpp"
 #include "bin/gui/settings.hpp"
-#include "bin/gui/views/application.hpp"
+#include "bin/gui/application.hpp"
 #include "config/records.hpp"
 #include "support/test_certificates.hpp"
 #include "ui/qt/widgets.hpp"

@@ -1,6 +1,7 @@
 #include "bin/gui/app_state.hpp"
 
 #include "app_test_support.hpp"
+#include "bin/gui/update.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST(AppState, StartsWithNothingShownAndTheDefaultForm) {
     const AppState state;
     EXPECT_FALSE(state.config.has_value());
     EXPECT_FALSE(state.selected_network.has_value());
-    EXPECT_FALSE(state.session.has_value());
+    EXPECT_FALSE(state.worker_running);
     EXPECT_FALSE(state.active_buffer.has_value());
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
     EXPECT_TRUE(state.tech_log.empty());
@@ -22,6 +23,22 @@ TEST(AppState, StartsWithNothingShownAndTheDefaultForm) {
     EXPECT_EQ(state.theme_mode, ThemeMode::Dark);
     EXPECT_FALSE(state.log_panel_open || state.server_editor_open || state.settings_open || state.about_open ||
                  state.channel_list_open);
+}
+
+// States compare as values, so a message that changes nothing is seen to.
+TEST(AppState, AnEmptyTickOrAScrollToWhereItStandsLeavesTheStateEqual) {
+    AppState state;
+    state.worker_running = true;
+    state.snapshot = testing::snapshot_of({testing::channel("#a", {"ana"}, 3)});
+    state.active_buffer = BufferKey::channel("#a");
+    const AppState before = state;
+
+    EXPECT_TRUE(update(state, UiMessage::Tick{}).empty());
+    EXPECT_TRUE(update(state, UiMessage::SidebarScrolled{state.sidebar_scroll}).empty());
+    EXPECT_EQ(state, before);
+
+    testing::apply(state, UiMessage::ToggleTheme{});
+    EXPECT_NE(state, before);
 }
 
 TEST(BufferKey, NamesAndKindsAreCompared) {

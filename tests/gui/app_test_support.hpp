@@ -2,12 +2,14 @@
 
 #include "support/snapshots.hpp"
 #include "bin/gui/app_state.hpp"
+#include "bin/gui/update.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velorin::gui::testing {
@@ -38,29 +40,53 @@ private:
     std::filesystem::path previous_;
 };
 
-// The worker's ends of a session handle, held by the test in place of a thread.
-struct FakeWorker {
-    Receiver<client::SessionCommand> commands;
-    Sender<WorkerEvent> events;
-
-    // Every command the GUI has sent so far.
-    std::vector<client::SessionCommand> received() {
-        std::vector<client::SessionCommand> all;
-        while (auto command = commands.try_recv()) {
-            all.push_back(std::move(*command));
-        }
-        return all;
+// The commands among update's effects, in order.
+inline std::vector<client::SessionCommand> commands_of(const Effects& effects) {
+    std::vector<client::SessionCommand> commands;
+    for (const Effect& effect : effects) {
+        if (const auto* send = std::get_if<Effect::SendCommand>(&effect.value)) commands.push_back(send->command);
     }
+    return commands;
+}
 
-    void send(WorkerEvent event) { ASSERT_TRUE(events.send(std::move(event)).has_value()); }
+// The saves among update's effects, in order.
+inline std::vector<Effect::SaveFile> saves_of(const Effects& effects) {
+    std::vector<Effect::SaveFile> saves;
+    for (const Effect& effect : effects) {
+        if (const auto* save = std::get_if<Effect::SaveFile>(&effect.value)) saves.push_back(*save);
+    }
+    return saves;
+}
+
+// Stands in for the runtime and its worker: what update asks to send is kept
+// as values, and reports reach update as the tick would carry them.
+struct FakeWorker {
+    std::vector<client::SessionCommand> sent;
+    std::vector<WorkerEvent> reports;
+
+    // Every command the GUI has sent since the last call.
+    std::vector<client::SessionCommand> received() { return std::exchange(sent, {}); }
+
+    void send(WorkerEvent event) { reports.push_back(std::move(event)); }
+
+    // The tick that carries every report sent so far.
+    UiMessage::Tick tick() { return UiMessage::Tick{std::exchange(reports, {}), {}}; }
+
+    // Runs update, keeping the commands of its effects; returns all of them.
+    Effects run(AppState& state, UiMessage message) {
+        Effects effects = update(state, std::move(message));
+        for (client::SessionCommand& command : commands_of(effects)) sent.push_back(std::move(command));
+        return effects;
+    }
 };
 
 inline FakeWorker attach_fake_worker(AppState& state) {
-    auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
-    auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
-    state.session = SessionHandle{std::move(command_sender), std::move(event_receiver)};
-    return FakeWorker{std::move(command_receiver), std::move(event_sender)};
+    state.worker_running = true;
+    return FakeWorker{};
 }
+
+// Runs update where the test looks only at the state.
+inline void apply(AppState& state, UiMessage message) { (void)update(state, std::move(message)); }
 
 // A channel with these members and `lines` lines from its first member (or "peer").
 inline client::ChannelState channel(std::string name, std::vector<std::string> members = {},

@@ -20,6 +20,8 @@ namespace velorin::gui {
 namespace {
 
 using testing::InTempDir;
+using testing::apply;
+using testing::saves_of;
 using velorin::test::isolated;
 
 std::string read_text(const std::filesystem::path& path) {
@@ -101,9 +103,12 @@ TEST_F(Boot, ShowsASizeTheSteppersCannotReachUntilASettingIsSavedAgain) {
     EXPECT_NE(notice_text(Language::English, state.notices[0]).find("velorinirc-ui.toml was not loaded"),
               std::string::npos);
 
-    update(state, UiMessage::ToggleTheme{});
+    const std::vector<Effect::SaveFile> saves = saves_of(update(state, UiMessage::ToggleTheme{}));
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].path, "velorinirc-ui.toml");
+    EXPECT_EQ(parse_ui_settings(saves[0].bytes, "saved").value().theme_mode, ThemeMode::Light);
+    apply(state, UiMessage::Tick{{}, {FileSaved{SavedFile::Settings, saves[0].serial, std::nullopt}}});
     EXPECT_TRUE(state.notices.empty());
-    EXPECT_EQ(load_ui_settings("velorinirc-ui.toml").value()->theme_mode, ThemeMode::Light);
 }
 
 // A WebSocket server section that turns the certificate check off, as a user
@@ -258,16 +263,19 @@ TEST(Title, NamesTheNetworkAndTheActiveBuffer) {
     EXPECT_EQ(title(state), "VelorinIRC \u2014 Nimbrel");
 }
 
-TEST(Subscription, TicksOnlyWhileAWorkerRuns) {
+TEST(Subscription, TicksOnlyWhileAWorkerRunsOrASaveIsUnderWay) {
     AppState state;
     EXPECT_EQ(subscription(state), (ui::Subscription{true, std::nullopt}));
 
-    auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
-    auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
-    state.session = SessionHandle{std::move(command_sender), std::move(event_receiver)};
+    state.worker_running = true;
     EXPECT_EQ(subscription(state), (ui::Subscription{true, std::chrono::milliseconds(200)}));
+    state.worker_running = false;
+    EXPECT_EQ(subscription(state).tick, std::nullopt);
 
-    state.session.reset();
+    // A save's outcome comes back with a tick, and then the tick stops.
+    apply(state, UiMessage::ToggleTheme{});
+    EXPECT_EQ(subscription(state).tick, std::chrono::milliseconds(200));
+    apply(state, UiMessage::Tick{{}, {FileSaved{SavedFile::Settings, 1, std::nullopt}}});
     EXPECT_EQ(subscription(state).tick, std::nullopt);
 }
 

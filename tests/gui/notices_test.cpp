@@ -1,6 +1,7 @@
 #include "bin/gui/notices.hpp"
 
 #include "app_test_support.hpp"
+#include "bin/gui/effect_runner.hpp"
 #include "bin/gui/update.hpp"
 #include "config/store.hpp"
 #include "support/inspircd.hpp"
@@ -70,8 +71,8 @@ TEST(Notices, TheClientsOwnWordsAreTranslatedAndTheErrorKeptAsItIs) {
     EXPECT_EQ(next_attempt_text(Language::Russian, 2), "Следующая попытка через 2 с");
 }
 
-// Through update and the real worker, against InspIRCd: what the window is
-// given to show for each failure, and when it goes.
+// Through update, the runtime and the real worker, against InspIRCd: what the
+// window is given to show for each failure, and when it goes.
 class FailuresAgainstServer : public testing::InTempDir {
 protected:
     static void SetUpTestSuite() { test::trust_test_ca(); }
@@ -95,9 +96,9 @@ protected:
     }
 
     void TearDown() override {
-        if (state.session) {
-            update(state, M::Disconnect{});
-            tick_until([&] { return !state.session; }, 5s);
+        if (state.worker_running) {
+            step(M::Disconnect{});
+            tick_until([&] { return !state.worker_running; }, 5s);
         }
         server_.stop();
         InTempDir::TearDown();
@@ -107,22 +108,27 @@ protected:
     bool tick_until(Condition condition, std::chrono::milliseconds limit = 20s) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            update(state, M::Tick{});
+            step(runner_.take_reports());
             if (condition()) return true;
             std::this_thread::sleep_for(20ms);
         }
         return false;
     }
 
+    // update, then its effects, as the program runs them.
+    void step(UiMessage message) {
+        for (UiMessage& answer : runner_.run(update(state, std::move(message)))) step(std::move(answer));
+    }
+
     void connect_to(const char* network) {
-        update(state, M::NetworkSelected{network});
-        update(state, M::Connect{});
-        ASSERT_TRUE(state.session.has_value());
+        step(M::NetworkSelected{network});
+        step(M::Connect{});
+        ASSERT_TRUE(state.worker_running);
     }
 
     void disconnect() {
-        update(state, M::Disconnect{});
-        ASSERT_TRUE(tick_until([&] { return !state.session; }));
+        step(M::Disconnect{});
+        ASSERT_TRUE(tick_until([&] { return !state.worker_running; }));
     }
 
     // The connection's notice once the worker waits to try again.
@@ -135,6 +141,7 @@ protected:
     }
 
     test::InspircdServer server_;
+    EffectRunner runner_;
     AppState state;
 };
 

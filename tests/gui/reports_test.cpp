@@ -116,12 +116,14 @@ TEST(ReportQueue, WhatItFoldsAwayCouldNeverHaveBeenSeen) {
     folded.snapshot = members;
     testing::FakeWorker worker = testing::attach_fake_worker(folded);
     for (const WorkerEvent& report : reports) worker.send(report);
-    EXPECT_TRUE(handle_tick(folded));
+    Effects effects;
+    EXPECT_TRUE(handle_tick(folded, worker.tick(), effects));
 
     EXPECT_EQ(shown(one_by_one), shown(folded));
     EXPECT_EQ(folded.tech_log.size(), tech_log_cap);
     // Nothing more waited: the next tick changes nothing.
-    EXPECT_FALSE(handle_tick(folded));
+    EXPECT_FALSE(handle_tick(folded, worker.tick(), effects));
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST(ReportQueue, KeepsARefusedJoinWhoseLogLineAFloodPushesOut) {
@@ -133,7 +135,8 @@ TEST(ReportQueue, KeepsARefusedJoinWhoseLogLineAFloodPushesOut) {
     folded.joining_channels = {"#full", "#waiting"};
     testing::FakeWorker worker = testing::attach_fake_worker(folded);
     for (const WorkerEvent& report : reports) worker.send(report);
-    EXPECT_TRUE(handle_tick(folded));
+    Effects effects;
+    EXPECT_TRUE(handle_tick(folded, worker.tick(), effects));
 
     // The window no longer waits for the refused channel, though its log line is long gone.
     EXPECT_EQ(folded.joining_channels, std::unordered_set<std::string>{"#waiting"});

@@ -1,6 +1,7 @@
 #include "bin/gui/tick.hpp"
 
 #include "app_test_support.hpp"
+#include "bin/gui/boot.hpp"
 #include "bin/gui/notices.hpp"
 #include "bin/gui/update.hpp"
 #include "support/isolated.hpp"
@@ -21,10 +22,11 @@ protected:
         for (auto& event : events) {
             worker.send(std::move(event));
         }
-        update(state, UiMessage::Tick{});
+        effects = worker.run(state, worker.tick());
     }
 
     AppState state;
+    Effects effects;
     FakeWorker worker;
 };
 
@@ -124,7 +126,7 @@ TEST_F(Tick, ASnapshotSettlesTheChannelSets) {
 TEST_F(Tick, AClosedActiveChannelStaysHiddenUntilTheServerDropsIt) {
     state.snapshot = snapshot_of({channel("#a"), channel("#b")});
     state.active_buffer = BufferKey::channel("#a");
-    update(state, UiMessage::CloseBuffer{BufferKey::channel("#a")});
+    effects = worker.run(state, UiMessage::CloseBuffer{BufferKey::channel("#a")});
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
 
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a", {}, 2), channel("#b")})}});
@@ -140,7 +142,7 @@ TEST_F(Tick, AClosedActiveChannelStaysHiddenUntilTheServerDropsIt) {
 TEST_F(Tick, AClosedConversationReopensOnlyForNewLines) {
     state.snapshot = snapshot_of({channel("#a")}, {conversation("bob", 3)});
     state.active_buffer = BufferKey::channel("#a");
-    update(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
+    effects = worker.run(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
 
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {conversation("bob", 3)})}});
     EXPECT_TRUE(state.closed_privates.contains("bob"));
@@ -157,7 +159,7 @@ TEST_F(Tick, OnlySomeonesWordsReopenAClosedConversation) {
     client::PrivateConversation bob = conversation("bob", 2);
     state.snapshot = snapshot_of({channel("#a")}, {bob});
     state.active_buffer = BufferKey::channel("#a");
-    update(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
+    effects = worker.run(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
 
     // Told in the conversation, but not said to the user.
     bob.push_line(client::new_event_line(client::LineEvent::Quit, "bob", "bye", "0"));
@@ -177,7 +179,7 @@ TEST_F(Tick, AFullConversationStillReopensWhenLinesArrive) {
     client::PrivateConversation full = conversation("bob", 1000);
     state.snapshot = snapshot_of({channel("#a")}, {full});
     state.active_buffer = BufferKey::channel("#a");
-    update(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
+    effects = worker.run(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
 
     full.push_message("bob", "one more", false, false, client::LineKind::Other, "0");
     ASSERT_EQ(full.messages.size(), 1000u);
@@ -233,7 +235,8 @@ TEST_F(Tick, ACommandFailureEmptiesTheChannelSets) {
     EXPECT_TRUE(state.closed_channels.empty());
     EXPECT_EQ(state.closed_privates.size(), 1u);
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"esperando reconexión"});
-    EXPECT_TRUE(state.session.has_value());
+    EXPECT_TRUE(state.worker_running);
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST_F(Tick, TheWorkersEndKeepsTheBuffersAndStopsTheTick) {
@@ -247,9 +250,10 @@ TEST_F(Tick, TheWorkersEndKeepsTheBuffersAndStopsTheTick) {
 
     deliver({WorkerEvent::Finished{"disconnect requested"}, WorkerEvent::Status{client::ConnectionStatus::Joined}});
 
-    // A report after the end in the same tick is still applied.
+    // A report after the end in the same tick is still applied; the worker's end is let go.
     EXPECT_EQ(state.link_state, LinkState::Connected);
-    EXPECT_FALSE(state.session.has_value());
+    EXPECT_FALSE(state.worker_running);
+    EXPECT_EQ(effects, Effects{Effect::StopWorker{}});
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"desconectado: disconnect requested"});
     EXPECT_TRUE(state.joining_channels.empty());
     EXPECT_TRUE(state.closed_privates.empty());
@@ -258,17 +262,15 @@ TEST_F(Tick, TheWorkersEndKeepsTheBuffersAndStopsTheTick) {
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_EQ(state.open_privates, std::vector<std::string>{"cid"});
 
-    // The GUI's end is gone, so nothing more reaches it.
-    EXPECT_FALSE(worker.events.send(WorkerEvent::Status{client::ConnectionStatus::Disconnected}).has_value());
-    update(state, UiMessage::Tick{});
-    EXPECT_EQ(state.link_state, LinkState::Connected);
+    // The tick stops with the worker.
+    EXPECT_FALSE(subscription(state).tick);
 }
 
 TEST_F(Tick, TheEndReportAloneShowsTheDisconnectedBadge) {
     state.link_state = LinkState::Disconnecting;
     deliver({WorkerEvent::Finished{"ui closed"}});
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
-    EXPECT_FALSE(state.session.has_value());
+    EXPECT_FALSE(state.worker_running);
 }
 
 }  // namespace

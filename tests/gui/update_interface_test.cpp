@@ -4,7 +4,6 @@
 #include "bin/gui/boot.hpp"
 #include "bin/gui/settings.hpp"
 #include "config/store.hpp"
-#include "support/special_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +11,13 @@
 namespace velorin::gui {
 namespace {
 
-using testing::InTempDir;
+using namespace testing;
 using M = UiMessage;
 
 StoredUiSettings stored_of(const AppState& state) {
     return StoredUiSettings{state.theme_mode, state.log_panel_open, state.ui};
 }
 
-std::optional<StoredUiSettings> file_settings() {
-    auto loaded = load_ui_settings(ui_settings_path);
-    EXPECT_TRUE(loaded.has_value());
-    return loaded ? *loaded : std::nullopt;
-}
 
 struct SettingCase {
     const char* name;
@@ -50,52 +44,83 @@ const SettingCase setting_cases[] = {
     {"log panel", M::ToggleLogPanel{}, [](StoredUiSettings& s) { s.log_open = true; }},
 };
 
-class InterfaceActions : public InTempDir {};
+// update's effects, collected as the runtime would receive them.
+class InterfaceActions : public ::testing::Test {
+protected:
+    void run(AppState& state, UiMessage message) {
+        for (Effect& effect : update(state, std::move(message))) effects.push_back(std::move(effect));
+    }
+
+    // The newest settings save asked for.
+    std::optional<Effect::SaveFile> last_save(SavedFile file) const {
+        std::optional<Effect::SaveFile> last;
+        for (const Effect::SaveFile& save : saves_of(effects)) {
+            if (save.file == file) last = save;
+        }
+        return last;
+    }
+
+    std::optional<StoredUiSettings> saved_settings() const {
+        const auto save = last_save(SavedFile::Settings);
+        if (!save) return std::nullopt;
+        auto parsed = parse_ui_settings(save->bytes, "saved");
+        EXPECT_TRUE(parsed.has_value());
+        return parsed ? std::optional(*parsed) : std::nullopt;
+    }
+
+    Effects effects;
+};
 
 TEST_F(InterfaceActions, EverySettingChangeIsAppliedAndWritten) {
     for (const auto& c : setting_cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(ui_settings_path);
+        effects.clear();
         AppState state;
         StoredUiSettings expected;
         c.expect(expected);
 
-        update(state, c.message);
+        run(state, c.message);
 
         EXPECT_EQ(stored_of(state), expected);
-        EXPECT_EQ(file_settings(), expected);
+        // One save of the whole file, numbered, to where the settings live.
+        ASSERT_EQ(saves_of(effects).size(), 1u);
+        EXPECT_EQ(saves_of(effects)[0].path, ui_settings_path);
+        EXPECT_EQ(saves_of(effects)[0].serial, 1u);
+        EXPECT_EQ(saved_settings(), expected);
+        EXPECT_TRUE(state.settings_saves.pending());
         EXPECT_TRUE(state.tech_log.empty());
     }
 }
 
-TEST_F(InterfaceActions, ChangesGoToTheFileTheSettingsWereReadFrom) {
-    std::filesystem::create_directory(dir() / "elsewhere");
-    const auto settings = dir() / "elsewhere" / "ui.toml";
-    AppState state = boot(settings, dir() / "elsewhere" / "velorinirc.toml");
-    update(state, M::ToggleTheme{});
-    auto written = load_ui_settings(settings);
-    ASSERT_TRUE(written && written->has_value());
-    EXPECT_EQ((*written)->theme_mode, ThemeMode::Light);
-    EXPECT_FALSE(std::filesystem::exists(ui_settings_path));
+TEST_F(InterfaceActions, ChangesGoToTheFileTheSettingsWereReadFromNumberedInTurn) {
+    AppState state;
+    state.settings_file = "elsewhere/ui.toml";
+    run(state, M::ToggleTheme{});
+    run(state, M::ToggleTimestamps{});
+    const std::vector<Effect::SaveFile> saves = saves_of(effects);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[1].path, "elsewhere/ui.toml");
+    EXPECT_EQ(saves[1].serial, 2u);
+    EXPECT_EQ(saved_settings(), stored_of(state));
 }
 
 TEST_F(InterfaceActions, PanelsDialogsAndFilterWriteNothing) {
     AppState state;
-    update(state, M::ToggleChannelList{});
+    run(state, M::ToggleChannelList{});
     EXPECT_TRUE(state.channel_list_open);
-    update(state, M::ChannelFilterChanged{"lin"});
+    run(state, M::ChannelFilterChanged{"lin"});
     EXPECT_EQ(state.channel_filter, "lin");
-    update(state, M::OpenSettings{});
-    update(state, M::OpenAbout{});
+    run(state, M::OpenSettings{});
+    run(state, M::OpenAbout{});
     EXPECT_TRUE(state.settings_open);
     EXPECT_TRUE(state.about_open);
-    update(state, M::CloseSettings{});
-    update(state, M::CloseAbout{});
+    run(state, M::CloseSettings{});
+    run(state, M::CloseAbout{});
     EXPECT_FALSE(state.settings_open);
     EXPECT_FALSE(state.about_open);
-    update(state, M::ToggleChannelList{});
+    run(state, M::ToggleChannelList{});
     EXPECT_FALSE(state.channel_list_open);
-    EXPECT_FALSE(std::filesystem::exists(ui_settings_path));
+    EXPECT_TRUE(effects.empty());
 }
 
 // The steppers' range is the one the settings file is read with, so what they
@@ -130,71 +155,53 @@ TEST_F(InterfaceActions, TextSizesStayWithinTheSteppersRange) {
         SCOPED_TRACE(std::to_string(c.from) + (c.chat ? " chat" : " ui"));
         AppState state;
         (c.chat ? state.ui.chat_font_size : state.ui.ui_font_size) = c.from;
-        update(state, c.message);
+        run(state, c.message);
         EXPECT_EQ(c.chat ? state.ui.chat_font_size : state.ui.ui_font_size, c.to);
-        EXPECT_EQ(file_settings(), stored_of(state));
+        EXPECT_EQ(saved_settings(), stored_of(state));
     }
-}
-
-// The settings file behind a link to a device: a click must not put a file in
-// the device's place (run as root with a link to /dev/null, that would be the
-// system's).
-TEST_F(InterfaceActions, ASettingChangeNeverReplacesADevice) {
-    if (!test::make_null_device(dir() / "null")) GTEST_SKIP() << "making a device node is not permitted here";
-    std::filesystem::create_symlink("null", ui_settings_path);
-    AppState state;
-
-    update(state, M::ToggleTheme{});
-
-    EXPECT_EQ(state.theme_mode, ThemeMode::Light);
-    EXPECT_EQ(state.tech_log,
-              std::vector<std::string>{"no se pudo escribir velorinirc-ui.toml: Is a character device, not a regular file"});
-    EXPECT_EQ(test::file_type(dir() / "null"), S_IFCHR);
-    EXPECT_TRUE(std::filesystem::is_symlink(ui_settings_path));
 }
 
 TEST_F(InterfaceActions, HidingTheLogCollapsesItsPanelAndExpandingShowsIt) {
     AppState state;
-    update(state, M::ToggleLogPanel{});
+    run(state, M::ToggleLogPanel{});
     EXPECT_TRUE(state.log_panel_open);
 
-    update(state, M::ToggleShowLog{});
+    run(state, M::ToggleShowLog{});
     EXPECT_FALSE(state.ui.show_log);
     EXPECT_FALSE(state.log_panel_open);
 
-    update(state, M::ToggleShowLog{});
+    run(state, M::ToggleShowLog{});
     EXPECT_TRUE(state.ui.show_log);
     EXPECT_FALSE(state.log_panel_open);
 
-    update(state, M::ToggleShowLog{});
-    update(state, M::ToggleLogPanel{});
+    run(state, M::ToggleShowLog{});
+    run(state, M::ToggleLogPanel{});
     EXPECT_TRUE(state.ui.show_log);
     EXPECT_TRUE(state.log_panel_open);
-    EXPECT_EQ(file_settings(), stored_of(state));
+    EXPECT_EQ(saved_settings(), stored_of(state));
 }
 
 TEST_F(InterfaceActions, AFailedSettingsWriteIsLoggedShownAndTheChangeKept) {
-    std::filesystem::create_directory(ui_settings_path);
     AppState state;
+    run(state, M::ToggleTheme{});
+    run(state, M::ToggleTimestamps{});
+    EXPECT_TRUE(state.tech_log.empty());
 
-    update(state, M::ToggleTheme{});
-
+    // The first save failed; the second is still under way.
+    run(state, M::Tick{{}, {FileSaved{SavedFile::Settings, 1, "Is a directory, not a regular file"}}});
     EXPECT_EQ(state.theme_mode, ThemeMode::Light);
-    StoredUiSettings stored = stored_of(state);
-    const auto failure = write_ui_settings(stored, ui_settings_path);
-    ASSERT_FALSE(failure.has_value());
-    EXPECT_EQ(state.tech_log, std::vector<std::string>{format_ui_settings_write_error(failure.error())});
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"no se pudo escribir velorinirc-ui.toml: Is a directory, not a "
+                                                       "regular file"});
     ASSERT_EQ(state.notices.size(), 1u);
     EXPECT_EQ(state.notices[0].kind, Notice::Kind::SettingsNotSaved);
-    EXPECT_EQ(state.notices[0].detail, failure.error().reason);
+    EXPECT_EQ(state.notices[0].detail, "Is a directory, not a regular file");
+    EXPECT_TRUE(state.settings_saves.pending());
 
-    // Every change tries again; the first that is written takes the notice away.
-    update(state, M::ToggleTimestamps{});
-    EXPECT_EQ(state.notices.size(), 1u);
-    std::filesystem::remove(ui_settings_path);
-    update(state, M::ToggleTimestamps{});
+    // The first that is written takes the notice away.
+    run(state, M::Tick{{}, {FileSaved{SavedFile::Settings, 2, std::nullopt}}});
     EXPECT_TRUE(state.notices.empty());
-    EXPECT_EQ(file_settings(), stored_of(state));
+    EXPECT_FALSE(state.settings_saves.pending());
+    EXPECT_EQ(state.tech_log.size(), 1u);
 }
 
 // A store of two networks whose file lies in the test folder.
@@ -218,19 +225,19 @@ TEST_F(InterfaceActions, PickingANetworkFillsTheNicknameAndTheForm) {
     AppState state = with_networks();
     state.nickname_input = "typed";
 
-    update(state, M::NetworkSelected{"Libera"});
+    run(state, M::NetworkSelected{"Libera"});
     EXPECT_EQ(state.selected_network, "Libera");
     EXPECT_EQ(state.nickname_input, "ana");
     EXPECT_EQ(state.editing_network, "Libera");
     EXPECT_EQ(state.server_form, server_form_from_network(state.config->config.networks[1]));
 
-    update(state, M::NetworkSelected{"libera"});
+    run(state, M::NetworkSelected{"libera"});
     EXPECT_EQ(state.selected_network, "libera");
     EXPECT_EQ(state.nickname_input, "ana");
     EXPECT_FALSE(state.editing_network.has_value());
     EXPECT_EQ(state.server_form, default_server_form());
 
-    update(state, M::NicknameChanged{"bob"});
+    run(state, M::NicknameChanged{"bob"});
     EXPECT_EQ(state.nickname_input, "bob");
 }
 
@@ -238,13 +245,11 @@ TEST_F(InterfaceActions, TopBarIgnoresEditsWhileConnected) {
     AppState state = with_networks();
     state.selected_network = "Nimbrel";
     state.nickname_input = "VelorinUser";
-    auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
-    auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
-    state.session = SessionHandle{std::move(command_sender), std::move(event_receiver)};
+    state.worker_running = true;
     const ServerForm form = state.server_form;
 
-    update(state, M::NetworkSelected{"Libera"});
-    update(state, M::NicknameChanged{"other"});
+    run(state, M::NetworkSelected{"Libera"});
+    run(state, M::NicknameChanged{"other"});
 
     EXPECT_EQ(state.selected_network, "Nimbrel");
     EXPECT_EQ(state.nickname_input, "VelorinUser");
@@ -254,16 +259,16 @@ TEST_F(InterfaceActions, TopBarIgnoresEditsWhileConnected) {
 TEST_F(InterfaceActions, OpeningTheEditorDropsUnsavedEdits) {
     AppState state = with_networks();
     state.selected_network = "Libera";
-    update(state, M::FormHostChanged{"edited.example"});
-    update(state, M::FormPortChanged{"7000"});
-    update(state, M::FormTransportSelected{config::TransportKind::SecureWebSocket});
+    run(state, M::FormHostChanged{"edited.example"});
+    run(state, M::FormPortChanged{"7000"});
+    run(state, M::FormTransportSelected{config::TransportKind::SecureWebSocket});
     EXPECT_EQ(state.server_form.host, "edited.example");
     EXPECT_EQ(state.server_form.transport, config::TransportKind::SecureWebSocket);
 
-    update(state, M::OpenServerEditor{});
+    run(state, M::OpenServerEditor{});
     EXPECT_TRUE(state.server_editor_open);
     EXPECT_EQ(state.server_form, server_form_from_network(state.config->config.networks[1]));
-    update(state, M::CloseServerEditor{});
+    run(state, M::CloseServerEditor{});
     EXPECT_FALSE(state.server_editor_open);
 }
 
@@ -272,14 +277,14 @@ TEST_F(InterfaceActions, NewNetworkStartsFromTheDefaultForm) {
     state.editing_network = "Libera";
     state.ui.language = Language::English;
 
-    update(state, M::NewNetwork{});
+    run(state, M::NewNetwork{});
     ServerForm expected = default_server_form();
     expected.name = std::string(translate(Language::English, TextKey::NewNetwork));
     EXPECT_EQ(state.server_form, expected);
     EXPECT_FALSE(state.editing_network.has_value());
 
     state.nickname_input = " ana ";
-    update(state, M::NewNetwork{});
+    run(state, M::NewNetwork{});
     expected.nickname = " ana ";
     expected.username = " ana ";
     EXPECT_EQ(state.server_form, expected);
@@ -289,28 +294,28 @@ TEST_F(InterfaceActions, NewNetworkStartsFromTheDefaultForm) {
 TEST_F(InterfaceActions, ValidateLogsTheOutcomeOnly) {
     AppState state = with_networks();
     state.selected_network = "Libera";
-    update(state, M::OpenServerEditor{});
+    run(state, M::OpenServerEditor{});
     const auto before = state.config->config;
 
-    update(state, M::FormPortChanged{" +6698 "});
-    update(state, M::ValidateForm{});
-    update(state, M::FormNicknameChanged{"a b"});
-    update(state, M::ValidateForm{});
+    run(state, M::FormPortChanged{" +6698 "});
+    run(state, M::ValidateForm{});
+    run(state, M::FormNicknameChanged{"a b"});
+    run(state, M::ValidateForm{});
 
     EXPECT_EQ(state.tech_log, (std::vector<std::string>{"perfil válido: Libera (irc.libera.example:6698)",
                                                          "perfil inválido: nick no puede contener espacios"}));
     EXPECT_EQ(state.config->config, before);
-    EXPECT_FALSE(std::filesystem::exists("velorinirc.toml"));
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST_F(InterfaceActions, ApplyTakesTheFormIntoMemoryOnly) {
     AppState state = with_networks();
     state.selected_network = "Libera";
-    update(state, M::OpenServerEditor{});
-    update(state, M::FormRealnameChanged{"Ana"});
-    update(state, M::FormAutoJoinChanged{"a, #b"});
+    run(state, M::OpenServerEditor{});
+    run(state, M::FormRealnameChanged{"Ana"});
+    run(state, M::FormAutoJoinChanged{"a, #b"});
 
-    update(state, M::ApplyForm{});
+    run(state, M::ApplyForm{});
 
     const config::NetworkConfig& applied = state.config->config.networks[1];
     EXPECT_EQ(applied.identity.realname, "Ana");
@@ -324,36 +329,37 @@ TEST_F(InterfaceActions, ApplyTakesTheFormIntoMemoryOnly) {
     EXPECT_EQ(state.server_form, server_form_from_network(applied));
     EXPECT_TRUE(state.server_editor_open);
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"red aplicada: Libera"});
-    EXPECT_FALSE(std::filesystem::exists("velorinirc.toml"));
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST_F(InterfaceActions, AnInvalidFormChangesNothing) {
     AppState state = with_networks();
     state.selected_network = "Libera";
     state.ui.language = Language::English;
-    update(state, M::OpenServerEditor{});
-    update(state, M::FormPortChanged{"0"});
+    run(state, M::OpenServerEditor{});
+    run(state, M::FormPortChanged{"0"});
     const auto before = state.config->config;
     const ServerForm form = state.server_form;
 
-    update(state, M::ApplyForm{});
-    update(state, M::SaveForm{});
+    run(state, M::ApplyForm{});
+    run(state, M::SaveForm{});
 
     EXPECT_EQ(state.config->config, before);
     EXPECT_EQ(state.server_form, form);
     EXPECT_TRUE(state.server_editor_open);
     const std::string message = "invalid port: use a number between 1 and 65535";
     EXPECT_EQ(state.tech_log, (std::vector<std::string>{message, message}));
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST_F(InterfaceActions, SavingARenamedNetworkReplacesItAndWritesTheFile) {
     AppState state = with_networks();
     state.selected_network = "Libera";
-    update(state, M::OpenServerEditor{});
-    update(state, M::FormNameChanged{" Libera Chat "});
-    update(state, M::FormNicknameChanged{"ana2"});
+    run(state, M::OpenServerEditor{});
+    run(state, M::FormNameChanged{" Libera Chat "});
+    run(state, M::FormNicknameChanged{"ana2"});
 
-    update(state, M::SaveForm{});
+    run(state, M::SaveForm{});
 
     const auto& networks = state.config->config.networks;
     ASSERT_EQ(networks.size(), 2u);
@@ -365,17 +371,19 @@ TEST_F(InterfaceActions, SavingARenamedNetworkReplacesItAndWritesTheFile) {
     EXPECT_EQ(state.nickname_input, "ana2");
     EXPECT_FALSE(state.server_editor_open);
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"red guardada: Libera Chat"});
-    auto loaded = config::load_config_file("velorinirc.toml");
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(*loaded, state.config->config);
+    const auto save = last_save(SavedFile::Config);
+    ASSERT_TRUE(save.has_value());
+    EXPECT_EQ(save->path, "velorinirc.toml");
+    EXPECT_EQ(save->bytes, config::config_file_text(state.config->config).value());
+    EXPECT_TRUE(state.config_saves.pending());
 }
 
 TEST_F(InterfaceActions, SavingANewNetworkAppendsIt) {
     AppState state = with_networks();
-    update(state, M::NewNetwork{});
-    update(state, M::FormHostChanged{"irc.new.example"});
+    run(state, M::NewNetwork{});
+    run(state, M::FormHostChanged{"irc.new.example"});
 
-    update(state, M::SaveForm{});
+    run(state, M::SaveForm{});
 
     const auto& networks = state.config->config.networks;
     ASSERT_EQ(networks.size(), 3u);
@@ -384,43 +392,54 @@ TEST_F(InterfaceActions, SavingANewNetworkAppendsIt) {
     EXPECT_EQ(state.selected_network, "Nueva red");
 }
 
-TEST_F(InterfaceActions, AFailedSaveKeepsTheChangeInMemoryOnly) {
+TEST_F(InterfaceActions, AFailedSaveIsLoggedAndShownUntilASaveSucceeds) {
     AppState state = with_networks();
-    state.config->path = dir() / "missing-folder" / "velorinirc.toml";
     state.selected_network = "Libera";
-    update(state, M::OpenServerEditor{});
-    update(state, M::FormNameChanged{"Renamed"});
-    update(state, M::FormNicknameChanged{"ana2"});
-    const ServerForm form = state.server_form;
+    run(state, M::OpenServerEditor{});
+    run(state, M::FormNameChanged{"Renamed"});
+    run(state, M::SaveForm{});
+    EXPECT_EQ(state.tech_log, std::vector<std::string>{"red guardada: Renamed"});
 
-    update(state, M::SaveForm{});
-
+    run(state, M::Tick{{}, {FileSaved{SavedFile::Config, 1, "No such file or directory"}}});
     EXPECT_EQ(state.config->config.networks[1].name, "Renamed");
-    EXPECT_EQ(state.config->config.active_network, "Renamed");
-    EXPECT_EQ(state.selected_network, "Libera");
-    EXPECT_EQ(state.editing_network, "Libera");
-    EXPECT_TRUE(state.nickname_input.empty());
-    EXPECT_EQ(state.server_form, form);
-    EXPECT_TRUE(state.server_editor_open);
-    ASSERT_EQ(state.tech_log.size(), 1u);
-    EXPECT_EQ(state.tech_log[0], "no se pudo guardar configuración: io error: No such file or directory");
+    ASSERT_EQ(state.tech_log.size(), 2u);
+    EXPECT_EQ(state.tech_log[1], "no se pudo guardar configuración: io error: No such file or directory");
     ASSERT_EQ(state.notices.size(), 1u);
     EXPECT_EQ(state.notices[0].kind, Notice::Kind::ConfigNotSaved);
     EXPECT_EQ(state.notices[0].detail, "io error: No such file or directory");
 
     // Applying writes nothing and leaves it; the next save that succeeds takes it away.
-    update(state, M::ApplyForm{});
+    run(state, M::ApplyForm{});
     EXPECT_EQ(state.notices.size(), 1u);
-    state.config->path = "velorinirc.toml";
-    update(state, M::SaveForm{});
+    run(state, M::SaveForm{});
+    EXPECT_EQ(state.config_saves.asked, 2u);
+    run(state, M::Tick{{}, {FileSaved{SavedFile::Config, 2, std::nullopt}}});
     EXPECT_TRUE(state.notices.empty());
-    EXPECT_FALSE(state.server_editor_open);
+    EXPECT_FALSE(state.config_saves.pending());
+}
+
+// A configuration that cannot become a file is refused before anything is asked of the runtime.
+TEST_F(InterfaceActions, AConfigurationThatFailsValidationIsNotSaved) {
+    AppState state = with_networks();
+    state.config->config.networks[0].servers.clear();
+    state.selected_network = "Libera";
+    run(state, M::OpenServerEditor{});
+    const ServerForm form = state.server_form;
+    run(state, M::SaveForm{});
+
+    EXPECT_TRUE(effects.empty());
+    EXPECT_TRUE(state.server_editor_open);
+    EXPECT_EQ(state.server_form, form);
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices[0].kind, Notice::Kind::ConfigNotSaved);
+    ASSERT_EQ(state.tech_log.size(), 1u);
+    EXPECT_EQ(state.tech_log[0].rfind("no se pudo guardar configuración: ", 0), 0u) << state.tech_log[0];
 }
 
 TEST_F(InterfaceActions, CommittingWithoutConfigurationIsLogged) {
     AppState state;
-    update(state, M::ApplyForm{});
-    update(state, M::SaveForm{});
+    run(state, M::ApplyForm{});
+    run(state, M::SaveForm{});
     EXPECT_EQ(state.tech_log,
               (std::vector<std::string>{"configuración no disponible", "configuración no disponible"}));
 }

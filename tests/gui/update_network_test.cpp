@@ -26,8 +26,8 @@ protected:
     NetworkActions() : worker(attach_fake_worker(state)) {}
 
     void submit(std::string line) {
-        update(state, M::InputChanged{std::move(line)});
-        update(state, M::SubmitInput{});
+        worker.run(state, M::InputChanged{std::move(line)});
+        worker.run(state, M::SubmitInput{});
     }
 
     AppState state;
@@ -62,19 +62,21 @@ TEST_F(NetworkActions, JoiningAListedOrPendingChannelOnlySelectsIt) {
     state.pending_close = BufferKey::channel("#linux");
     state.closed_channels = {"#Linux"};
 
-    EXPECT_TRUE(join_channel(state, " #Linux "));
+    Effects effects;
+    EXPECT_TRUE(join_channel(state, effects, " #Linux "));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#linux"));
     EXPECT_FALSE(state.activity.contains(BufferKey::channel("#linux")));
     EXPECT_FALSE(state.pending_close.has_value());
     EXPECT_TRUE(state.closed_channels.empty());
 
     state.joining_channels = {"#wait"};
-    update(state, M::JoinChannel{"wait"});
+    worker.run(state, M::JoinChannel{"wait"});
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#wait"));
     EXPECT_FALSE(state.activity.contains(BufferKey::channel("#wait")));
 
     EXPECT_TRUE(worker.received().empty());
-    EXPECT_FALSE(join_channel(state, "  "));
+    EXPECT_FALSE(join_channel(state, effects, "  "));
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST_F(NetworkActions, AChannelListJoinsEveryChannelInOneCommand) {
@@ -87,8 +89,8 @@ TEST_F(NetworkActions, AChannelListJoinsEveryChannelInOneCommand) {
     EXPECT_TRUE(state.input.empty());
 
     // The join field reads the same syntax.
-    update(state, M::JoinInputChanged{"#d,#e secret"});
-    update(state, M::JoinFromInput{});
+    worker.run(state, M::JoinInputChanged{"#d,#e secret"});
+    worker.run(state, M::JoinFromInput{});
     EXPECT_EQ(worker.received(), (Commands{Cmd::Join{{{"#d", "secret"}, {"#e"}}}}));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#d"));
 
@@ -119,7 +121,7 @@ TEST_F(NetworkActions, AChannelTheUserWasKickedFromTakesCommandsButNoText) {
     EXPECT_TRUE(state.joining_channels.contains("#delta"));
 
     // Closing it asks the session to part; it forgets a channel it is not in.
-    update(state, M::CloseBuffer{BufferKey::channel("#delta")});
+    worker.run(state, M::CloseBuffer{BufferKey::channel("#delta")});
     EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#delta", std::nullopt}}));
     EXPECT_FALSE(state.joining_channels.contains("#delta"));
     EXPECT_TRUE(state.closed_channels.contains("#delta"));
@@ -127,20 +129,20 @@ TEST_F(NetworkActions, AChannelTheUserWasKickedFromTakesCommandsButNoText) {
 }
 
 TEST_F(NetworkActions, JoinBarTrimsAndEmptiesItself) {
-    update(state, M::JoinInputChanged{"  rust  "});
-    update(state, M::JoinFromInput{});
+    worker.run(state, M::JoinInputChanged{"  rust  "});
+    worker.run(state, M::JoinFromInput{});
     EXPECT_EQ(worker.received(), Commands{Cmd::Join{{{"#rust"}}}});
     EXPECT_TRUE(state.join_input.empty());
 
-    update(state, M::JoinInputChanged{"   "});
-    update(state, M::JoinFromInput{});
+    worker.run(state, M::JoinInputChanged{"   "});
+    worker.run(state, M::JoinFromInput{});
     EXPECT_TRUE(worker.received().empty());
     EXPECT_EQ(state.join_input, "   ");
 
     // Emptied whatever the result.
-    state.session.reset();
-    update(state, M::JoinInputChanged{"#x"});
-    update(state, M::JoinFromInput{});
+    state.worker_running = false;
+    worker.run(state, M::JoinInputChanged{"#x"});
+    worker.run(state, M::JoinFromInput{});
     EXPECT_TRUE(state.join_input.empty());
     EXPECT_FALSE(state.joining_channels.contains("#x"));
     EXPECT_EQ(state.tech_log.back(), "no hay sesión activa");
@@ -269,7 +271,7 @@ TEST_F(NetworkActions, ATextOfSeveralLinesIsSaidLineByLine) {
     EXPECT_EQ(state.composer_notice, (ComposerNotice{ComposerNotice::Kind::TooManyLines, pasted_lines_max + 1}));
     EXPECT_EQ(state.tech_log.back(), "texto de 21 líneas sin enviar: como mucho 20 de una vez");
     // The next edit ends the notice.
-    update(state, M::InputChanged{"fewer\nlines"});
+    worker.run(state, M::InputChanged{"fewer\nlines"});
     EXPECT_EQ(state.composer_notice, std::nullopt);
 
     // Without a buffer to say it to, it stays typed like any line.
@@ -301,26 +303,26 @@ TEST_F(NetworkActions, TheComposerHoldsAtMostItsBound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        update(state, M::InputChanged{c.text});
+        worker.run(state, M::InputChanged{c.text});
         EXPECT_EQ(state.input, c.text.substr(0, c.kept_bytes));
         EXPECT_EQ(state.composer_notice,
                   c.full ? std::optional(ComposerNotice{ComposerNotice::Kind::Full}) : std::nullopt);
     }
-    update(state, M::InputChanged{"short again"});
+    worker.run(state, M::InputChanged{"short again"});
     EXPECT_EQ(state.composer_notice, std::nullopt);
 }
 
 TEST_F(NetworkActions, WithoutAWorkerTheLineStaysAndTheReasonIsLogged) {
     state.active_buffer = BufferKey::channel("#a");
-    state.session.reset();
+    state.worker_running = false;
     submit("hola");
     EXPECT_EQ(state.input, "hola");
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"no hay sesión activa"});
 
+    // A worker that ended before it took the line: the runtime answers, and the reason is logged.
     worker = attach_fake_worker(state);
-    worker.commands = make_channel<client::SessionCommand>().second;  // the worker has ended
     submit("hola");
-    EXPECT_EQ(state.input, "hola");
+    worker.run(state, M::CommandNotSent{Cmd::ChannelMessage{"#a", "hola"}, "sending on a closed channel"});
     EXPECT_EQ(state.tech_log.back(), "no se pudo enviar acción: sending on a closed channel");
 }
 
@@ -352,7 +354,7 @@ TEST_F(NetworkActions, TheHistoryKeepsTheNewest200Lines) {
 TEST_F(NetworkActions, EditingTheInputEndsBrowsingAndCompletion) {
     state.history_position = 1;
     state.completion.candidates = {"ana"};
-    update(state, M::InputChanged{"abc"});
+    worker.run(state, M::InputChanged{"abc"});
     EXPECT_EQ(state.input, "abc");
     EXPECT_FALSE(state.history_position.has_value());
     EXPECT_EQ(state.completion, CompletionState{});
@@ -382,14 +384,14 @@ TEST_F(NetworkActions, ClosingAChannelAsksForConfirmationWhenSetTo) {
     state.active_buffer = BufferKey::channel("#a");
     const std::string hint = "pulsa la X otra vez para confirmar cierre del canal";
 
-    update(state, M::CloseBuffer{BufferKey::channel("#a")});
+    worker.run(state, M::CloseBuffer{BufferKey::channel("#a")});
     EXPECT_EQ(state.pending_close, BufferKey::channel("#a"));
-    update(state, M::CloseBuffer{BufferKey::channel("#b")});
+    worker.run(state, M::CloseBuffer{BufferKey::channel("#b")});
     EXPECT_EQ(state.pending_close, BufferKey::channel("#b"));
     EXPECT_EQ(state.tech_log, (std::vector<std::string>{hint, hint}));
     EXPECT_TRUE(worker.received().empty());
 
-    update(state, M::CloseBuffer{BufferKey::channel("#b")});
+    worker.run(state, M::CloseBuffer{BufferKey::channel("#b")});
     EXPECT_FALSE(state.pending_close.has_value());
     EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#b", std::nullopt}}));
     EXPECT_TRUE(state.closed_channels.contains("#b"));
@@ -402,7 +404,7 @@ TEST_F(NetworkActions, ClosingTheActiveChannelSelectsTheNextOne) {
     state.activity[BufferKey::channel("#a")] = Activity{1, 0};
     state.seen_counts[BufferKey::channel("#a")] = 4;
 
-    update(state, M::CloseBuffer{BufferKey::channel("#a")});
+    worker.run(state, M::CloseBuffer{BufferKey::channel("#a")});
 
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
     EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#a", std::nullopt}}));
@@ -412,11 +414,11 @@ TEST_F(NetworkActions, ClosingTheActiveChannelSelectsTheNextOne) {
 }
 
 TEST_F(NetworkActions, AChannelClosedWithoutAWorkerStaysHidden) {
-    state.session.reset();
+    state.worker_running = false;
     state.snapshot = snapshot_of({channel("#a")});
     state.active_buffer = BufferKey::channel("#a");
 
-    update(state, M::CloseBuffer{BufferKey::channel("a")});
+    worker.run(state, M::CloseBuffer{BufferKey::channel("a")});
 
     EXPECT_FALSE(state.leaving_channels.contains("#a"));
     EXPECT_TRUE(state.closed_channels.contains("#a"));
@@ -431,8 +433,8 @@ TEST_F(NetworkActions, ClosingAConversationRemembersItsLineCount) {
     state.active_buffer = BufferKey::private_chat("bob");
     state.pending_close = BufferKey::channel("#a");
 
-    update(state, M::CloseBuffer{BufferKey::private_chat("bob")});
-    update(state, M::CloseBuffer{BufferKey::private_chat("nobody")});
+    worker.run(state, M::CloseBuffer{BufferKey::private_chat("bob")});
+    worker.run(state, M::CloseBuffer{BufferKey::private_chat("nobody")});
 
     EXPECT_TRUE(state.closed_privates.contains("bob"));
     EXPECT_EQ(state.closed_private_counts.at("bob"), 5u);
@@ -444,13 +446,13 @@ TEST_F(NetworkActions, ClosingAConversationRemembersItsLineCount) {
     EXPECT_TRUE(state.tech_log.empty());
 
     // Opening it again forgets that it was closed.
-    update(state, M::OpenPrivate{"bob"});
+    worker.run(state, M::OpenPrivate{"bob"});
     EXPECT_FALSE(state.closed_privates.contains("bob"));
     EXPECT_FALSE(state.closed_private_counts.contains("bob"));
     EXPECT_EQ(state.open_privates, (std::vector<std::string>{"zoe", "bob"}));
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
-    update(state, M::OpenPrivate{"bob"});
-    update(state, M::OpenPrivate{"  "});
+    worker.run(state, M::OpenPrivate{"bob"});
+    worker.run(state, M::OpenPrivate{"  "});
     EXPECT_EQ(state.open_privates, (std::vector<std::string>{"zoe", "bob"}));
 }
 
@@ -459,11 +461,11 @@ TEST_F(NetworkActions, SelectingABufferNeedsItToExist) {
     state.activity[BufferKey::channel("#a")] = Activity{2, 1};
     state.pending_close = BufferKey::channel("#a");
 
-    update(state, M::SelectBuffer{BufferKey::channel("#A")});
+    worker.run(state, M::SelectBuffer{BufferKey::channel("#A")});
     EXPECT_FALSE(state.active_buffer.has_value());
     EXPECT_TRUE(state.pending_close.has_value());
 
-    update(state, M::SelectBuffer{BufferKey::channel("#a")});
+    worker.run(state, M::SelectBuffer{BufferKey::channel("#a")});
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_FALSE(state.pending_close.has_value());
     EXPECT_TRUE(state.activity.empty());
@@ -500,27 +502,27 @@ TEST_F(NetworkActions, ChoosingABufferAsksForTheComposersFocusAndNothingElseDoes
         SCOPED_TRACE(c.name);
         const std::uint64_t before = state.composer_focus;
         for (const UiMessage& message : c.messages) {
-            update(state, message);
+            worker.run(state, message);
         }
         EXPECT_EQ(state.composer_focus, c.focus ? before + 1 : before);
         state.settings_open = false;
     }
 
     // A join that could not be asked for chose no buffer.
-    state.session.reset();
+    state.worker_running = false;
     const std::uint64_t before = state.composer_focus;
-    update(state, M::JoinInputChanged{"#offline"});
-    update(state, M::JoinFromInput{});
-    update(state, M::JoinChannel{"#offline"});
+    worker.run(state, M::JoinInputChanged{"#offline"});
+    worker.run(state, M::JoinFromInput{});
+    worker.run(state, M::JoinChannel{"#offline"});
     EXPECT_EQ(state.composer_focus, before);
 }
 
 TEST_F(NetworkActions, ListingOpensThePanelEvenWithoutAWorker) {
-    update(state, M::ListChannels{});
+    worker.run(state, M::ListChannels{});
     EXPECT_EQ(worker.received(), Commands{Cmd::List{}});
-    state.session.reset();
+    state.worker_running = false;
     state.channel_list_open = false;
-    update(state, M::ListChannels{});
+    worker.run(state, M::ListChannels{});
     EXPECT_TRUE(state.channel_list_open);
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"no hay sesión activa"});
 }
@@ -529,30 +531,26 @@ TEST_F(NetworkActions, DisconnectAsksTheWorkerAndForgetsTheSets) {
     state.joining_channels = {"#a"};
     state.closed_privates = {"bob"};
     state.closed_private_counts = {{"bob", 1}};
-    update(state, M::Disconnect{});
+    worker.run(state, M::Disconnect{});
     EXPECT_EQ(worker.received(), Commands{Cmd::Disconnect{}});
     EXPECT_EQ(state.link_state, LinkState::Disconnecting);
     EXPECT_TRUE(state.joining_channels.empty());
     EXPECT_TRUE(state.closed_privates.empty());
     EXPECT_TRUE(state.closed_private_counts.empty());
-    EXPECT_TRUE(state.session.has_value());
+    EXPECT_TRUE(state.worker_running);
 
-    worker.commands = make_channel<client::SessionCommand>().second;
-    state.link_state = LinkState::Connected;
-    update(state, M::Disconnect{});
-    EXPECT_EQ(state.link_state, LinkState::Connected);
+    worker.run(state, M::CommandNotSent{Cmd::Disconnect{}, "sending on a closed channel"});
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"no se pudo desconectar: sending on a closed channel"});
 
-    state.session.reset();
-    update(state, M::Disconnect{});
+    state.worker_running = false;
+    worker.run(state, M::Disconnect{});
     EXPECT_EQ(state.tech_log.size(), 1u);
 }
 
 
-class Connect : public InTempDir {
+class Connect : public ::testing::Test {
 protected:
     void SetUp() override {
-        InTempDir::SetUp();
         config::AppConfig app = config::default_app_config();
         config::NetworkConfig local = app.networks.front();
         local.name = "Local";
@@ -564,56 +562,46 @@ protected:
         state.nickname_input = " ana ";
     }
 
-    // Ticks until the condition holds or a few seconds have passed.
-    template <class Condition>
-    bool tick_until(Condition condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            update(state, M::Tick{});
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    void run(UiMessage message) { effects = update(state, std::move(message)); }
 
     bool logged(std::string_view prefix) const {
         return std::ranges::any_of(state.tech_log, [&](const std::string& line) { return line.starts_with(prefix); });
     }
 
     AppState state;
+    Effects effects;
 };
 
 TEST_F(Connect, DoesNothingWithoutNicknameOrNetworkOrWhileConnected) {
     state.nickname_input = "   ";
-    update(state, M::Connect{});
+    run(M::Connect{});
     state.nickname_input = "ana";
     state.selected_network.reset();
-    update(state, M::Connect{});
+    run(M::Connect{});
     state.selected_network = "Local";
     FakeWorker worker = attach_fake_worker(state);
-    update(state, M::Connect{});
+    run(M::Connect{});
 
     EXPECT_TRUE(state.tech_log.empty());
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
-    EXPECT_FALSE(std::filesystem::exists("velorinirc.toml"));
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST_F(Connect, ReportsWhyItCannotStart) {
     state.selected_network = "Nowhere";
-    update(state, M::Connect{});
+    run(M::Connect{});
     state.selected_network = "Local";
     state.config->config.networks[1].servers.clear();
-    update(state, M::Connect{});
+    run(M::Connect{});
     state.config.reset();
-    update(state, M::Connect{});
+    run(M::Connect{});
 
     EXPECT_EQ(state.composer_focus, 0u);
     EXPECT_EQ(state.tech_log, (std::vector<std::string>{"red no encontrada: Nowhere",
                                                         config::format_config_error(config::NoServers{}),
                                                         "configuración no disponible"}));
-    EXPECT_FALSE(state.session.has_value());
+    EXPECT_FALSE(state.worker_running);
+    EXPECT_TRUE(effects.empty());
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
 }
 
@@ -627,16 +615,12 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     state.seen_counts[BufferKey::channel("#old")] = 1;
     state.completion.candidates = {"ana"};
 
-    update(state, M::Connect{});
+    run(M::Connect{});
 
     const config::NetworkConfig& stored = state.config->config.networks[1];
     EXPECT_EQ(stored.identity.nickname, "ana");
     EXPECT_EQ(stored.identity.username, "ana");
     EXPECT_EQ(state.config->config.active_network, "Local");
-    auto written = config::load_config_file("velorinirc.toml");
-    ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(*written, state.config->config);
-
     EXPECT_EQ(state.link_state, LinkState::Connecting);
     EXPECT_EQ(state.snapshot, client::StateSnapshot{});
     EXPECT_TRUE(state.open_privates.empty());
@@ -649,46 +633,52 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_EQ(state.tech_log.back(), "conectando");
     EXPECT_EQ(state.composer_focus, 1u);
-    ASSERT_TRUE(state.session.has_value());
+    EXPECT_TRUE(state.worker_running);
+
+    // The configuration is saved first, then the worker starts with the nickname given.
+    config::NetworkConfig started = stored;
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(effects[0], Effect(Effect::SaveFile{SavedFile::Config, "velorinirc.toml",
+                                                  config::config_file_text(state.config->config).value(), 1}));
+    EXPECT_EQ(effects[1], Effect(Effect::StartWorker{started}));
 
     // Nothing listens on the port: the worker reports the failure and waits.
-    EXPECT_TRUE(tick_until([&] { return state.link_state == LinkState::Reconnecting; }));
-    EXPECT_TRUE(logged("* conexión fallida: "));
-    EXPECT_TRUE(logged("* reconectando intento 1 en 2s"));
+    run(M::Tick{{WorkerEvent::Status{client::ConnectionStatus::Reconnecting}}, {}});
+    EXPECT_EQ(state.link_state, LinkState::Reconnecting);
 
-    update(state, M::Disconnect{});
+    run(M::Disconnect{});
     EXPECT_EQ(state.link_state, LinkState::Disconnecting);
-    EXPECT_TRUE(tick_until([&] { return !state.session.has_value(); }));
+    EXPECT_EQ(effects, Effects{Effect::SendCommand{Cmd::Disconnect{}}});
+    run(M::Tick{{WorkerEvent::Finished{"disconnect requested"}}, {}});
+    EXPECT_FALSE(state.worker_running);
+    EXPECT_EQ(effects, Effects{Effect::StopWorker{}});
     EXPECT_EQ(state.tech_log.back(), "desconectado: disconnect requested");
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
 }
 
 TEST_F(Connect, StartsEvenWhenTheConfigurationCannotBeSaved) {
-    state.config->path = dir() / "missing-folder" / "velorinirc.toml";
     state.config->config.networks[1].auto_join.clear();
     state.active_buffer = BufferKey::channel("#old");
 
-    update(state, M::Connect{});
+    run(M::Connect{});
+    run(M::Tick{{}, {FileSaved{SavedFile::Config, 1, "No such file or directory"}}});
 
     ASSERT_EQ(state.tech_log.size(), 2u);
-    EXPECT_EQ(state.tech_log[0], "no se pudo guardar configuración: io error: No such file or directory");
-    EXPECT_EQ(state.tech_log[1], "conectando");
-    EXPECT_TRUE(state.session.has_value());
+    EXPECT_EQ(state.tech_log[0], "conectando");
+    EXPECT_EQ(state.tech_log[1], "no se pudo guardar configuración: io error: No such file or directory");
+    EXPECT_TRUE(state.worker_running);
     EXPECT_FALSE(state.active_buffer.has_value());
     EXPECT_TRUE(state.joining_channels.empty());
     ASSERT_EQ(state.notices.size(), 1u);
     EXPECT_EQ(state.notices[0].kind, Notice::Kind::ConfigNotSaved);
     EXPECT_EQ(state.notices[0].detail, "io error: No such file or directory");
 
-    update(state, M::Disconnect{});
-    EXPECT_TRUE(tick_until([&] { return !state.session.has_value(); }));
+    run(M::Tick{{WorkerEvent::Finished{"disconnect requested"}}, {}});
 
     // The next Connect that saves takes the notice away.
-    state.config->path = "velorinirc.toml";
-    update(state, M::Connect{});
+    run(M::Connect{});
+    run(M::Tick{{}, {FileSaved{SavedFile::Config, 2, std::nullopt}}});
     EXPECT_TRUE(std::ranges::none_of(state.notices, [](const Notice& n) { return n.kind == Notice::Kind::ConfigNotSaved; }));
-    update(state, M::Disconnect{});
-    EXPECT_TRUE(tick_until([&] { return !state.session.has_value(); }));
 }
 
 }  // namespace

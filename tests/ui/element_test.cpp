@@ -233,7 +233,7 @@ Application<Counter, Msg> counter_app() {
                 if (s.ticking) sub.tick = std::chrono::milliseconds(200);
                 return sub;
             },
-        .tick = Msg{Tick{}},
+        .tick = [] { return Msg{Tick{}}; },
         .key_event = [](KeyEvent e) { return Msg{Key{std::move(e)}}; },
         .window = {},
     };

@@ -54,7 +54,7 @@ void run_exit_child() {
         .title = [](const BlockedState&) { return std::string("exit"); },
         .theme = [](const BlockedState&) { return Theme{}; },
         .subscription = [](const BlockedState&) { return Subscription{}; },
-        .tick = Quit{},
+        .tick = [] { return Quit{}; },
         .key_event = [](KeyEvent) { return Quit{}; },
         .window = WindowSettings{.size = {320, 200}, .min_size = std::nullopt, .icon = std::nullopt},
     };

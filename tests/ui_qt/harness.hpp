@@ -83,7 +83,7 @@ public:
                       if (s.ticking) sub.tick = std::chrono::milliseconds(200);
                       return sub;
                   },
-              .tick = Msg{TickMsg{}},
+              .tick = [] { return Msg{TickMsg{}}; },
               .key_event = [](KeyEvent e) { return Msg{KeyMsg{std::move(e)}}; },
               .window = WindowSettings{.size = size, .min_size = std::nullopt, .icon = std::nullopt},
           }),

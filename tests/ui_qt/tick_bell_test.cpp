@@ -34,7 +34,7 @@ Application<Quiet, Tick> bell_app(std::shared_ptr<Doorbell> bell) {
                 sub.tick_bell = bell;
                 return sub;
             },
-        .tick = Tick{},
+        .tick = [] { return Tick{}; },
         .key_event = [](KeyEvent) { return Tick{}; },
         .window = WindowSettings{.size = {200, 100}, .min_size = std::nullopt, .icon = std::nullopt},
     };

@@ -59,7 +59,7 @@ Application<Typing, TypingMsg> typing_app(std::shared_ptr<Doorbell> bell) {
                 sub.tick_bell = bell;
                 return sub;
             },
-        .tick = Tick{},
+        .tick = [] { return TypingMsg{Tick{}}; },
         .key_event = [](KeyEvent) { return TypingMsg{Tick{}}; },
         .window = WindowSettings{.size = {300, 120}, .min_size = std::nullopt, .icon = std::nullopt},
     };

@@ -665,7 +665,7 @@ TEST(QtWindow, WindowTakesItsSettings) {
         .title = [](const State&) { return std::string("VelorinIRC — Nimbrel / #ayuda"); },
         .theme = [](const State&) { return plain_theme(); },
         .subscription = [](const State&) { return Subscription{}; },
-        .tick = Msg{TickMsg{}},
+        .tick = [] { return Msg{TickMsg{}}; },
         .key_event = [](KeyEvent e) { return Msg{KeyMsg{std::move(e)}}; },
         .window = {},
     });

@@ -39,12 +39,8 @@ inline AppState state_with_networks(std::vector<config::NetworkConfig> networks)
     return state;
 }
 
-// A session whose worker is gone: enough for the views, which only ask whether one exists.
-inline void attach_session(AppState& state) {
-    auto commands = make_channel<client::SessionCommand>();
-    auto events = make_channel<WorkerEvent>();
-    state.session = SessionHandle{std::move(commands.first), std::move(events.second)};
-}
+// A running worker, as the views see it.
+inline void attach_session(AppState& state) { state.worker_running = true; }
 
 inline std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
 

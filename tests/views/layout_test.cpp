@@ -423,7 +423,7 @@ TEST(View, PanelsStayInsideTheWindowAtItsMinimumSizeWithLongTexts) {
                         EXPECT_TRUE(inside(*r, in_bar.front())) << ui::label_of(*control).substr(0, 30);
                     }
                 }
-                if (session) state.session.reset();
+                if (session) state.worker_running = false;
             }
         }
     }
@@ -462,8 +462,8 @@ TEST(TopBar, LongTextsGiveWayToTheControls) {
         EXPECT_EQ(rects.size(), session ? 6u : 7u);
         for (const ui::Rect& r : rects) EXPECT_LE(r.right(), 1280 - 5 - 7);
         if (session) {
-            plain.session.reset();
-            long_texts.session.reset();
+            plain.worker_running = false;
+            long_texts.worker_running = false;
         }
     }
 }

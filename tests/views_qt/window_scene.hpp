@@ -4,7 +4,7 @@
 // a state a test makes.
 
 #include "bin/gui/app_state.hpp"
-#include "bin/gui/views/application.hpp"
+#include "bin/gui/application.hpp"
 #include "gui/app_test_support.hpp"
 #include "ui/application.hpp"
 #include "ui/qt/text.hpp"

@@ -6,7 +6,7 @@
 #include "support/snapshots.hpp"
 #include "views/configured_state.hpp"
 #include "bin/gui/app_state.hpp"
-#include "bin/gui/views/application.hpp"
+#include "bin/gui/application.hpp"
 #include "bin/gui/views/layout.hpp"
 #include "bin/gui/views/theme.hpp"
 #include "client/state/history.hpp"
@@ -36,20 +36,8 @@ using namespace velorin::gui;
 using client::LineKind;
 using client::MessageEntry;
 
-// Keeps the worker's ends of the fake session open while a state is shown.
-struct FakeWorkerEnds {
-    std::vector<Receiver<client::SessionCommand>> commands;
-    std::vector<Sender<WorkerEvent>> events;
-};
-FakeWorkerEnds worker_ends;
-
-void attach_session(AppState& state) {
-    auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
-    auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
-    state.session = SessionHandle{std::move(command_sender), std::move(event_receiver)};
-    worker_ends.commands.push_back(std::move(command_receiver));
-    worker_ends.events.push_back(std::move(event_sender));
-}
+// A running worker, as the views see it.
+void attach_session(AppState& state) { state.worker_running = true; }
 
 AppState configured(Language language) { return gui::testing::configured_state(language); }
 

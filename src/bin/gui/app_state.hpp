@@ -1,9 +1,10 @@
 #pragma once
 
+#include "bin/gui/effects.hpp"
+#include "bin/gui/reports.hpp"
 #include "bin/gui/server_form.hpp"
 #include "bin/gui/settings.hpp"
 #include "bin/gui/translations.hpp"
-#include "bin/gui/worker.hpp"
 #include "client/session.hpp"
 #include "client/state/snapshot.hpp"
 #include "config/records.hpp"
@@ -151,6 +152,16 @@ struct ComposerNotice {
     bool operator==(const ComposerNotice&) const = default;
 };
 
+// The saves of one file asked of the runtime and the newest it reported
+// back; one is under way while they differ.
+struct FileSaves {
+    std::uint64_t asked = 0;
+    std::uint64_t answered = 0;
+
+    [[nodiscard]] bool pending() const { return answered < asked; }
+    bool operator==(const FileSaves&) const = default;
+};
+
 // Everything the GUI knows; owned by the main thread, changed only by boot and update.
 struct AppState {
     std::optional<config::ConfigStore> config;
@@ -158,7 +169,8 @@ struct AppState {
     std::string nickname_input;
     std::optional<std::string> editing_network;
     ServerForm server_form = default_server_form();
-    std::optional<SessionHandle> session;
+    // A connection worker runs: started by Connect, until it reports its end.
+    bool worker_running = false;
     LinkState link_state = LinkState::Disconnected;
     client::StateSnapshot snapshot;
     std::optional<BufferKey> active_buffer;
@@ -200,19 +212,34 @@ struct AppState {
     ui::ScrollPosition users_scroll;
     // Where the interface settings are saved: the file boot read them from.
     std::filesystem::path settings_file = ui_settings_path;
+    FileSaves settings_saves;
+    FileSaves config_saves;
     // Counts the updates that changed something; a tick that found no report
     // leaves it, so the window is not built again for nothing.
     std::uint64_t revision = 0;
+
+    bool operator==(const AppState&) const = default;
 };
 
 // The user picked where to type next: the composer.
 inline void request_composer_focus(AppState& state) { ++state.composer_focus; }
 
-// One message to update: a user action from the views, a key press or the timer.
-// Alternatives are nested so they read as UiMessage::Connect and so on.
+// One message to update: a user action from the views, a key press, the timer
+// or the runtime's answer to an effect. Alternatives are nested so they read
+// as UiMessage::Connect and so on.
 struct UiMessage {
+    // What the runtime drained since the last tick: the worker's reports and
+    // the saves it finished, each in order.
     struct Tick {
+        std::vector<WorkerEvent> reports;
+        std::vector<FileSaved> saves;
         bool operator==(const Tick&) const = default;
+    };
+    // The worker had ended when the runtime handed it this command.
+    struct CommandNotSent {
+        client::SessionCommand command;
+        std::string reason;
+        bool operator==(const CommandNotSent&) const = default;
     };
     struct Event {
         ui::KeyEvent event;
@@ -400,7 +427,8 @@ struct UiMessage {
                                  ToggleNotices, ToggleConfirmClose, ToggleShowLog, ToggleChannelList,
                                  ChannelFilterChanged, ToggleLogPanel, Connect, Disconnect, SelectBuffer,
                                  JoinInputChanged, JoinFromInput, CloseBuffer, OpenPrivate, InputChanged,
-                                 SubmitInput, ListChannels, JoinChannel, SidebarScrolled, UsersScrolled>;
+                                 SubmitInput, ListChannels, JoinChannel, SidebarScrolled, UsersScrolled,
+                                 CommandNotSent>;
 
     Variant value;
 
@@ -413,7 +441,8 @@ struct UiMessage {
     bool operator==(const UiMessage&) const = default;
 };
 
-// The 49 actions and ticks, and the two list positions the backend reports.
-static_assert(std::variant_size_v<UiMessage::Variant> == 51);
+// The 49 actions and ticks, the two list positions the backend reports and
+// the runtime's answer to a send.
+static_assert(std::variant_size_v<UiMessage::Variant> == 52);
 
 }  // namespace velorin::gui

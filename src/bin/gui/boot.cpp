@@ -74,10 +74,8 @@ void load_server_form(AppState& state) {
 ui::Subscription subscription(const AppState& state) {
     ui::Subscription result;
     result.keyboard = true;
-    if (state.session) {
+    if (state.worker_running || state.settings_saves.pending() || state.config_saves.pending()) {
         result.tick = std::chrono::milliseconds(200);
-        // A tick only when the worker has reported: none while it is quiet.
-        result.tick_bell = state.session->reported;
     }
     return result;
 }

@@ -23,7 +23,8 @@ inline constexpr const char* config_file_path = "velorinirc.toml";
 // Fills the server editor from the selected network, or with the default form.
 void load_server_form(AppState& state);
 
-// Key presses always; the 200 ms tick only while a connection worker runs.
+// Key presses always; the 200 ms tick only while a connection worker runs or
+// a save is under way. The runtime gives the tick its bell.
 [[nodiscard]] ui::Subscription subscription(const AppState& state);
 
 // "VelorinIRC", then " — network" and " / buffer" when selected.

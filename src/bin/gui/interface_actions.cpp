@@ -24,93 +24,99 @@ std::uint32_t increased(std::uint32_t size, FontSizeRange range) {
 
 }  // namespace
 
-void save_ui_settings(AppState& state) {
+void save_ui_settings(AppState& state, Effects& effects) {
     StoredUiSettings stored;
     stored.theme_mode = state.theme_mode;
     stored.log_open = state.log_panel_open;
     stored.ui = state.ui;
-    auto written = write_ui_settings(stored, state.settings_file);
-    if (!written) {
-        push_log_line(state, format_ui_settings_write_error(written.error()));
-        raise_notice(state, Notice::Kind::SettingsNotSaved, std::move(written.error().reason));
-        return;
+    effects.push_back(Effect::SaveFile{SavedFile::Settings, state.settings_file, format_ui_settings(stored),
+                                       ++state.settings_saves.asked});
+}
+
+bool save_config(AppState& state, Effects& effects) {
+    auto text = state.config->saved_text();
+    if (!text) {
+        note_config_not_saved(state, text.error());
+        return false;
     }
-    clear_notices(state, NoticeSubject::SettingsFile);
+    effects.push_back(
+        Effect::SaveFile{SavedFile::Config, state.config->path, std::move(*text), ++state.config_saves.asked});
+    return true;
 }
 
-void toggle_theme(AppState& state) {
+void toggle_theme(AppState& state, Effects& effects) {
     state.theme_mode = state.theme_mode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void select_density(AppState& state, UiDensity density) {
+void select_density(AppState& state, Effects& effects, UiDensity density) {
     state.ui.density = density;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void select_log_detail(AppState& state, LogDetail detail) {
+void select_log_detail(AppState& state, Effects& effects, LogDetail detail) {
     state.ui.log_detail = detail;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void select_language(AppState& state, Language language) {
+void select_language(AppState& state, Effects& effects, Language language) {
     state.ui.language = language;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void increase_chat_font(AppState& state) {
+void increase_chat_font(AppState& state, Effects& effects) {
     state.ui.chat_font_size = increased(state.ui.chat_font_size, chat_font_sizes);
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void decrease_chat_font(AppState& state) {
+void decrease_chat_font(AppState& state, Effects& effects) {
     state.ui.chat_font_size = decreased(state.ui.chat_font_size, chat_font_sizes);
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void increase_ui_font(AppState& state) {
+void increase_ui_font(AppState& state, Effects& effects) {
     state.ui.ui_font_size = increased(state.ui.ui_font_size, ui_font_sizes);
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void decrease_ui_font(AppState& state) {
+void decrease_ui_font(AppState& state, Effects& effects) {
     state.ui.ui_font_size = decreased(state.ui.ui_font_size, ui_font_sizes);
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void toggle_timestamps(AppState& state) {
+void toggle_timestamps(AppState& state, Effects& effects) {
     state.ui.show_timestamps = !state.ui.show_timestamps;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void toggle_joins_parts(AppState& state) {
+void toggle_joins_parts(AppState& state, Effects& effects) {
     state.ui.show_joins_parts = !state.ui.show_joins_parts;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void toggle_notices(AppState& state) {
+void toggle_notices(AppState& state, Effects& effects) {
     state.ui.show_notices = !state.ui.show_notices;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void toggle_confirm_close(AppState& state) {
+void toggle_confirm_close(AppState& state, Effects& effects) {
     state.ui.confirm_close = !state.ui.confirm_close;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void toggle_show_log(AppState& state) {
+void toggle_show_log(AppState& state, Effects& effects) {
     // A log that is no longer offered cannot stay expanded.
     if (state.ui.show_log) {
         state.log_panel_open = false;
     }
     state.ui.show_log = !state.ui.show_log;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
-void toggle_log_panel(AppState& state) {
+void toggle_log_panel(AppState& state, Effects& effects) {
     state.log_panel_open = !state.log_panel_open;
     state.ui.show_log = true;
-    save_ui_settings(state);
+    save_ui_settings(state, effects);
 }
 
 void toggle_channel_list(AppState& state) {
@@ -122,13 +128,13 @@ void change_channel_filter(AppState& state, std::string text) {
 }
 
 void change_nickname(AppState& state, std::string text) {
-    if (!state.session) {
+    if (!state.worker_running) {
         state.nickname_input = std::move(text);
     }
 }
 
 void select_network(AppState& state, std::string name) {
-    if (state.session) {
+    if (state.worker_running) {
         return;
     }
     if (const config::NetworkConfig* network = find_network(state, name)) {
@@ -173,7 +179,7 @@ void validate_form(AppState& state) {
                              std::to_string(server.port) + ")");
 }
 
-void commit_server_form(AppState& state, bool save) {
+void commit_server_form(AppState& state, Effects& effects, bool save) {
     if (!state.config) {
         push_log_line(state, "configuración no disponible");
         return;
@@ -193,7 +199,7 @@ void commit_server_form(AppState& state, bool save) {
     }
     state.config->upsert_network(*network);
     state.config->set_active_network(name);
-    if (save && !note_config_save(state, state.config->save())) {
+    if (save && !save_config(state, effects)) {
         return;
     }
     state.selected_network = name;

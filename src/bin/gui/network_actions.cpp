@@ -3,6 +3,7 @@
 #include "bin/gui/boot.hpp"
 #include "bin/gui/buffers.hpp"
 #include "bin/gui/completion.hpp"
+#include "bin/gui/interface_actions.hpp"
 #include "bin/gui/notices.hpp"
 #include "commands/input.hpp"
 #include "config/store.hpp"
@@ -54,7 +55,7 @@ bool is_active(const AppState& state, const BufferKey& key) {
     return state.active_buffer && *state.active_buffer == key;
 }
 
-void close_channel(AppState& state, const BufferKey& given) {
+void close_channel(AppState& state, Effects& effects, const BufferKey& given) {
     const std::string name = normalize_channel(given.name);
     const BufferKey key = BufferKey::channel(name);
     if (state.ui.confirm_close && state.pending_close != key) {
@@ -68,7 +69,7 @@ void close_channel(AppState& state, const BufferKey& given) {
         state.active_buffer.reset();
         choose_fallback_buffer(state);
     }
-    if (!send_session_command(state, SessionCommand::Part{name, std::nullopt})) {
+    if (!send_session_command(state, effects, SessionCommand::Part{name, std::nullopt})) {
         // Still hidden through closed_channels while the snapshot lists it.
         state.leaving_channels.erase(name);
     }
@@ -87,7 +88,7 @@ void close_private(AppState& state, const BufferKey& key) {
     }
 }
 
-bool part_from_input(AppState& state, const commands::Part& part) {
+bool part_from_input(AppState& state, Effects& effects, const commands::Part& part) {
     std::string channel;
     if (part.channel) {
         channel = normalize_channel(*part.channel);
@@ -97,7 +98,7 @@ bool part_from_input(AppState& state, const commands::Part& part) {
         push_log_line(state, "no hay canal activo para /part");
         return false;
     }
-    if (!send_session_command(state, SessionCommand::Part{channel, part.reason})) {
+    if (!send_session_command(state, effects, SessionCommand::Part{channel, part.reason})) {
         return false;
     }
     mark_channel_left(state, channel);
@@ -119,7 +120,7 @@ bool refused_outside(AppState& state, const BufferKey& key) {
     return true;
 }
 
-bool say(AppState& state, std::string text) {
+bool say(AppState& state, Effects& effects, std::string text) {
     if (!state.active_buffer) {
         push_log_line(state, "no hay buffer activo");
         return false;
@@ -127,18 +128,18 @@ bool say(AppState& state, std::string text) {
     const BufferKey& key = *state.active_buffer;
     if (refused_outside(state, key)) return false;
     if (key.kind == BufferKind::Channel) {
-        return send_session_command(state, SessionCommand::ChannelMessage{key.name, std::move(text)});
+        return send_session_command(state, effects, SessionCommand::ChannelMessage{key.name, std::move(text)});
     }
-    return send_session_command(state, SessionCommand::PrivateMessage{key.name, std::move(text)});
+    return send_session_command(state, effects, SessionCommand::PrivateMessage{key.name, std::move(text)});
 }
 
-bool act(AppState& state, std::string text) {
+bool act(AppState& state, Effects& effects, std::string text) {
     if (!state.active_buffer) {
         push_log_line(state, "no hay buffer activo");
         return false;
     }
     if (refused_outside(state, *state.active_buffer)) return false;
-    return send_session_command(state, SessionCommand::Action{state.active_buffer->name, std::move(text)});
+    return send_session_command(state, effects, SessionCommand::Action{state.active_buffer->name, std::move(text)});
 }
 
 // The channel a command names, else the active channel; without either the
@@ -155,15 +156,15 @@ std::optional<std::string> command_channel(AppState& state, const std::optional<
     return std::nullopt;
 }
 
-bool topic_from_input(AppState& state, commands::Topic& topic) {
+bool topic_from_input(AppState& state, Effects& effects, commands::Topic& topic) {
     std::optional<std::string> channel = command_channel(state, topic.channel, "/topic");
     if (!channel) {
         return false;
     }
-    return send_session_command(state, SessionCommand::Topic{std::move(*channel), std::move(topic.text)});
+    return send_session_command(state, effects, SessionCommand::Topic{std::move(*channel), std::move(topic.text)});
 }
 
-bool kick_from_input(AppState& state, commands::Kick& kick) {
+bool kick_from_input(AppState& state, Effects& effects, commands::Kick& kick) {
     if (kick.nick.empty()) {
         push_log_line(state, "falta el nick para /kick");
         return false;
@@ -173,7 +174,7 @@ bool kick_from_input(AppState& state, commands::Kick& kick) {
         return false;
     }
     SessionCommand::Kick command{std::move(*channel), std::move(kick.nick), std::move(kick.reason)};
-    return send_session_command(state, std::move(command));
+    return send_session_command(state, effects, std::move(command));
 }
 
 // The lines of a text, less their trailing white space, blank ones left out.
@@ -191,7 +192,7 @@ std::vector<std::string_view> non_blank_lines(std::string_view text) {
 
 // A text of several lines (a paste, most likely) is said line by line to the
 // shown buffer, as text: a line that starts with "/" runs nothing here.
-bool say_lines(AppState& state, std::string_view text) {
+bool say_lines(AppState& state, Effects& effects, std::string_view text) {
     const std::vector<std::string_view> lines = non_blank_lines(text);
     if (lines.size() > pasted_lines_max) {
         state.composer_notice = ComposerNotice{ComposerNotice::Kind::TooManyLines, lines.size()};
@@ -201,13 +202,13 @@ bool say_lines(AppState& state, std::string_view text) {
     }
     // Only the first can fail (no buffer, no session); the rest go the same way.
     for (std::string_view line : lines) {
-        if (!say(state, std::string(line))) return false;
+        if (!say(state, effects, std::string(line))) return false;
     }
     return true;
 }
 
 // Carries out one parsed input line; true when the line is done with.
-bool run_input_command(AppState& state, commands::InputCommand command) {
+bool run_input_command(AppState& state, Effects& effects, commands::InputCommand command) {
     return std::visit(
         Overloaded{
             [&](commands::Empty&) { return false; },
@@ -215,7 +216,7 @@ bool run_input_command(AppState& state, commands::InputCommand command) {
                 push_log_line(state, std::string(input_commands));
                 return true;
             },
-            [&](commands::Quit& c) { return send_session_command(state, SessionCommand::Quit{std::move(c.reason)}); },
+            [&](commands::Quit& c) { return send_session_command(state, effects, SessionCommand::Quit{std::move(c.reason)}); },
             [&](commands::Join& c) {
                 std::vector<client::JoinRequest> requests;
                 for (std::size_t i = 0; i < c.channels.size(); ++i) {
@@ -223,38 +224,38 @@ bool run_input_command(AppState& state, commands::InputCommand command) {
                     if (i < c.keys.size() && !c.keys[i].empty()) request.key = std::move(c.keys[i]);
                     requests.push_back(std::move(request));
                 }
-                return join_channels(state, std::move(requests));
+                return join_channels(state, effects, std::move(requests));
             },
-            [&](commands::Part& c) { return part_from_input(state, c); },
+            [&](commands::Part& c) { return part_from_input(state, effects, c); },
             [&](commands::Msg& c) {
                 open_private(state, c.target);
-                return send_session_command(state,
+                return send_session_command(state, effects,
                                             SessionCommand::PrivateMessage{std::move(c.target), std::move(c.text)});
             },
-            [&](commands::Whois& c) { return send_session_command(state, SessionCommand::Raw{"WHOIS " + c.nick}); },
+            [&](commands::Whois& c) { return send_session_command(state, effects, SessionCommand::Raw{"WHOIS " + c.nick}); },
             [&](commands::Raw& c) {
                 if (is_blank(c.line)) {
                     return false;
                 }
-                return send_session_command(state, SessionCommand::Raw{std::move(c.line)});
+                return send_session_command(state, effects, SessionCommand::Raw{std::move(c.line)});
             },
-            [&](commands::Say& c) { return say(state, std::move(c.text)); },
-            [&](commands::Me& c) { return act(state, std::move(c.text)); },
+            [&](commands::Say& c) { return say(state, effects, std::move(c.text)); },
+            [&](commands::Me& c) { return act(state, effects, std::move(c.text)); },
             [&](commands::List&) {
                 state.channel_list_open = true;
-                return send_session_command(state, SessionCommand::List{});
+                return send_session_command(state, effects, SessionCommand::List{});
             },
-            [&](commands::Topic& c) { return topic_from_input(state, c); },
-            [&](commands::Kick& c) { return kick_from_input(state, c); },
-            [&](commands::Away& c) { return send_session_command(state, SessionCommand::Away{std::move(c.text)}); },
+            [&](commands::Topic& c) { return topic_from_input(state, effects, c); },
+            [&](commands::Kick& c) { return kick_from_input(state, effects, c); },
+            [&](commands::Away& c) { return send_session_command(state, effects, SessionCommand::Away{std::move(c.text)}); },
             [&](commands::Notice& c) {
-                return send_session_command(state, SessionCommand::Notice{std::move(c.target), std::move(c.text)});
+                return send_session_command(state, effects, SessionCommand::Notice{std::move(c.target), std::move(c.text)});
             },
             [&](commands::Wallops& c) {
-                return send_session_command(state, SessionCommand::Wallops{std::move(c.text)});
+                return send_session_command(state, effects, SessionCommand::Wallops{std::move(c.text)});
             },
             [&](commands::Kill& c) {
-                return send_session_command(state, SessionCommand::Kill{std::move(c.nick), std::move(c.reason)});
+                return send_session_command(state, effects, SessionCommand::Kill{std::move(c.nick), std::move(c.reason)});
             },
         },
         command);
@@ -282,8 +283,8 @@ void reset_connection_state(AppState& state) {
 
 }  // namespace
 
-bool send_session_command(AppState& state, client::SessionCommand command) {
-    if (!state.session) {
+bool send_session_command(AppState& state, Effects& effects, client::SessionCommand command) {
+    if (!state.worker_running) {
         push_log_line(state, "no hay sesión activa");
         return false;
     }
@@ -292,20 +293,16 @@ bool send_session_command(AppState& state, client::SessionCommand command) {
         push_log_line(state, client::format_client_error(checked.error()));
         return false;
     }
-    auto sent = state.session->send(std::move(command));
-    if (!sent) {
-        push_log_line(state, "no se pudo enviar acción: " + sent.error());
-        return false;
-    }
+    effects.push_back(Effect::SendCommand{std::move(command)});
     return true;
 }
 
-bool join_channel(AppState& state, std::string typed) {
+bool join_channel(AppState& state, Effects& effects, std::string typed) {
     const auto [channels, keys] = commands::split_first_word(trim(typed));
-    return join_channels(state, client::parse_join_list(channels, trim(keys)));
+    return join_channels(state, effects, client::parse_join_list(channels, trim(keys)));
 }
 
-bool join_channels(AppState& state, std::vector<client::JoinRequest> requests) {
+bool join_channels(AppState& state, Effects& effects, std::vector<client::JoinRequest> requests) {
     // Listed channels by their name with A-Z folded, looked up once per request.
     std::unordered_map<std::string, const client::ChannelState*> listed;
     listed.reserve(state.snapshot.channels.size());
@@ -338,7 +335,7 @@ bool join_channels(AppState& state, std::vector<client::JoinRequest> requests) {
         std::vector<std::string> names;
         names.reserve(wanted.size());
         for (const client::JoinRequest& request : wanted) names.push_back(request.channel);
-        if (!send_session_command(state, SessionCommand::Join{std::move(wanted)})) {
+        if (!send_session_command(state, effects, SessionCommand::Join{std::move(wanted)})) {
             return false;
         }
         for (std::string& name : names) state.joining_channels.insert(std::move(name));
@@ -359,8 +356,8 @@ void open_private(AppState& state, std::string nick) {
     activate(state, BufferKey::private_chat(std::move(nick)));
 }
 
-void connect(AppState& state) {
-    if (state.session || !state.selected_network || is_blank(state.nickname_input)) {
+void connect(AppState& state, Effects& effects) {
+    if (state.worker_running || !state.selected_network || is_blank(state.nickname_input)) {
         return;
     }
     if (!state.config) {
@@ -384,7 +381,7 @@ void connect(AppState& state) {
     state.config->set_active_network(network.name);
     state.config->replace_identity(network.name, network.identity);
     // A failed save is shown, and the connection starts all the same.
-    note_config_save(state, state.config->save());
+    (void)save_config(state, effects);
 
     state.link_state = LinkState::Connecting;
     reset_connection_state(state);
@@ -397,22 +394,24 @@ void connect(AppState& state) {
             state.joining_channels.insert(std::move(request.channel));
         }
     }
-    state.session = spawn_session(std::move(network));
+    effects.push_back(Effect::StartWorker{std::move(network)});
+    state.worker_running = true;
     request_composer_focus(state);
     push_log_line(state, "conectando");
 }
 
-void disconnect(AppState& state) {
-    if (!state.session) {
+void disconnect(AppState& state, Effects& effects) {
+    if (!state.worker_running) {
         return;
     }
-    auto sent = state.session->disconnect();
-    if (!sent) {
-        push_log_line(state, "no se pudo desconectar: " + sent.error());
-        return;
-    }
+    effects.push_back(Effect::SendCommand{SessionCommand::Disconnect{}});
     state.link_state = LinkState::Disconnecting;
     clear_name_sets(state);
+}
+
+void note_command_not_sent(AppState& state, const UiMessage::CommandNotSent& failed) {
+    const bool disconnecting = std::holds_alternative<SessionCommand::Disconnect>(failed.command.value);
+    push_log_line(state, (disconnecting ? "no se pudo desconectar: " : "no se pudo enviar acción: ") + failed.reason);
 }
 
 void select_buffer(AppState& state, const BufferKey& key) {
@@ -430,26 +429,26 @@ void choose_private(AppState& state, std::string nick) {
     request_composer_focus(state);
 }
 
-void join_from_input(AppState& state) {
+void join_from_input(AppState& state, Effects& effects) {
     const std::string typed(trim(state.join_input));
     if (typed.empty()) {
         return;
     }
-    if (join_channel(state, typed)) {
+    if (join_channel(state, effects, typed)) {
         request_composer_focus(state);
     }
     state.join_input.clear();
 }
 
-void join_listed_channel(AppState& state, std::string channel) {
-    if (join_channel(state, std::move(channel))) {
+void join_listed_channel(AppState& state, Effects& effects, std::string channel) {
+    if (join_channel(state, effects, std::move(channel))) {
         request_composer_focus(state);
     }
 }
 
-void close_buffer(AppState& state, const BufferKey& key) {
+void close_buffer(AppState& state, Effects& effects, const BufferKey& key) {
     if (key.kind == BufferKind::Channel) {
-        close_channel(state, key);
+        close_channel(state, effects, key);
     } else {
         close_private(state, key);
     }
@@ -468,13 +467,13 @@ void change_input(AppState& state, std::string text) {
     reset_completion(state);
 }
 
-void submit_input(AppState& state) {
+void submit_input(AppState& state, Effects& effects) {
     std::string line(trim(state.input));
     if (line.empty()) {
         return;
     }
     const bool several_lines = line.find_first_of("\r\n") != std::string::npos;
-    if (!(several_lines ? say_lines(state, line) : run_input_command(state, commands::parse_input(line)))) {
+    if (!(several_lines ? say_lines(state, effects, line) : run_input_command(state, effects, commands::parse_input(line)))) {
         return;
     }
     state.composer_notice.reset();
@@ -485,9 +484,9 @@ void submit_input(AppState& state) {
     reset_completion(state);
 }
 
-void list_channels(AppState& state) {
+void list_channels(AppState& state, Effects& effects) {
     state.channel_list_open = true;
-    send_session_command(state, client::SessionCommand::List{});
+    send_session_command(state, effects, client::SessionCommand::List{});
 }
 
 }  // namespace velorin::gui

@@ -83,15 +83,25 @@ void note_connection_event(AppState& state, const client::ClientEvent& event) {
                event);
 }
 
-bool note_config_save(AppState& state, const Result<void, config::ConfigError>& saved) {
-    if (saved) {
-        clear_notices(state, NoticeSubject::ConfigFile);
-        return true;
-    }
-    std::string detail = config::format_config_error(saved.error());
+void note_config_not_saved(AppState& state, const config::ConfigError& error) {
+    std::string detail = config::format_config_error(error);
     push_log_line(state, "no se pudo guardar configuración: " + detail);
     raise_notice(state, Notice::Kind::ConfigNotSaved, std::move(detail));
-    return false;
+}
+
+void note_file_saved(AppState& state, const FileSaved& saved) {
+    FileSaves& saves = saved.file == SavedFile::Settings ? state.settings_saves : state.config_saves;
+    saves.answered = std::max(saves.answered, saved.serial);
+    if (!saved.error) {
+        clear_notices(state, saved.file == SavedFile::Settings ? NoticeSubject::SettingsFile : NoticeSubject::ConfigFile);
+        return;
+    }
+    if (saved.file == SavedFile::Config) {
+        note_config_not_saved(state, config::ConfigError{config::Io{*saved.error}});
+        return;
+    }
+    push_log_line(state, format_ui_settings_write_error({state.settings_file.string(), *saved.error}));
+    raise_notice(state, Notice::Kind::SettingsNotSaved, *saved.error);
 }
 
 const Notice* newest_notice(const AppState& state) {

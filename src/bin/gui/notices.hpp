@@ -25,8 +25,12 @@ void clear_notices(AppState& state, NoticeSubject subject);
 void note_connection_event(AppState& state, const client::ClientEvent& event);
 
 // Logs a failed save of the configuration file and shows it until a save
-// succeeds; true when it was saved.
-bool note_config_save(AppState& state, const Result<void, config::ConfigError>& saved);
+// succeeds.
+void note_config_not_saved(AppState& state, const config::ConfigError& error);
+
+// The runtime's outcome of a save: a failure is logged and shown, a success
+// takes away what an earlier failure of that file showed.
+void note_file_saved(AppState& state, const FileSaved& saved);
 
 // The newest notice, or null.
 [[nodiscard]] const Notice* newest_notice(const AppState& state);

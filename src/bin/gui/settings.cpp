@@ -169,9 +169,7 @@ Result<StoredUiSettings, std::string> parse_ui_settings(std::string_view text, c
     return settings;
 }
 
-namespace {
-
-std::string serialize_ui_settings(const StoredUiSettings& settings) {
+std::string format_ui_settings(const StoredUiSettings& settings) {
     const auto quoted = [](std::string_view name) { return std::string("\"").append(name).append("\""); };
     const auto boolean = [](bool value) { return value ? "true"s : "false"s; };
     const UiSettings& ui = settings.ui;
@@ -194,8 +192,6 @@ std::string serialize_ui_settings(const StoredUiSettings& settings) {
     return text;
 }
 
-}  // namespace
-
 Result<std::optional<StoredUiSettings>, std::string> load_ui_settings(const std::filesystem::path& path) {
     const std::string shown = path.string();
     auto text = config::read_toml_file(path);
@@ -214,13 +210,9 @@ std::string format_ui_settings_write_error(const UiSettingsWriteError& error) {
 
 Result<void, UiSettingsWriteError> write_ui_settings(const StoredUiSettings& settings,
                                                      const std::filesystem::path& path) {
-    // These field types always serialize, so there is no serialization error to report.
-    const std::string text = serialize_ui_settings(settings);
     // Through a temporary file and a rename, so an interrupted write never leaves
     // a truncated settings file behind.
-    constexpr auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                          std::filesystem::perms::group_read | std::filesystem::perms::others_read;
-    Result<void, std::string> written = write_file_atomically(path, text, mode);
+    Result<void, std::string> written = write_file_atomically(path, format_ui_settings(settings), ui_settings_mode);
     if (!written) return fail(UiSettingsWriteError{path.string(), std::move(written.error())});
     return {};
 }

@@ -85,6 +85,15 @@ struct UiSettingsWriteError {
 // "no se pudo escribir {path}: {reason}", the technical log's line.
 [[nodiscard]] std::string format_ui_settings_write_error(const UiSettingsWriteError& error);
 
+// The settings file's text: all twelve keys. These field types always
+// serialize, so there is no error to report.
+[[nodiscard]] std::string format_ui_settings(const StoredUiSettings& settings);
+
+// Readable by everyone, writable by its owner.
+inline constexpr std::filesystem::perms ui_settings_mode =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+    std::filesystem::perms::others_read;
+
 // Writes all twelve keys, replacing the file as a whole through a temporary file,
 // so a failed write leaves the previous file intact.
 [[nodiscard]] Result<void, UiSettingsWriteError> write_ui_settings(const StoredUiSettings& settings,

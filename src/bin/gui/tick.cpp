@@ -210,16 +210,9 @@ bool apply_worker_event(AppState& state, WorkerEvent event) {
     return apply_report(state, std::move(event), unlogged);
 }
 
-bool handle_tick(AppState& state) {
-    if (!state.session) {
-        return false;
-    }
-    // What waits when the tick starts, no more: the worker may go on
-    // reporting meanwhile, and the queue bounds what waits.
-    std::vector<WorkerEvent> reports = state.session->events.try_recv_all();
-    if (reports.empty()) {
-        return false;
-    }
+bool handle_tick(AppState& state, UiMessage::Tick tick, Effects& effects) {
+    for (const FileSaved& saved : tick.saves) note_file_saved(state, saved);
+    std::vector<WorkerEvent>& reports = tick.reports;
     const std::size_t lines = log_lines_of(reports);
     std::size_t unlogged = lines > tech_log_cap ? lines - tech_log_cap : 0;
     bool finished = false;
@@ -227,9 +220,10 @@ bool handle_tick(AppState& state) {
         finished = apply_report(state, std::move(report), unlogged) || finished;
     }
     if (finished) {
-        state.session.reset();
+        state.worker_running = false;
+        effects.emplace_back(Effect::StopWorker{});
     }
-    return true;
+    return !reports.empty() || !tick.saves.empty();
 }
 
 }  // namespace velorin::gui

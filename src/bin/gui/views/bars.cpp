@@ -109,7 +109,7 @@ ui::Text top_bar_label(std::string content, float size) {
 
 El nickname_field(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
-    if (state.session) {
+    if (state.worker_running) {
         const std::string& shown = state.snapshot.nick ? *state.snapshot.nick : state.nickname_input;
         // As wide as the input it replaces, so a long nickname cannot push the buttons.
         return one_line(shown).size(ui_size(state)).color(c.text).width(126);
@@ -124,7 +124,7 @@ El nickname_field(const AppState& state) {
 El connect_button(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const ThemeMode mode = state.theme_mode;
-    if (state.session) {
+    if (state.worker_running) {
         return ui::button(top_bar_label(tr(state, TextKey::Disconnect), ui_size(state)).color(c.text))
             .style(button_style(mode, ButtonKind::Danger))
             .on_press(UiMessage{UiMessage::Disconnect{}});
@@ -232,7 +232,7 @@ El view_top_bar(const AppState& state) {
 El view_join_bar(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const ThemeMode mode = state.theme_mode;
-    const bool connected = state.session.has_value();
+    const bool connected = state.worker_running;
     auto items =
         ui::row<UiMessage>()
             .push(ui::text_input(tr(state, TextKey::ChannelPlaceholder), state.join_input)
@@ -282,7 +282,7 @@ El view_status_bar(const AppState& state) {
         .spacing(14)
         .align_y(ui::Alignment::Center);
     // While the session holds lines back to keep to the server's pace.
-    if (state.session && state.snapshot.unsent_lines > 0) {
+    if (state.worker_running && state.snapshot.unsent_lines > 0) {
         items.push(one_line(concat({tr(state, TextKey::Unsent), ": ", std::to_string(state.snapshot.unsent_lines)}))
                        .size(12)
                        .color(c.warning));

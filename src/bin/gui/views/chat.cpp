@@ -289,7 +289,7 @@ TextKey welcome_title(LinkState link) {
 
 El welcome_card(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
-    const bool has_session = state.session.has_value();
+    const bool has_session = state.worker_running;
     const bool can_connect = !has_session && state.selected_network.has_value() && !is_blank(state.nickname_input);
     const float size = ui_size(state);
 

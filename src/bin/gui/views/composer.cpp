@@ -56,7 +56,7 @@ El view_composer(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     std::string placeholder = state.active_buffer ? tr(state, TextKey::MessageTo) + " " + buffer_title(state)
                                                   : tr(state, TextKey::SelectBufferHint);
-    const bool can_send = state.active_buffer.has_value() && state.session.has_value();
+    const bool can_send = state.active_buffer.has_value() && state.worker_running;
 
     // A channel the user is not in takes commands (/join) but no text: the
     // composer says so for as long as it shows that channel.

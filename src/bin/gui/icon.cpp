@@ -1,13 +1,9 @@
-#include "bin/gui/views/application.hpp"
+#include "bin/gui/icon.hpp"
 
-#include "bin/gui/boot.hpp"
-#include "bin/gui/update.hpp"
-#include "bin/gui/views/layout.hpp"
 #include "bin/gui/views/theme.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace velorin::gui {
 namespace {
@@ -94,24 +90,6 @@ ui::Icon window_icon() {
         }
     }
     return icon;
-}
-
-ui::Application<AppState, UiMessage> make_application(std::filesystem::path settings_path,
-                                                      std::filesystem::path config_path) {
-    return ui::Application<AppState, UiMessage>{
-        .boot = [settings_path = std::move(settings_path), config_path = std::move(config_path)] {
-            return boot(settings_path, config_path);
-        },
-        .update = [](AppState& state, UiMessage message) { update(state, std::move(message)); },
-        .view = [](const AppState& state) { return view(state); },
-        .title = [](const AppState& state) { return title(state); },
-        .theme = [](const AppState& state) { return theme(state); },
-        .subscription = [](const AppState& state) { return subscription(state); },
-        .tick = UiMessage::Tick{},
-        .key_event = [](ui::KeyEvent event) -> UiMessage { return UiMessage::Event{std::move(event)}; },
-        .window = ui::WindowSettings{.size = window_size, .min_size = window_min_size, .icon = window_icon()},
-        .revision = [](const AppState& state) { return state.revision; },
-    };
 }
 
 }  // namespace velorin::gui
