@@ -11,6 +11,7 @@
 #include "client/state/snapshot.hpp"
 #include "config/store.hpp"
 #include "protocol/parser.hpp"
+#include "flood_client.hpp"
 #include "support/test_certificates.hpp"
 #include "ui/application.hpp"
 #include "ui/element.hpp"
@@ -48,6 +49,10 @@ namespace gui = velorin::gui;
 namespace ui = velorin::ui;
 namespace client = velorin::client;
 namespace config = velorin::config;
+namespace bench = velorin::bench;
+using bench::connect_handler;
+using bench::read_until;
+using bench::write_all;
 using gui::UiMessage;
 
 constexpr const char* own_nick = "velorin";
@@ -134,27 +139,6 @@ std::string joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& line : lines) out += line + "\r\n";
     return out;
-}
-
-bool write_all(SSL* ssl, const std::string& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - at, 16384));
-        const int sent = SSL_write(ssl, bytes.data() + at, chunk);
-        if (sent <= 0) return false;
-        at += static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-bool read_until(SSL* ssl, std::string& seen, const std::string& pattern) {
-    char buffer[4096];
-    while (seen.find(pattern) == std::string::npos) {
-        const int got = SSL_read(ssl, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
 }
 
 // Serves one client: the setup, a pause for the window to settle, the flood,
@@ -270,15 +254,6 @@ double floor_seconds_apart(const Scenario& scenario) {
     return seconds;
 }
 
-std::uint32_t connect_handler(const gui::AppState& state) {
-    ui::Element<UiMessage> tree = gui::view(state);
-    for (const ui::Node* button : ui::find_all(tree.node(), ui::NodeKind::Button)) {
-        const ui::Handler<UiMessage>* h = tree.handler(*button);
-        if (h && h->press && *h->press == UiMessage(UiMessage::Connect{})) return button->handler;
-    }
-    return ui::kNoHandler;
-}
-
 // The program as the window sees it, timing each message's update and view.
 class TimedHost final : public ui::Host {
 public:
@@ -330,12 +305,7 @@ struct Figures {
 
 Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
     velorin::test::TempFolder folder;
-    config::AppConfig app_config;
-    config::NetworkConfig network("Flood", config::IdentityConfig(own_nick, own_nick, "Velorin Bench"));
-    network.servers.emplace_back("127.0.0.1", port, config::TransportKind::TlsTcp);
-    app_config.networks.push_back(network);
-    app_config.active_network = "Flood";
-    if (!config::write_config_file(folder.path() / "velorinirc.toml", app_config)) std::abort();
+    bench::write_flood_config(folder.path() / "velorinirc.toml", own_nick, port);
 
     int argc = 1;
     char name[] = "flood_bench";

@@ -11,6 +11,7 @@
 #include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/layout.hpp"
 #include "config/store.hpp"
+#include "flood_client.hpp"
 #include "support/test_certificates.hpp"
 #include "ui/application.hpp"
 #include "ui/element.hpp"
@@ -45,6 +46,10 @@ namespace {
 namespace gui = velorin::gui;
 namespace ui = velorin::ui;
 namespace config = velorin::config;
+namespace bench = velorin::bench;
+using bench::connect_handler;
+using bench::read_until;
+using bench::write_all;
 using gui::UiMessage;
 using Clock = std::chrono::steady_clock;
 
@@ -102,27 +107,6 @@ bool flood_shown(const gui::AppState& state) {
 }
 
 // ---- the server, in a child process ----
-
-bool write_all(SSL* ssl, const std::string& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - at, 16384));
-        const int sent = SSL_write(ssl, bytes.data() + at, chunk);
-        if (sent <= 0) return false;
-        at += static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-bool read_until(SSL* ssl, std::string& seen, const std::string& pattern) {
-    char buffer[4096];
-    while (seen.find(pattern) == std::string::npos) {
-        const int got = SSL_read(ssl, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-}
 
 // Serves one client: the welcome and the joins, then, when the client says
 // so, the flood; then it reads until the client leaves.
@@ -321,15 +305,6 @@ Phase measure(const Typist& typist, const PaintWatch& watch, const WatchedHost& 
     return phase;
 }
 
-std::uint32_t connect_handler(const gui::AppState& state) {
-    ui::Element<UiMessage> tree = gui::view(state);
-    for (const ui::Node* button : ui::find_all(tree.node(), ui::NodeKind::Button)) {
-        const ui::Handler<UiMessage>* h = tree.handler(*button);
-        if (h && h->press && *h->press == UiMessage(UiMessage::Connect{})) return button->handler;
-    }
-    return ui::kNoHandler;
-}
-
 // The composer's line edit: the input whose placeholder is the composer's in the view.
 QLineEdit* composer_edit(const gui::AppState& state, QWidget* window) {
     ui::Element<UiMessage> tree = gui::view(state);
@@ -351,12 +326,7 @@ struct RunFigures {
 
 RunFigures run_client(std::uint16_t port, int go_fd) {
     velorin::test::TempFolder folder;
-    config::AppConfig app_config;
-    config::NetworkConfig network("Flood", config::IdentityConfig("velorin", "velorin", "Velorin Bench"));
-    network.servers.emplace_back("127.0.0.1", port, config::TransportKind::TlsTcp);
-    app_config.networks.push_back(network);
-    app_config.active_network = "Flood";
-    if (!config::write_config_file(folder.path() / "velorinirc.toml", app_config)) std::abort();
+    bench::write_flood_config(folder.path() / "velorinirc.toml", "velorin", port);
 
     int argc = 1;
     char name[] = "input_latency_bench";

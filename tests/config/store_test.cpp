@@ -2,7 +2,7 @@
 
 #include "config/validate.hpp"
 #include "config_test_support.hpp"
-#include "support/special_files.hpp"
+#include "support/non_regular_files.hpp"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 #include "bin/gui/update.hpp"
 #include "config/store.hpp"
 #include "support/isolated.hpp"
-#include "support/special_files.hpp"
+#include "support/non_regular_files.hpp"
 
 #include <gtest/gtest.h>
 

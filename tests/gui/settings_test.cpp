@@ -2,7 +2,7 @@
 
 #include "config/toml_limits.hpp"
 #include "gui/app_test_support.hpp"
-#include "support/special_files.hpp"
+#include "support/non_regular_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "util/atomic_file.hpp"
 
 #include "support/folder_test.hpp"
-#include "support/special_files.hpp"
+#include "support/non_regular_files.hpp"
 
 #include <gtest/gtest.h>
 

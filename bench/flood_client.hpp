@@ -1,0 +1,64 @@
+#pragma once
+
+// What the benchmarks that run the whole client against a local flooding
+// server share: the server's writes and reads, the client's folder and the
+// Connect button it presses.
+
+#include "bin/gui/app_state.hpp"
+#include "bin/gui/views/layout.hpp"
+#include "config/store.hpp"
+#include "ui/element.hpp"
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace velorin::bench {
+
+inline bool write_all(SSL* ssl, const std::string& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - at, 16384));
+        const int sent = SSL_write(ssl, bytes.data() + at, chunk);
+        if (sent <= 0) return false;
+        at += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+inline bool read_until(SSL* ssl, std::string& seen, const std::string& pattern) {
+    char buffer[4096];
+    while (seen.find(pattern) == std::string::npos) {
+        const int got = SSL_read(ssl, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+// A configuration with the one network "Flood" on the local server, written
+// where the client will read it.
+inline void write_flood_config(const std::filesystem::path& file, const std::string& nick, std::uint16_t port) {
+    config::AppConfig app_config;
+    config::NetworkConfig network("Flood", config::IdentityConfig(nick, nick, "Velorin Bench"));
+    network.servers.emplace_back("127.0.0.1", port, config::TransportKind::TlsTcp);
+    app_config.networks.push_back(network);
+    app_config.active_network = "Flood";
+    if (!config::write_config_file(file, app_config)) std::abort();
+}
+
+// The handler of the button that sends Connect, or none.
+inline std::uint32_t connect_handler(const gui::AppState& state) {
+    ui::Element<gui::UiMessage> tree = gui::view(state);
+    for (const ui::Node* button : ui::find_all(tree.node(), ui::NodeKind::Button)) {
+        const ui::Handler<gui::UiMessage>* h = tree.handler(*button);
+        if (h && h->press && *h->press == gui::UiMessage(gui::UiMessage::Connect{})) return button->handler;
+    }
+    return ui::kNoHandler;
+}
+
+}  // namespace velorin::bench
