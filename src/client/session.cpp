@@ -26,10 +26,10 @@ std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
 }  // namespace
 
 ClientSession::ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network)
-    : ReplyState{.cap = CapNegotiation(network.preferred_capabilities)},
-      transport(std::move(transport)),
+    : transport(std::move(transport)),
       network(std::move(network)),
-      state(new_client_state()) {}
+      state(new_client_state()),
+      reply_state{.cap = CapNegotiation(this->network.preferred_capabilities)} {}
 
 Result<ClientSession, ClientError> ClientSession::connect(config::NetworkConfig network) {
     if (auto valid = config::validate(network); !valid) {
@@ -169,7 +169,7 @@ Result<void, ClientError> ClientSession::handle_message(const protocol::IrcMessa
         }
         apply_event(state, event, time_tag(message));
     }
-    LineReplies replies = replies_to(*this, {network, state, std::chrono::system_clock::now()}, message, event);
+    LineReplies replies = replies_to(reply_state, {network, state, std::chrono::system_clock::now()}, message, event);
     if (told) events.push_back(std::move(event));
     return send_replies(std::move(replies), events);
 }

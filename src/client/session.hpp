@@ -49,9 +49,8 @@ struct PollOutcome {
 // register_connection once, then any sequence of poll, execute_command, quit
 // and snapshot. Each call does a bounded amount of work and returns the events
 // it made. An operation whose write fails returns only the error; what it had
-// already changed stays changed. What it answers by itself (the capability
-// negotiation, nick_attempts, ctcp_budget, welcome_received) is its ReplyState.
-class ClientSession : public ReplyState {
+// already changed stays changed.
+class ClientSession {
 public:
     // Validates the network and connects to its first server.
     [[nodiscard]] static Result<ClientSession, ClientError> connect(config::NetworkConfig network);
@@ -96,6 +95,9 @@ public:
     std::unique_ptr<transport::Transport> transport;
     config::NetworkConfig network;
     ClientState state;
+    // What it answers by itself remembers: the capability negotiation, the
+    // replacement nicknames, the CTCP budget, the first welcome.
+    ReplyState reply_state;
     bool registration_sent = false;
     ConnectionStatus status = ConnectionStatus::Connected;
     // The lines the user asked for, and the automatic CTCP replies, wait here

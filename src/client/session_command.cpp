@@ -211,7 +211,7 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 // this connection, is only forgotten: the server has nothing to end.
                 const ChannelState* known = find_channel(state, c.channel);
                 const bool join_on_its_way =
-                    welcome_received && state.pending_joins.contains(to_ascii_lower(c.channel));
+                    reply_state.welcome_received && state.pending_joins.contains(to_ascii_lower(c.channel));
                 if (known && !known->joined && !join_on_its_way) {
                     forget_channel(state, c.channel);
                     return events;
@@ -326,7 +326,7 @@ Result<void, ClientError> ClientSession::send_notice(std::string_view target, st
 }
 
 void ClientSession::echo_notice(std::string_view target, std::string_view text, std::vector<ClientEvent>& events) {
-    if (cap.is_acknowledged("echo-message")) {
+    if (reply_state.cap.is_acknowledged("echo-message")) {
         return;
     }
     std::string sender = current_nick();
@@ -343,7 +343,7 @@ void ClientSession::echo_notice(std::string_view target, std::string_view text, 
 void ClientSession::echo_channel_message(std::string_view channel, std::string_view text, bool action,
                                          std::vector<ClientEvent>& events) {
     // With echo-message the server's own copy arrives as an ordinary line.
-    if (cap.is_acknowledged("echo-message")) {
+    if (reply_state.cap.is_acknowledged("echo-message")) {
         return;
     }
     std::string sender = current_nick();
@@ -357,7 +357,7 @@ void ClientSession::echo_channel_message(std::string_view channel, std::string_v
 
 void ClientSession::echo_private_message(std::string_view target, std::string_view text, bool action,
                                          std::vector<ClientEvent>& events) {
-    if (cap.is_acknowledged("echo-message")) {
+    if (reply_state.cap.is_acknowledged("echo-message")) {
         return;
     }
     std::string sender = current_nick();

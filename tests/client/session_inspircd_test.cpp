@@ -252,9 +252,9 @@ TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
     ASSERT_NE(ping, seen.end());
     EXPECT_EQ(*(ping + 1), ClientEvent(event::LineSent{"PONG :" + std::get<event::Ping>(*ping).token}));
 
-    EXPECT_EQ(session.cap.acknowledged,
+    EXPECT_EQ(session.reply_state.cap.acknowledged,
               (std::set<std::string, std::less<>>{"echo-message", "message-tags", "multi-prefix", "server-time"}));
-    EXPECT_TRUE(session.cap.finished);
+    EXPECT_TRUE(session.reply_state.cap.finished);
 
     // The channel's founder holds operator status, shown by its prefix.
     const ChannelState* channel = find_channel(session.state, channel_name);

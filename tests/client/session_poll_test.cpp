@@ -157,7 +157,7 @@ TEST(SessionPoll, JoinsTheConfiguredChannelsAtTheFirstWelcomeOnly) {
                                                          event::LineSent{"JOIN #a,#b"}}))
         << test::describe(welcome->events);
     EXPECT_EQ(s.session.status, ConnectionStatus::Registered);
-    EXPECT_TRUE(s.session.welcome_received);
+    EXPECT_TRUE(s.session.reply_state.welcome_received);
 
     auto second = s.receive(":irc.test 001 user :Welcome again");
     ASSERT_TRUE(second);
@@ -243,7 +243,7 @@ TEST(SessionPoll, NegotiatesCapabilitiesBeforeMappingTheLine) {
     EXPECT_EQ(outcome->events[1], ClientEvent(event::LineSent{"CAP REQ :server-time echo-message"}));
     ASSERT_TRUE(s.receive(":irc.test CAP * ACK :server-time echo-message"));
     EXPECT_EQ(s.take_written(), (std::vector<std::string>{"CAP REQ :server-time echo-message\r\n", "CAP END\r\n"}));
-    EXPECT_TRUE(s.session.cap.is_acknowledged("echo-message"));
+    EXPECT_TRUE(s.session.reply_state.cap.is_acknowledged("echo-message"));
 }
 
 TEST(SessionPoll, AQuitOrANickChangeNamesTheChannelsItConcernedThen) {
@@ -293,7 +293,7 @@ TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
         }
     }
     EXPECT_EQ(replies, std::vector<std::string>(20, "NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
-    EXPECT_EQ(s.session.ctcp_budget, 0u);
+    EXPECT_EQ(s.session.reply_state.ctcp_budget, 0u);
 }
 
 TEST(SessionPoll, CtcpTrafficNeverBecomesAChatLine) {
@@ -321,7 +321,7 @@ TEST(SessionPoll, CtcpTrafficNeverBecomesAChatLine) {
         ASSERT_EQ(outcome->events.size(), 2u) << test::describe(outcome->events);
     }
     EXPECT_TRUE(s.session.state.private_chats.empty());
-    EXPECT_EQ(s.session.ctcp_budget, ctcp_reply_budget - 1);
+    EXPECT_EQ(s.session.reply_state.ctcp_budget, ctcp_reply_budget - 1);
 }
 
 TEST(SessionPoll, EndsAnEndlessCapabilityListItself) {
@@ -350,10 +350,10 @@ TEST(SessionPoll, EndsAnEndlessCapabilityListItself) {
         }
         EXPECT_EQ(ended, std::vector<ClientEvent>{event::CapNegotiationEnded{c.reason}});
         EXPECT_EQ(s.take_written(), std::vector<std::string>{"CAP END\r\n"});
-        EXPECT_TRUE(s.session.cap.finished);
-        EXPECT_TRUE(s.session.cap.acknowledged.empty());
+        EXPECT_TRUE(s.session.reply_state.cap.finished);
+        EXPECT_TRUE(s.session.reply_state.cap.acknowledged.empty());
         std::size_t kept = 0;
-        for (const auto& name : s.session.cap.offered) kept += name.size();
+        for (const auto& name : s.session.reply_state.cap.offered) kept += name.size();
         EXPECT_LE(kept, max_cap_offered_bytes);
     }
 }
