@@ -461,16 +461,8 @@ bool report(const Scenario& scenario, const Figures& f, std::size_t runs) {
 [[noreturn]] void run_scenario(const Scenario& scenario, int out) {
     const auto& certificates = velorin::test::test_certificates();
     const double floor = floor_seconds_apart(scenario);
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("listen");
-        _exit(1);
-    }
+    const bench::Listener listening = bench::listen_on_loopback();
+    const int listener = listening.fd;
     // Both ways: the client says when to flood, the server when its PING came back.
     int go[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, go) != 0) _exit(1);
@@ -481,7 +473,7 @@ bool report(const Scenario& scenario, const Figures& f, std::size_t runs) {
     }
     ::close(go[0]);
     ::close(listener);
-    Figures figures = run_client(scenario, ntohs(address.sin_port), go[1]);
+    Figures figures = run_client(scenario, listening.port, go[1]);
     figures.floor = floor;
     long long answered = 0;
     if (::read(go[1], &answered, sizeof answered) == sizeof answered) figures.pong_ms = static_cast<double>(answered);
@@ -752,16 +744,8 @@ struct BigChannelRun {
 
 [[noreturn]] void run_big_channel(int out) {
     const auto& certificates = velorin::test::test_certificates();
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("listen");
-        _exit(1);
-    }
+    const bench::Listener listening = bench::listen_on_loopback();
+    const int listener = listening.fd;
     int go[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, go) != 0) _exit(1);
     const pid_t server = ::fork();
@@ -780,7 +764,7 @@ struct BigChannelRun {
         },
         [](const gui::AppState& s) { return client::find_channel(s.snapshot, "#zz-done") != nullptr; }, 0, 0};
     BigChannelRun run;
-    run.figures = run_client(scenario, ntohs(address.sin_port), go[1]);
+    run.figures = run_client(scenario, listening.port, go[1]);
     if (::read(go[1], &run.delays, sizeof run.delays) != sizeof run.delays) run.delays = {};
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);

@@ -9,9 +9,13 @@
 #include "config/store.hpp"
 #include "ui/element.hpp"
 
+#include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +42,27 @@ inline bool read_until(SSL* ssl, std::string& seen, const std::string& pattern) 
         seen.append(buffer, static_cast<std::size_t>(got));
     }
     return true;
+}
+
+// A socket listening on a free loopback port, and the port; the process ends
+// when there is none.
+struct Listener {
+    int fd = -1;
+    std::uint16_t port = 0;
+};
+
+inline Listener listen_on_loopback() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("listen");
+        _exit(1);
+    }
+    return {fd, ntohs(address.sin_port)};
 }
 
 // A configuration with the one network "Flood" on the local server, written

@@ -415,16 +415,8 @@ RunFigures run_client(std::uint16_t port, int go_fd) {
 
 [[noreturn]] void run_once(int out) {
     const auto& certificates = velorin::test::test_certificates();
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("listen");
-        _exit(1);
-    }
+    const bench::Listener listening = bench::listen_on_loopback();
+    const int listener = listening.fd;
     // The client says when to flood.
     int go[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, go) != 0) _exit(1);
@@ -437,7 +429,7 @@ RunFigures run_client(std::uint16_t port, int go_fd) {
     }
     ::close(go[0]);
     ::close(listener);
-    const RunFigures figures = run_client(ntohs(address.sin_port), go[1]);
+    const RunFigures figures = run_client(listening.port, go[1]);
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
     const bool written = ::write(out, &figures, sizeof figures) == sizeof figures;
