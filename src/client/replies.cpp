@@ -53,8 +53,11 @@ void answer_ctcp(ReplyState& kept, const ReplyContext& context, const event::Ctc
     if (request.nick == nick_in_use(context.state, context.network) || kept.ctcp_budget == 0) return;
     auto reply = build_ctcp_reply(request.command, request.args, context.now);
     if (!reply) return;
+    protocol::OutgoingMessage notice = protocol::build_notice(request.nick, std::move(*reply));
+    // The sender's name is the peer's to choose: one the line cannot carry gets no answer, at no cost.
+    if (!protocol::to_wire_line(notice)) return;
     --kept.ctcp_budget;
-    replies.replies.push_back({protocol::build_notice(request.nick, std::move(*reply)), ReplyLane::Paced});
+    replies.replies.push_back({std::move(notice), ReplyLane::Paced});
 }
 
 void answer_ping(const protocol::IrcMessage& message, LineReplies& replies) {

@@ -92,8 +92,15 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::register_connection
     if (!lines) {
         return fail(ClientError(ClientError::Config{lines.error()}));
     }
+    // All or nothing: a line that cannot be written sends none of them.
+    std::vector<std::string> wires;
     for (const auto& line : *lines) {
-        if (auto sent = send_line(protocol::to_wire_line(line), events); !sent) {
+        auto wire = wire_line(line);
+        if (!wire) return fail(wire.error());
+        wires.push_back(std::move(*wire));
+    }
+    for (const std::string& wire : wires) {
+        if (auto sent = send_line(wire, events); !sent) {
             return fail(sent.error());
         }
     }
@@ -190,10 +197,11 @@ Result<void, ClientError> ClientSession::send_replies(LineReplies replies, std::
         for (JoinRequest& request : *replies.welcome_joins) note_join_request(state, std::move(request));
     }
     for (const Reply& reply : replies.replies) {
-        std::string wire = protocol::to_wire_line(reply.line);
+        auto wire = wire_line(reply.line);
+        if (!wire) return fail(wire.error());
         if (reply.lane == ReplyLane::Paced) {
-            outgoing.push({std::move(wire)});
-        } else if (auto sent = send_line(wire, events); !sent) {
+            outgoing.push({std::move(*wire)});
+        } else if (auto sent = send_line(*wire, events); !sent) {
             return sent;
         }
     }

@@ -114,6 +114,10 @@ bool contains_unicode_whitespace(std::string_view text) {
     return false;
 }
 
+bool has_line_break_or_nul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 std::string to_ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

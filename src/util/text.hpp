@@ -22,6 +22,10 @@ namespace velorin {
 // Any White_Space character anywhere in the text; invalid bytes are not white space.
 [[nodiscard]] bool contains_unicode_whitespace(std::string_view text);
 
+// CR, LF or NUL anywhere in the text: each ends an IRC line early (RFC 1459
+// section 2.3.1), so what follows would reach the server as a line of its own.
+[[nodiscard]] bool has_line_break_or_nul(std::string_view text);
+
 // Folds A-Z only; the interface never folds other letters.
 [[nodiscard]] std::string to_ascii_lower(std::string_view text);
 [[nodiscard]] std::string to_ascii_upper(std::string_view text);

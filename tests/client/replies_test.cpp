@@ -34,7 +34,7 @@ struct Answering {
     std::vector<std::string> sent(std::string_view line) {
         std::vector<std::string> lines;
         for (const Reply& reply : answer(line).replies) {
-            std::string wire = protocol::to_wire_line(reply.line);
+            std::string wire = protocol::to_wire_line(reply.line).value();
             wire.resize(wire.size() - 2);
             lines.push_back((reply.lane == ReplyLane::Immediate ? "now: " : "paced: ") + wire);
         }
@@ -132,7 +132,7 @@ TEST(RepliesTo, TheWelcomeAfterALossNamesTheJoinsForTheCallerToNote) {
     answering.network.auto_join = {"#a", "#new key"};
     const LineReplies welcome = answering.answer(":irc.test 001 user :Welcome back");
     ASSERT_EQ(welcome.replies.size(), 1u);
-    EXPECT_EQ(protocol::to_wire_line(welcome.replies[0].line), "JOIN #new,#kept,#a key,sesame\r\n");
+    EXPECT_EQ(protocol::to_wire_line(welcome.replies[0].line).value(), "JOIN #new,#kept,#a key,sesame\r\n");
     EXPECT_EQ(welcome.welcome_joins, (std::vector<JoinRequest>{{"#a"}, {"#new", "key"}, {"#kept", "sesame"}}));
     EXPECT_TRUE(answering.kept.welcome_received);
     // Noting them is the caller's: the state still waits for nothing.
@@ -146,7 +146,7 @@ TEST(RepliesTo, TellsOnceThatItEndedAnEndlessCapabilityList) {
     for (std::size_t i = 0; i < max_cap_ls_lines + 5; ++i) {
         const LineReplies replies = answering.answer("CAP * LS * :name" + std::to_string(i));
         if (replies.cap_given_up) reasons.push_back(*replies.cap_given_up);
-        for (const Reply& reply : replies.replies) sent.push_back(protocol::to_wire_line(reply.line));
+        for (const Reply& reply : replies.replies) sent.push_back(protocol::to_wire_line(reply.line).value());
     }
     EXPECT_EQ(reasons, std::vector<std::string>{"demasiadas líneas de capacidades"});
     EXPECT_EQ(sent, std::vector<std::string>{"CAP END\r\n"});

@@ -75,6 +75,8 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         SessionCommand command;
         std::string text;
     };
+    using namespace std::string_literals;
+    const std::string unsendable = "parameter cannot contain CR, LF or NUL";
     const Case cases[] = {
         {C::ChannelMessage{"#a", "   "}, "message cannot be empty"},
         {C::ChannelMessage{"", "   "}, "channel cannot be empty"},
@@ -114,6 +116,22 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         {C::Kill{"bob\r", "x"}, "nick cannot contain newlines"},
         {C::Wallops{" "}, "wallops message cannot be empty"},
         {C::Disconnect{}, "disconnect is not a session command"},
+        // A NUL passes the argument checks; the line builder refuses it.
+        {C::ChannelMessage{"#a", "a\0b"s}, unsendable},
+        {C::ChannelMessage{"#a", std::string(600, 'x') + "\0"s}, unsendable},
+        {C::PrivateMessage{"bob\0"s, "hi"}, unsendable},
+        {C::Action{"#a", "waves\0"s}, unsendable},
+        {C::Join{{{"#a"}, {"#b\0"s}}}, unsendable},
+        {C::Join{{{"#a", "k\0"s}}}, unsendable},
+        {C::Part{"#a", "bye\0"s}, unsendable},
+        {C::Raw{"PRIVMSG #a :x\0QUIT"s}, unsendable},
+        {C::Quit{"bye\0"s}, unsendable},
+        {C::Topic{"#a", "new\0"s}, unsendable},
+        {C::Kick{"#a", "bob\0"s, std::nullopt}, unsendable},
+        {C::Away{"out\0"s}, unsendable},
+        {C::Notice{"bob", "one\0two"s}, unsendable},
+        {C::Kill{"bob", "x\0"s}, unsendable},
+        {C::Wallops{"w\0"s}, unsendable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -122,8 +140,10 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         ASSERT_FALSE(events);
         EXPECT_EQ(format_client_error(events.error()), "invalid input: " + c.text);
         EXPECT_TRUE(s.take_written().empty());
+        EXPECT_TRUE(s.session.outgoing.empty());
         EXPECT_EQ(s.session.status, ConnectionStatus::Connected);
         EXPECT_TRUE(s.session.state.channels.empty());
+        EXPECT_TRUE(s.session.state.pending_joins.empty());
     }
 }
 

@@ -51,6 +51,17 @@ TEST(SessionRegister, AFailedWriteReturnsTheTransportError) {
     EXPECT_TRUE(s.session.registration_sent);
 }
 
+TEST(SessionRegister, SendsNothingOfANetworkWhoseTextsWouldBreakTheLine) {
+    config::NetworkConfig network = test::test_network();
+    network.servers[0].password = "s3cret";
+    network.identity.realname = "Test\r\nQUIT :owned";
+    ScriptedSession s(network);
+    auto events = s.session.register_connection();
+    ASSERT_FALSE(events);
+    EXPECT_EQ(format_client_error(events.error()), "config error: realname cannot contain CR, LF or NUL");
+    EXPECT_TRUE(s.take_written().empty());
+}
+
 TEST(SessionPoll, AnswersPing) {
     struct Case {
         std::string_view line;
@@ -294,6 +305,29 @@ TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
     }
     EXPECT_EQ(replies, std::vector<std::string>(20, "NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
     EXPECT_EQ(s.session.reply_state.ctcp_budget, 0u);
+}
+
+TEST(SessionPoll, AnswersNoCtcpRequestWhoseSenderOrTokenTheLineCannotCarry) {
+    using namespace std::string_literals;
+    const std::string lines[] = {
+        ":bo\rb!b@host PRIVMSG user :\x01VERSION\x01",
+        ":bob\r!b@host PRIVMSG #a :\x01TIME\x01",
+        ":bo\nb!b@host PRIVMSG user :\x01VERSION\x01",
+        ":bo\0b!b@host PRIVMSG user :\x01VERSION\x01"s,
+        ":bob!b@host PRIVMSG user :\x01PING a\0b\x01"s,
+    };
+    ScriptedSession s;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(::testing::PrintToString(line));
+        auto outcome = s.receive(line);
+        ASSERT_TRUE(outcome) << format_client_error(outcome.error());
+        EXPECT_TRUE(lines_sent(outcome->events).empty()) << test::describe(outcome->events);
+        // The request itself is still told.
+        EXPECT_TRUE(std::holds_alternative<event::CtcpRequest>(outcome->events.at(1))) << test::describe(outcome->events);
+    }
+    EXPECT_TRUE(s.take_written().empty());
+    EXPECT_TRUE(s.session.outgoing.empty());
+    EXPECT_EQ(s.session.reply_state.ctcp_budget, ctcp_reply_budget);
 }
 
 TEST(SessionPoll, CtcpTrafficNeverBecomesAChatLine) {

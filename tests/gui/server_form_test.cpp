@@ -100,6 +100,26 @@ TEST(NetworkFromServerForm, ChecksRunInOrderAndSpeakTheInterfaceLanguage) {
     }
 }
 
+TEST(NetworkFromServerForm, RefusesLineBreaksAndNulAsTheFileDoes) {
+    using namespace std::string_literals;
+    const RejectCase cases[] = {
+        {"NUL in the nickname", Language::Spanish, [](ServerForm& f) { f.nickname = "nick\0"s; },
+         "nickname cannot contain CR, LF or NUL"},
+        {"NUL in the user name", Language::English, [](ServerForm& f) { f.username = "us\0er"s; },
+         "username cannot contain CR, LF or NUL"},
+        {"line break inside the real name", Language::English,
+         [](ServerForm& f) { f.realname = "Ana\r\nQUIT :bye"; }, "realname cannot contain CR, LF or NUL"},
+        {"carriage return inside a channel", Language::German, [](ServerForm& f) { f.auto_join = "#a, #b\rJOIN 0"; },
+         "auto-join channel cannot contain CR, LF or NUL"},
+    };
+    for (const RejectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = network_from_server_form(form_with(c.change), c.language);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), c.message);
+    }
+}
+
 TEST(NetworkFromServerForm, PortText) {
     struct Case {
         std::string_view text;
