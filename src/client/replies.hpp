@@ -35,7 +35,9 @@ enum class ReplyLane {
     // Written at once, ahead of the user's waiting lines: the server waits
     // for these (capabilities, a free nickname, PONG, the joins of the welcome).
     Immediate,
-    // Behind the user's lines, at their pace: a flood of requests must not make us flood.
+    // Behind the user's lines, at their pace, and dropped when its turn is
+    // long in coming: a flood of requests must neither make us flood nor hold
+    // up what the user types.
     Paced,
 };
 

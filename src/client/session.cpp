@@ -200,7 +200,7 @@ Result<void, ClientError> ClientSession::send_replies(LineReplies replies, std::
         auto wire = wire_line(reply.line);
         if (!wire) return fail(wire.error());
         if (reply.lane == ReplyLane::Paced) {
-            outgoing.push({std::move(*wire)});
+            outgoing.push_reply({std::move(*wire)}, clock());
         } else if (auto sent = send_line(*wire, events); !sent) {
             return sent;
         }

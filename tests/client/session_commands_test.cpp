@@ -412,6 +412,40 @@ TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
     EXPECT_TRUE(s.take_written().empty());
 }
 
+TEST(SessionPace, ALineTypedAfterTwentyCtcpRequestsLeavesWithinTwoSeconds) {
+    ScriptedSession s;
+    auto now = SendQueue::Clock::now();
+    s.session.clock = [&] { return now; };
+    ASSERT_TRUE(s.session.register_connection());
+    s.take_written();
+
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(s.receive(":peer" + std::to_string(i) + "!p@host PRIVMSG #a :\x01VERSION\x01"));
+    }
+    EXPECT_EQ(count_starting(s.take_written(), "NOTICE peer"), 5u);
+    ASSERT_TRUE(s.session.execute_command(C::PrivateMessage{"bob", "hola"}));
+
+    std::vector<std::string> written;
+    std::chrono::milliseconds typed_waited{-1};
+    for (auto waited = std::chrono::milliseconds(0); waited <= std::chrono::seconds(60);
+         waited += std::chrono::milliseconds(100)) {
+        ASSERT_TRUE(s.session.poll());
+        for (std::string& line : s.take_written()) {
+            if (line == "PRIVMSG bob :hola\r\n") typed_waited = waited;
+            written.push_back(std::move(line));
+        }
+        now += std::chrono::milliseconds(100);
+    }
+    EXPECT_GE(typed_waited.count(), 0) << "the typed line never left";
+    EXPECT_LE(typed_waited, std::chrono::seconds(2));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), "PRIVMSG bob :hola\r\n");
+    // Of the fifteen answers that waited, only those whose turn came within five seconds went.
+    EXPECT_EQ(count_starting(written, "NOTICE peer"), 1u);
+    EXPECT_TRUE(s.session.outgoing.empty());
+    EXPECT_EQ(s.session.reply_state.ctcp_budget, 0u);
+}
+
 TEST(SessionPace, LinesGoInTheOrderTheyWereAskedFor) {
     ScriptedSession s;
     auto now = SendQueue::Clock::now();
