@@ -21,6 +21,19 @@ bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
     return numeric && numeric->code == code;
 }
 
+// A channel under the one rule of names: "#" first, and none of the bytes
+// that end the name in a JOIN (RFC 2812 section 1.3): "0" would leave every
+// channel, "#a,0" would join "#a" and then leave them all.
+bool is_channel_name(std::string_view name) {
+    return name.starts_with('#') && name.find_first_of(std::string_view(" ,\a\r\n\0", 6)) == std::string_view::npos;
+}
+
+// A channel the state remembers is joined again only when it is one and its
+// key can be written: a server may have forced any name or key on the state.
+bool may_join_again(const JoinRequest& request) {
+    return is_channel_name(request.channel) && !(request.key && has_line_break_or_nul(*request.key));
+}
+
 void add_immediate(LineReplies& replies, protocol::OutgoingMessage line) {
     replies.replies.push_back({std::move(line), ReplyLane::Immediate});
 }
@@ -69,7 +82,8 @@ void answer_ping(const protocol::IrcMessage& message, LineReplies& replies) {
 void welcome(ReplyState& kept, const ReplyContext& context, LineReplies& replies) {
     kept.welcome_received = true;
     std::vector<JoinRequest> joins = automatic_joins(context.network, context.state);
-    for (auto& line : build_join_lines(joins)) add_immediate(replies, std::move(line));
+    // Thousands of channels make hundreds of lines: they keep to the user's pace.
+    for (auto& line : build_join_lines(joins)) replies.replies.push_back({std::move(line), ReplyLane::UserPace});
     replies.welcome_joins = std::move(joins);
 }
 
@@ -97,7 +111,9 @@ std::vector<JoinRequest> automatic_joins(const config::NetworkConfig& network, c
         const std::string_view keys = space == std::string_view::npos ? std::string_view{} : trim(text.substr(space));
         for (JoinRequest& request : parse_join_list(text.substr(0, space), keys)) add(std::move(request));
     }
-    for (JoinRequest& request : channels_to_rejoin(state)) add(std::move(request));
+    for (JoinRequest& request : channels_to_rejoin(state)) {
+        if (may_join_again(request)) add(std::move(request));
+    }
     for (JoinRequest& request : joins) request = with_known_key(state, std::move(request));
     return joins;
 }

@@ -199,10 +199,16 @@ Result<void, ClientError> ClientSession::send_replies(LineReplies replies, std::
     for (const Reply& reply : replies.replies) {
         auto wire = wire_line(reply.line);
         if (!wire) return fail(wire.error());
-        if (reply.lane == ReplyLane::Paced) {
-            outgoing.push_reply({std::move(*wire)}, clock());
-        } else if (auto sent = send_line(*wire, events); !sent) {
-            return sent;
+        switch (reply.lane) {
+            case ReplyLane::Immediate:
+                if (auto sent = send_line(*wire, events); !sent) return sent;
+                break;
+            case ReplyLane::UserPace:
+                outgoing.push({std::move(*wire)});
+                break;
+            case ReplyLane::Paced:
+                outgoing.push_reply({std::move(*wire)}, clock());
+                break;
         }
     }
     if (replies.cap_given_up) events.push_back(event::CapNegotiationEnded{std::move(*replies.cap_given_up)});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace velorin::client {
 namespace {
 
@@ -212,6 +214,53 @@ TEST(SessionPoll, AWelcomeAfterALossJoinsAgainWhatTheUserWasInWithTheConfiguredC
     ASSERT_TRUE(after.receive(":user2!u@h JOIN #hand"));
     EXPECT_TRUE(find_channel(state, "#hand")->joined);
     EXPECT_EQ(find_channel(state, "#hand")->key, "secret");
+}
+
+TEST(SessionPoll, AfterAReconnectJoinsAgainOnlyChannelsAndAtTheUsersPace) {
+    ScriptedSession before;
+    ASSERT_TRUE(before.receive(":irc.test 001 user :Welcome"));
+    ASSERT_TRUE(before.receive(":user!u@h JOIN 0"));
+    ASSERT_TRUE(before.receive(":user!u@h JOIN #a,0"));
+    std::set<std::string> expected{"#a", "#b"};
+    for (int i = 0; i < 10000; ++i) {
+        std::string channel = "#c" + std::to_string(100000 + i);
+        ASSERT_TRUE(before.receive(":user!u@h JOIN " + channel));
+        expected.insert(std::move(channel));
+    }
+    ClientState kept = std::move(before.session.state);
+    mark_connection_lost(kept, "server closed connection");
+
+    ScriptedSession after;
+    auto now = SendQueue::Clock::now();
+    after.session.clock = [&] { return now; };
+    after.session.state = std::move(kept);
+    ASSERT_TRUE(after.receive(":irc.test 001 user :Welcome back"));
+    std::vector<std::string> written = after.take_written();
+    EXPECT_EQ(written.size(), 5u);
+
+    // Then one line per two seconds, never sooner, until every channel is asked for.
+    for (int turn = 0; !after.session.outgoing.empty(); ++turn) {
+        ASSERT_LT(turn, 1000);
+        now += std::chrono::milliseconds(1999);
+        ASSERT_TRUE(after.session.poll());
+        EXPECT_TRUE(after.take_written().empty());
+        now += std::chrono::milliseconds(1);
+        ASSERT_TRUE(after.session.poll());
+        auto sent = after.take_written();
+        ASSERT_EQ(sent.size(), 1u);
+        written.push_back(std::move(sent.front()));
+    }
+    std::set<std::string> joined;
+    for (const std::string& line : written) {
+        ASSERT_TRUE(line.starts_with("JOIN ") && line.ends_with("\r\n")) << line;
+        EXPECT_LE(line.size(), 512u);
+        std::string_view channels(line);
+        channels = channels.substr(5, channels.size() - 7);
+        for (const JoinRequest& request : parse_join_list(channels)) {
+            EXPECT_TRUE(joined.insert(request.channel).second) << request.channel << " asked for twice";
+        }
+    }
+    EXPECT_EQ(joined, expected);
 }
 
 TEST(SessionPoll, PartingAChannelTheUserIsNotInSendsNothingUnlessAJoinIsOnItsWay) {
