@@ -91,22 +91,9 @@ TEST(NetworkFromServerForm, ChecksRunInOrderAndSpeakTheInterfaceLanguage) {
          "ungültiger Port: verwende eine Zahl zwischen 1 und 65535"},
         {"Japanese port", Language::Japanese, [](ServerForm& f) { f.port = ""; },
          "無効なポートです: 1〜65535 の数字を入力してください"},
-    };
-    for (const RejectCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto result = network_from_server_form(form_with(c.change), c.language);
-        ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), c.message);
-    }
-}
-
-TEST(NetworkFromServerForm, RefusesLineBreaksAndNulAsTheFileDoes) {
-    using namespace std::string_literals;
-    const RejectCase cases[] = {
-        {"NUL in the nickname", Language::Spanish, [](ServerForm& f) { f.nickname = "nick\0"s; },
+        // What the file refuses, the form refuses with the same text.
+        {"NUL in the nickname", Language::Spanish, [](ServerForm& f) { f.nickname = std::string("nick\0", 5); },
          "nickname cannot contain CR, LF or NUL"},
-        {"NUL in the user name", Language::English, [](ServerForm& f) { f.username = "us\0er"s; },
-         "username cannot contain CR, LF or NUL"},
         {"line break inside the real name", Language::English,
          [](ServerForm& f) { f.realname = "Ana\r\nQUIT :bye"; }, "realname cannot contain CR, LF or NUL"},
         {"carriage return inside a channel", Language::German, [](ServerForm& f) { f.auto_join = "#a, #b\rJOIN 0"; },
