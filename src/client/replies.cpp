@@ -1,6 +1,7 @@
 #include "client/replies.hpp"
 
 #include "client/ctcp.hpp"
+#include "client/names.hpp"
 #include "protocol/numerics.hpp"
 #include "util/text.hpp"
 
@@ -50,7 +51,8 @@ void try_another_nick(ReplyState& kept, const ReplyContext& context, LineReplies
 void answer_ctcp(ReplyState& kept, const ReplyContext& context, const event::CtcpRequest& request,
                  LineReplies& replies) {
     // With echo-message our own requests come back: they are not asked of us.
-    if (request.nick == nick_in_use(context.state, context.network) || kept.ctcp_budget == 0) return;
+    const CaseMapping mapping = context.state.server_support.case_mapping;
+    if (same_name(mapping, request.nick, nick_in_use(context.state, context.network)) || kept.ctcp_budget == 0) return;
     auto reply = build_ctcp_reply(request.command, request.args, context.now);
     if (!reply) return;
     --kept.ctcp_budget;
@@ -80,7 +82,8 @@ std::vector<JoinRequest> automatic_joins(const config::NetworkConfig& network, c
     std::vector<JoinRequest> joins;
     std::map<std::string, std::size_t, std::less<>> position;
     const auto add = [&](JoinRequest request) {
-        const auto [found, added] = position.try_emplace(to_ascii_lower(request.channel), joins.size());
+        const auto [found, added] =
+            position.try_emplace(fold_name(state.server_support.case_mapping, request.channel), joins.size());
         if (added) {
             joins.push_back(std::move(request));
         } else if (!joins[found->second].key) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velorin {
 
@@ -22,7 +23,13 @@ namespace velorin {
 // Any White_Space character anywhere in the text; invalid bytes are not white space.
 [[nodiscard]] bool contains_unicode_whitespace(std::string_view text);
 
+// The text up to its first Unicode whitespace, and the rest with leading
+// whitespace removed. The views point into `text`.
+[[nodiscard]] std::pair<std::string_view, std::string_view> split_first_word(std::string_view text);
+
 // Folds A-Z only; the interface never folds other letters.
+[[nodiscard]] constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+[[nodiscard]] constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 [[nodiscard]] std::string to_ascii_lower(std::string_view text);
 [[nodiscard]] std::string to_ascii_upper(std::string_view text);
 
