@@ -38,8 +38,6 @@ target_link_libraries(velorin_config PUBLIC velorin_util PRIVATE tomlplusplus::t
 velorin_library(velorin_protocol DIRS protocol)
 target_link_libraries(velorin_protocol PUBLIC velorin_util velorin_config)
 
-velorin_library(velorin_commands DIRS commands)
-target_link_libraries(velorin_commands PUBLIC velorin_util)
 
 velorin_library(velorin_transport DIRS transport)
 target_link_libraries(velorin_transport
@@ -47,7 +45,11 @@ target_link_libraries(velorin_transport
   PRIVATE OpenSSL::SSL OpenSSL::Crypto Boost::headers)
 
 velorin_library(velorin_client RECURSE client)
-target_link_libraries(velorin_client PUBLIC velorin_protocol velorin_transport velorin_commands velorin_config)
+target_link_libraries(velorin_client PUBLIC velorin_protocol velorin_transport velorin_config)
+
+# The input line tells channels from people by the client's rule of names.
+velorin_library(velorin_commands DIRS commands)
+target_link_libraries(velorin_commands PUBLIC velorin_util velorin_client)
 
 add_library(velorin_core INTERFACE)
 target_link_libraries(velorin_core INTERFACE velorin_client velorin_commands velorin_transport velorin_protocol velorin_config velorin_util)

@@ -1,5 +1,6 @@
 // One submitted input line read as a command.
 
+#include "client/names.hpp"
 #include "commands/input.hpp"
 #include "util/overloaded.hpp"
 #include "util/text.hpp"
@@ -78,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        FUZZ_CHECK(from_line(whois.nick));
                    },
                    [&](const commands::Topic& topic) {
-                       if (topic.channel) FUZZ_CHECK(topic.channel->starts_with('#') && !has_whitespace(*topic.channel));
+                       if (topic.channel) FUZZ_CHECK(client::is_channel_name(*topic.channel) && !has_whitespace(*topic.channel));
                        if (topic.text) FUZZ_CHECK(is_trimmed_word(*topic.text) && from_line(*topic.text));
                    },
                    [&](const commands::Kick& kick) {
-                       if (kick.channel) FUZZ_CHECK(kick.channel->starts_with('#') && !has_whitespace(*kick.channel));
+                       if (kick.channel) FUZZ_CHECK(client::is_channel_name(*kick.channel) && !has_whitespace(*kick.channel));
                        FUZZ_CHECK(!has_whitespace(kick.nick) && from_line(kick.nick));
                        if (kick.reason) {
                            FUZZ_CHECK(!kick.nick.empty());

@@ -4,6 +4,7 @@
 
 #include "client/events/events.hpp"
 #include "client/events/mapper.hpp"
+#include "client/names.hpp"
 #include "client/state/characters.hpp"
 #include "client/state/client_state.hpp"
 #include "client/state/snapshot.hpp"
@@ -52,17 +53,15 @@ void check_message(const protocol::IrcMessage& message) {
     }
 }
 
-bool is_channel(std::string_view target) { return !target.empty() && target.front() == '#'; }
-
 void check_event(const protocol::IrcMessage& message, const ClientEvent& event) {
-    if (const auto* e = std::get_if<client::event::ChannelMessage>(&event)) FUZZ_CHECK(is_channel(e->channel));
-    if (const auto* e = std::get_if<client::event::ChannelNotice>(&event)) FUZZ_CHECK(is_channel(e->channel));
-    if (const auto* e = std::get_if<client::event::ChannelAction>(&event)) FUZZ_CHECK(is_channel(e->channel));
-    if (const auto* e = std::get_if<client::event::ChannelModeChanged>(&event)) FUZZ_CHECK(is_channel(e->channel));
-    if (const auto* e = std::get_if<client::event::UserModeChanged>(&event)) FUZZ_CHECK(!is_channel(e->target));
+    if (const auto* e = std::get_if<client::event::ChannelMessage>(&event)) FUZZ_CHECK(client::is_channel_name(e->channel));
+    if (const auto* e = std::get_if<client::event::ChannelNotice>(&event)) FUZZ_CHECK(client::is_channel_name(e->channel));
+    if (const auto* e = std::get_if<client::event::ChannelAction>(&event)) FUZZ_CHECK(client::is_channel_name(e->channel));
+    if (const auto* e = std::get_if<client::event::ChannelModeChanged>(&event)) FUZZ_CHECK(client::is_channel_name(e->channel));
+    if (const auto* e = std::get_if<client::event::UserModeChanged>(&event)) FUZZ_CHECK(!client::is_channel_name(e->target));
     if (std::holds_alternative<client::event::PrivateMessage>(event) ||
         std::holds_alternative<client::event::PrivateNotice>(event)) {
-        FUZZ_CHECK(message.params.empty() || !is_channel(message.params.front()));
+        FUZZ_CHECK(message.params.empty() || !client::is_channel_name(message.params.front()));
     }
     if (const auto* e = std::get_if<client::event::Raw>(&event)) {
         // The text starts with the command as parsed.
@@ -73,8 +72,10 @@ void check_event(const protocol::IrcMessage& message, const ClientEvent& event) 
 }
 
 void check_state(const client::ClientState& state) {
-    for (const auto& [name, channel] : state.channels) {
-        FUZZ_CHECK(channel->name == name);
+    // Every entry is keyed by its name folded under the state's mapping.
+    const client::CaseMapping mapping = state.server_support.case_mapping;
+    for (const auto& [key, channel] : state.channels) {
+        FUZZ_CHECK(client::fold_name(mapping, channel->name) == key);
         FUZZ_CHECK(channel->messages.size() <= client::MessageHistory::limit);
         FUZZ_CHECK(channel->total_lines >= channel->messages.size());
         std::set<std::string_view> modes;
@@ -84,22 +85,22 @@ void check_state(const client::ClientState& state) {
     }
     // Each member is found by its nickname, and its channel is among the
     // nickname's channels.
-    for (const auto& [name, channel] : state.channels) {
+    for (const auto& [key, channel] : state.channels) {
         std::size_t members = 0;
         for (const client::ChannelUser& member : channel->users) {
             ++members;
             FUZZ_CHECK(channel->users.find(member.nick) != nullptr);
             const std::vector<std::string> holding = client::channels_with_member(state, member.nick);
-            FUZZ_CHECK(std::binary_search(holding.begin(), holding.end(), name));
+            FUZZ_CHECK(std::binary_search(holding.begin(), holding.end(), channel->name));
         }
         FUZZ_CHECK(members == channel->users.size());
     }
-    for (const auto& [nick, conversation] : state.private_chats) {
-        FUZZ_CHECK(conversation->nick == nick);
+    for (const auto& [key, conversation] : state.private_chats) {
+        FUZZ_CHECK(client::fold_name(mapping, conversation->nick) == key);
         FUZZ_CHECK(conversation->messages.size() <= client::MessageHistory::limit);
         FUZZ_CHECK(conversation->total_lines >= conversation->messages.size());
     }
-    for (const auto& [nick, info] : state.whois) FUZZ_CHECK(info->nick == nick);
+    for (const auto& [key, info] : state.whois) FUZZ_CHECK(client::fold_name(mapping, info->nick) == key);
     std::set<std::string_view> listed;
     for (std::size_t i = 0; i < state.channel_list.size(); ++i) {
         FUZZ_CHECK(listed.insert(state.channel_list[i].channel).second);
@@ -143,12 +144,17 @@ FrozenSnapshot freeze(const client::StateSnapshot& snapshot) {
     return frozen;
 }
 
+// By folded name, with no two spellings of one name, so each is found by any spelling.
 void check_sorted(const client::StateSnapshot& snapshot) {
+    const client::CaseMapping mapping = snapshot.case_mapping;
     for (std::size_t i = 1; i < snapshot.channels.size(); ++i) {
-        FUZZ_CHECK(snapshot.channels[i - 1].name < snapshot.channels[i].name);
+        FUZZ_CHECK(client::name_less(mapping, snapshot.channels[i - 1].name, snapshot.channels[i].name));
     }
     for (std::size_t i = 1; i < snapshot.private_chats.size(); ++i) {
-        FUZZ_CHECK(snapshot.private_chats[i - 1].nick < snapshot.private_chats[i].nick);
+        FUZZ_CHECK(client::name_less(mapping, snapshot.private_chats[i - 1].nick, snapshot.private_chats[i].nick));
+    }
+    for (const client::ChannelState& channel : snapshot.channels) {
+        FUZZ_CHECK(client::find_channel(snapshot, client::fold_name(mapping, channel.name)) == &channel);
     }
     for (std::size_t i = 1; i < snapshot.channel_list.size(); ++i) {
         FUZZ_CHECK(snapshot.channel_list[i - 1].channel < snapshot.channel_list[i].channel);

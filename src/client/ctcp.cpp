@@ -1,7 +1,7 @@
 #include "client/ctcp.hpp"
 
 #include "client/state/history.hpp"
-#include "commands/input.hpp"
+#include "util/text.hpp"
 #include "util/text.hpp"
 
 namespace velorin::client {
@@ -25,7 +25,7 @@ std::optional<CtcpMessage> parse_ctcp(std::string_view text) {
     const std::string_view inner = text.substr(1, text.size() - 2);
     if (trim_start(inner).size() != inner.size()) return std::nullopt;
 
-    const auto [word, rest] = commands::split_first_word(inner);
+    const auto [word, rest] = split_first_word(inner);
     CtcpMessage message{to_ascii_upper(word), std::nullopt};
     if (const std::string_view args = trim(rest); !args.empty()) message.args = std::string(args);
     return message;

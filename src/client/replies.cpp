@@ -1,6 +1,7 @@
 #include "client/replies.hpp"
 
 #include "client/ctcp.hpp"
+#include "client/names.hpp"
 #include "protocol/numerics.hpp"
 #include "util/text.hpp"
 
@@ -21,17 +22,15 @@ bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
     return numeric && numeric->code == code;
 }
 
-// A channel under the one rule of names: "#" first, and none of the bytes
-// that end the name in a JOIN (RFC 2812 section 1.3): "0" would leave every
-// channel, "#a,0" would join "#a" and then leave them all.
-bool is_channel_name(std::string_view name) {
-    return name.starts_with('#') && name.find_first_of(std::string_view(" ,\a\r\n\0", 6)) == std::string_view::npos;
-}
-
-// A channel the state remembers is joined again only when it is one and its
-// key can be written: a server may have forced any name or key on the state.
+// A channel the state remembers is joined again only when it is a channel
+// name that one JOIN parameter carries as one name, with a key the line can
+// carry: a server may have forced any name or key on the state. A comma or a
+// space would make more of it (RFC 2812 section 1.3): "#a,0" joins "#a" and
+// then "0", which leaves every channel.
 bool may_join_again(const JoinRequest& request) {
-    return is_channel_name(request.channel) && !(request.key && has_line_break_or_nul(*request.key));
+    return is_channel_name(request.channel) &&
+           request.channel.find_first_of(std::string_view(" ,\a\r\n\0", 6)) == std::string_view::npos &&
+           !(request.key && has_line_break_or_nul(*request.key));
 }
 
 void add_immediate(LineReplies& replies, protocol::OutgoingMessage line) {
@@ -63,7 +62,8 @@ void try_another_nick(ReplyState& kept, const ReplyContext& context, LineReplies
 void answer_ctcp(ReplyState& kept, const ReplyContext& context, const event::CtcpRequest& request,
                  LineReplies& replies) {
     // With echo-message our own requests come back: they are not asked of us.
-    if (request.nick == nick_in_use(context.state, context.network) || kept.ctcp_budget == 0) return;
+    const CaseMapping mapping = context.state.server_support.case_mapping;
+    if (same_name(mapping, request.nick, nick_in_use(context.state, context.network)) || kept.ctcp_budget == 0) return;
     auto reply = build_ctcp_reply(request.command, request.args, context.now);
     if (!reply) return;
     protocol::OutgoingMessage notice = protocol::build_notice(request.nick, std::move(*reply));
@@ -97,7 +97,8 @@ std::vector<JoinRequest> automatic_joins(const config::NetworkConfig& network, c
     std::vector<JoinRequest> joins;
     std::map<std::string, std::size_t, std::less<>> position;
     const auto add = [&](JoinRequest request) {
-        const auto [found, added] = position.try_emplace(to_ascii_lower(request.channel), joins.size());
+        const auto [found, added] =
+            position.try_emplace(fold_name(state.server_support.case_mapping, request.channel), joins.size());
         if (added) {
             joins.push_back(std::move(request));
         } else if (!joins[found->second].key) {

@@ -2,6 +2,7 @@
 
 #include "client/events/mapper.hpp"
 #include "client/handshake.hpp"
+#include "client/names.hpp"
 #include "config/validate.hpp"
 #include "protocol/numerics.hpp"
 #include "protocol/outgoing.hpp"
@@ -186,7 +187,7 @@ void ClientSession::follow_status(const protocol::IrcMessage& message, const Cli
         status = ConnectionStatus::Negotiating;
     } else if (std::holds_alternative<event::Registered>(event)) {
         status = ConnectionStatus::Registered;
-    } else if (const auto* joined = std::get_if<event::UserJoined>(&event); joined && joined->nick == current_nick()) {
+    } else if (const auto* joined = std::get_if<event::UserJoined>(&event); joined && same_name(state.server_support.case_mapping, joined->nick, current_nick())) {
         status = ConnectionStatus::Joined;
     }
 }

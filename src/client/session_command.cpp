@@ -1,6 +1,7 @@
 #include "client/session.hpp"
 #include "client/session_command.hpp"
 
+#include "client/names.hpp"
 #include "protocol/outgoing.hpp"
 #include "util/overloaded.hpp"
 #include "util/text.hpp"
@@ -204,7 +205,7 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 return events;
             },
             [&](const SessionCommand::Action& c) -> Events {
-                if (auto sent = send_text(c.target, c.text, true, c.target.starts_with('#'), events); !sent) {
+                if (auto sent = send_text(c.target, c.text, true, is_channel_name(c.target), events); !sent) {
                     return fail(sent.error());
                 }
                 return events;
@@ -231,7 +232,7 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 // this connection, is only forgotten: the server has nothing to end.
                 const ChannelState* known = find_channel(state, c.channel);
                 const bool join_on_its_way =
-                    reply_state.welcome_received && state.pending_joins.contains(to_ascii_lower(c.channel));
+                    reply_state.welcome_received && join_asked(state, c.channel);
                 if (known && !known->joined && !join_on_its_way) {
                     forget_channel(state, c.channel);
                     return events;
@@ -349,7 +350,7 @@ Result<void, ClientError> ClientSession::send_notice(std::string_view target, st
         auto wire = wire_line(protocol::build_notice(std::string(target), std::string(piece)));
         if (!wire) return fail(wire.error());
         lines.push_back(
-            {std::move(*wire), QueuedLine::Echo{std::string(target), std::string(piece), false, target.starts_with('#'), true}});
+            {std::move(*wire), QueuedLine::Echo{std::string(target), std::string(piece), false, is_channel_name(target), true}});
     }
     for (QueuedLine& line : lines) outgoing.push(std::move(line));
     return send_due(events);
@@ -360,7 +361,7 @@ void ClientSession::echo_notice(std::string_view target, std::string_view text, 
         return;
     }
     std::string sender = current_nick();
-    if (target.starts_with('#')) {
+    if (is_channel_name(target)) {
         get_or_create_channel(state, target)
             .push_channel_message(sender, std::string(text), true, false, LineKind::Own, std::nullopt);
         events.push_back(event::ChannelNotice{std::string(target), std::move(sender), std::string(text)});

@@ -1,19 +1,9 @@
 #include "commands/input.hpp"
 
+#include "client/names.hpp"
 #include "util/text.hpp"
 
 namespace velorin::commands {
-
-std::pair<std::string_view, std::string_view> split_first_word(std::string_view text) {
-    // A byte that starts no whitespace leaves the text unchanged under trim_start,
-    // so this finds the first whitespace character without decoding twice.
-    for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        const std::string_view from_here = text.substr(pos);
-        const std::string_view trimmed = trim_start(from_here);
-        if (trimmed.size() != from_here.size()) return {text.substr(0, pos), trimmed};
-    }
-    return {text, std::string_view{}};
-}
 
 namespace {
 
@@ -49,7 +39,7 @@ std::optional<std::string> unless_empty(std::string_view text) {
 // is about the active channel and the word belongs to what follows.
 std::pair<std::optional<std::string>, std::string_view> take_channel(std::string_view args) {
     const auto [first, rest] = split_first_word(args);
-    if (first.starts_with('#')) return {std::string(first), trim(rest)};
+    if (client::is_channel_name(first)) return {std::string(first), trim(rest)};
     return {std::nullopt, args};
 }
 

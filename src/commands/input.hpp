@@ -100,10 +100,6 @@ using InputCommand = std::variant<Empty, Help, Quit, Join, Part, Msg, Whois, Raw
 // What the user submitted in the input line. Never fails.
 [[nodiscard]] InputCommand parse_input(std::string_view line);
 
-// The text up to its first Unicode whitespace, and the rest with leading
-// whitespace removed. The views point into `text`.
-[[nodiscard]] std::pair<std::string_view, std::string_view> split_first_word(std::string_view text);
-
 // The channel and reason of "/part [channel [reason]]".
 [[nodiscard]] Part parse_part_args(std::string_view text);
 

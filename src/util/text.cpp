@@ -118,19 +118,26 @@ bool has_line_break_or_nul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+std::pair<std::string_view, std::string_view> split_first_word(std::string_view text) {
+    // A byte that starts no whitespace leaves the text unchanged under trim_start,
+    // so this finds the first whitespace character without decoding twice.
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const std::string_view from_here = text.substr(pos);
+        const std::string_view trimmed = trim_start(from_here);
+        if (trimmed.size() != from_here.size()) return {text.substr(0, pos), trimmed};
+    }
+    return {text, std::string_view{}};
+}
+
 std::string to_ascii_lower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out) c = ascii_lower(c);
     return out;
 }
 
 std::string to_ascii_upper(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : out) c = ascii_upper(c);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velorin {
 
@@ -26,7 +27,13 @@ namespace velorin {
 // section 2.3.1), so what follows would reach the server as a line of its own.
 [[nodiscard]] bool has_line_break_or_nul(std::string_view text);
 
+// The text up to its first Unicode whitespace, and the rest with leading
+// whitespace removed. The views point into `text`.
+[[nodiscard]] std::pair<std::string_view, std::string_view> split_first_word(std::string_view text);
+
 // Folds A-Z only; the interface never folds other letters.
+[[nodiscard]] constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+[[nodiscard]] constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 [[nodiscard]] std::string to_ascii_lower(std::string_view text);
 [[nodiscard]] std::string to_ascii_upper(std::string_view text);
 

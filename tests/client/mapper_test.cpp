@@ -35,7 +35,9 @@ const MapCase map_cases[] = {
     // Messages, notices and CTCP.
     {":bob!u@h PRIVMSG #chan :hi", event::ChannelMessage{"#chan", "bob", "hi"}},
     {":bob!u@h PRIVMSG me :hi", event::PrivateMessage{"bob", "hi", "me"}},
-    {":bob!u@h PRIVMSG &local :hi", event::PrivateMessage{"bob", "hi", "&local"}},
+    // Every channel prefix names a channel, as a JOIN of it would.
+    {":bob!u@h PRIVMSG &local :hi", event::ChannelMessage{"&local", "bob", "hi"}},
+    {":bob!u@h PRIVMSG !safe :hi", event::ChannelMessage{"!safe", "bob", "hi"}},
     {":bob!u@h PRIVMSG #chan", event::ChannelMessage{"#chan", "bob", ""}},
     {":bob!u@h PRIVMSG #chan :\x01" "ACTION waves\x01", event::ChannelAction{"#chan", "bob", "waves"}},
     {":bob!u@h PRIVMSG me :\x01" "ACTION waves\x01", event::PrivateAction{"bob", "waves", "me"}},

@@ -122,7 +122,7 @@ TEST(MemberList, MatchesAPlainListThroughManyChangesAndCopiesKeepWhatTheyHeld) {
     // The model's nicknames folded, at the same positions.
     std::vector<std::string> folded;
     const auto position = [&](std::string_view nick) {
-        return static_cast<std::size_t>(std::find(folded.begin(), folded.end(), fold_nick(CaseMapping::Rfc1459, nick)) -
+        return static_cast<std::size_t>(std::find(folded.begin(), folded.end(), fold_name(CaseMapping::Rfc1459, nick)) -
                                         folded.begin());
     };
     const auto erase_at = [&](std::size_t at) {
@@ -179,7 +179,7 @@ TEST(MemberList, MatchesAPlainListThroughManyChangesAndCopiesKeepWhatTheyHeld) {
             ASSERT_TRUE(list.rename(old_nick, new_nick));
             const std::size_t other = position(new_nick);
             model[at].nick = new_nick;
-            folded[at] = fold_nick(CaseMapping::Rfc1459, new_nick);
+            folded[at] = fold_name(CaseMapping::Rfc1459, new_nick);
             if (other != at && other < model.size()) erase_at(other);
         } else {
             const std::size_t at = pick(model.size());

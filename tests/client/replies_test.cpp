@@ -155,7 +155,7 @@ TEST(AutomaticJoins, JoinsAgainOnlyChannelsWhoseLineCanBeWritten) {
     mark_connection_lost(answering.state, "server closed connection");
     answering.network.auto_join = {"#conf"};
     EXPECT_EQ(automatic_joins(answering.network, answering.state),
-              (std::vector<JoinRequest>{{"#conf"}, {"#ok", "sesame"}}));
+              (std::vector<JoinRequest>{{"#conf"}, {"#ok", "sesame"}, {"&local"}}));
 }
 
 TEST(RepliesTo, TellsOnceThatItEndedAnEndlessCapabilityList) {

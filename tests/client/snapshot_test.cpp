@@ -23,7 +23,7 @@ TEST(BuildSnapshot, EmptyStateGivesEmptySnapshot) {
     EXPECT_EQ(build_snapshot(new_client_state()), StateSnapshot{});
 }
 
-TEST(BuildSnapshot, ListsAreSortedByByteOrder) {
+TEST(BuildSnapshot, ListsHoldOneEntryPerNameSortedByTheFoldedName) {
     ClientState state = new_client_state();
     for (std::string_view c : {"#b", "#a", "#B", "#help", "#Help", "#ñ", "#z"}) {
         apply_event(state, event::Topic{std::string(c), "t"}, std::nullopt);
@@ -39,10 +39,13 @@ TEST(BuildSnapshot, ListsAreSortedByByteOrder) {
     apply_event(state, event::Registered{"me", ""}, std::nullopt);
     apply_event(state, event::ChannelListEnd{}, std::nullopt);
 
+    // Named as first met; the channel list keeps the server's names as they are.
     const StateSnapshot snapshot = build_snapshot(state);
-    const std::vector<std::string> people = {"Alice", "Zed", "alice", "bob"};
+    const std::vector<std::string> people = {"Alice", "bob", "Zed"};
     EXPECT_EQ(names(snapshot.channels, &ChannelState::name),
-              (std::vector<std::string>{"#B", "#Help", "#a", "#b", "#help", "#z", "#ñ"}));
+              (std::vector<std::string>{"#a", "#b", "#help", "#z", "#ñ"}));
+    EXPECT_EQ(find_channel(snapshot, "#HELP"), &snapshot.channels[2]);
+    EXPECT_EQ(find_private(snapshot, "ZED"), &snapshot.private_chats[2]);
     EXPECT_EQ(names(snapshot.private_chats, &PrivateConversation::nick), people);
     EXPECT_EQ(names(snapshot.whois, &WhoisInfo::nick), people);
     EXPECT_EQ(names(snapshot.channel_list, &ChannelListEntry::channel), (std::vector<std::string>{"#B", "#a", "#b"}));

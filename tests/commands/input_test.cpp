@@ -101,7 +101,8 @@ const InputCase input_cases[] = {
     {"/topic #c", Topic{"#c", std::nullopt}},
     {"/topic", Topic{}},
     {"/topic  ", Topic{}},
-    {"/topic &local words", Topic{std::nullopt, "&local words"}},
+    // A first word that is a channel name names the channel, whatever its prefix.
+    {"/topic &local words", Topic{"&local", "words"}},
     {"/kick #c bob some reason", Kick{"#c", "bob", "some reason"}},
     {"/kick bob  some reason ", Kick{std::nullopt, "bob", "some reason"}},
     {"/kick #c bob", Kick{"#c", "bob", std::nullopt}},
@@ -128,25 +129,6 @@ TEST(ParseInput, RecognisesEachCommandAndItsArguments) {
     for (const auto& c : input_cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.line)));
         EXPECT_EQ(parse_input(c.line), c.expected);
-    }
-}
-
-TEST(SplitFirstWord, SplitsAtTheFirstUnicodeWhitespace) {
-    using Split = std::pair<std::string_view, std::string_view>;
-    const std::pair<std::string_view, Split> cases[] = {
-        {"bob hi there", {"bob", "hi there"}},
-        {"bob\t\t hi ", {"bob", "hi "}},
-        {"bob\u3000hi", {"bob", "hi"}},
-        {"b\u00E9b\u2003 x", {"b\u00E9b", "x"}},
-        {"word", {"word", ""}},
-        {"word   ", {"word", ""}},
-        {" lead", {"", "lead"}},
-        {"", {"", ""}},
-        {"\xFF\xFE x", {"\xFF\xFE", "x"}},
-    };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
-        EXPECT_EQ(split_first_word(text), expected);
     }
 }
 

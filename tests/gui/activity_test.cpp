@@ -1,4 +1,5 @@
 #include "bin/gui/activity.hpp"
+#include "bin/gui/buffer_list.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,102 +42,112 @@ const BufferKey chan = BufferKey::channel("#chan");
 const BufferKey elsewhere = BufferKey::channel("#other");
 const BufferKey bob = BufferKey::private_chat("bob");
 
-Activity activity_of(const AppState& state, const BufferKey& key) {
-    auto found = state.activity.find(key);
-    return found == state.activity.end() ? Activity{} : found->second;
-}
-
-void track(AppState& state, const BufferKey& key, const Buffer& buffer, const std::optional<BufferKey>& active,
+// Counting goes through a snapshot that shows the one buffer as it stands.
+void track(BufferList& list, const BufferKey& key, const Buffer& buffer, const std::optional<BufferKey>& active,
            std::string_view nick = "Bob") {
-    track_activity(state, key, buffer.lines, buffer.total, active, nick);
+    client::StateSnapshot snapshot;
+    if (key.kind == BufferKind::Channel) {
+        client::ChannelState channel(key.name);
+        channel.messages = buffer.lines;
+        channel.total_lines = buffer.total;
+        snapshot.channels.push_back(std::move(channel));
+    } else {
+        client::PrivateConversation chat(key.name);
+        chat.messages = buffer.lines;
+        chat.total_lines = buffer.total;
+        snapshot.private_chats.push_back(std::move(chat));
+    }
+    list.reconcile(snapshot, active, nick);
 }
 
 TEST(TrackActivity, ChannelHistoryPresentWhenFirstSeenIsNotNew) {
-    AppState state;
+    BufferList list;
     Buffer buffer;
     buffer.add(50, line("old, with bob"));
-    track(state, chan, buffer, elsewhere);
-    EXPECT_FALSE(state.activity.contains(chan));
-    EXPECT_EQ(state.seen_counts.at(chan), 50u);
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), Activity{});
 
     buffer.add(line("hi bob"));
-    track(state, chan, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
-    EXPECT_EQ(state.seen_counts.at(chan), 51u);
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), (Activity{1, 1}));
 
     // Nothing new: nothing counted twice.
-    track(state, chan, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), (Activity{1, 1}));
 }
 
 TEST(TrackActivity, NewConversationCountsAllItsLinesButNeverMentions) {
-    AppState state;
+    BufferList list;
     Buffer buffer;
     buffer.add(2, line("bob: are you there?"));
-    track(state, bob, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, bob), (Activity{2, 0}));
+    track(list, bob, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(bob), (Activity{2, 0}));
 
     // A conversation that shows up while it is the active buffer starts seen.
-    AppState shown;
+    BufferList shown;
     track(shown, bob, buffer, bob);
-    EXPECT_FALSE(shown.activity.contains(bob));
-    EXPECT_EQ(shown.seen_counts.at(bob), 2u);
+    EXPECT_EQ(shown.activity_of(bob), Activity{});
+    buffer.add(line("and now?"));
+    track(shown, bob, buffer, elsewhere);
+    EXPECT_EQ(shown.activity_of(bob), (Activity{1, 0}));
 }
 
 TEST(TrackActivity, ActiveBufferAdvancesWithoutCounting) {
-    AppState state;
+    BufferList list;
     Buffer buffer;
     buffer.add(line("first"));
-    track(state, chan, buffer, chan);
+    track(list, chan, buffer, chan);
     buffer.add(2, line("bob, look"));
-    track(state, chan, buffer, chan);
-    EXPECT_FALSE(state.activity.contains(chan));
-    EXPECT_EQ(state.seen_counts.at(chan), 3u);
+    track(list, chan, buffer, chan);
+    EXPECT_EQ(list.activity_of(chan), Activity{});
 
     // Once another buffer is active, only later lines count.
     buffer.add(line("later"));
-    track(state, chan, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, chan), (Activity{1, 0}));
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), (Activity{1, 0}));
 }
 
 TEST(TrackActivity, OnlyLinesFromOthersCount) {
-    AppState state;
+    BufferList list;
     Buffer buffer;
-    track(state, chan, buffer, elsewhere);
+    track(list, chan, buffer, elsewhere);
     buffer.add(line("bob: my own echo", LineKind::Own));
     buffer.add(client::new_event_line(client::LineEvent::Topic, "ana", "bob: a topic, no words to bob", "0"));
-    // The server's echo of the user's own line (echo-message) is the user's too.
+    // The server's echo of the user's own line (echo-message) is the user's
+    // too, under any spelling of the nickname.
     MessageEntry echoed = line("bob: said by Bob himself");
     echoed.sender = "Bob";
     buffer.add(echoed);
+    echoed.sender = "BOB";
+    buffer.add(echoed);
     buffer.add(line("bob: from ana"));
-    track(state, chan, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, chan), (Activity{1, 1}));
-    EXPECT_EQ(state.seen_counts.at(chan), 4u);
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), (Activity{1, 1}));
 
-    AppState quiet;
+    BufferList quiet;
     Buffer own;
     track(quiet, chan, own, elsewhere);
     own.add(line("mine", LineKind::Own));
     track(quiet, chan, own, elsewhere);
-    EXPECT_FALSE(quiet.activity.contains(chan));
+    EXPECT_EQ(quiet.activity_of(chan), Activity{});
 }
 
 TEST(TrackActivity, CountBelowTheStoredOneStartsAgainFromTheFirstLine) {
-    AppState state;
-    state.seen_counts[chan] = 40;
+    BufferList list;
+    Buffer before;
+    before.add(40, line("before the link dropped"));
+    track(list, chan, before, elsewhere);
     Buffer rebuilt;
     rebuilt.add(3, line("after reconnecting"));
-    track(state, chan, rebuilt, elsewhere);
-    EXPECT_EQ(activity_of(state, chan), (Activity{3, 0}));
-    EXPECT_EQ(state.seen_counts.at(chan), 3u);
+    track(list, chan, rebuilt, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), (Activity{3, 0}));
 }
 
 TEST(TrackActivity, KeepsCountingOnceTheHistoryIsFull) {
-    AppState state;
+    BufferList list;
     Buffer buffer;
     buffer.add(MessageHistory::limit, line("filler"));
-    track(state, chan, buffer, elsewhere);
+    track(list, chan, buffer, elsewhere);
     ASSERT_EQ(buffer.lines.size(), MessageHistory::limit);
 
     // The history stays at its cap while new lines replace the oldest.
@@ -144,33 +155,33 @@ TEST(TrackActivity, KeepsCountingOnceTheHistoryIsFull) {
     buffer.add(line("two bob"));
     buffer.add(line("three", LineKind::Own));
     ASSERT_EQ(buffer.lines.size(), MessageHistory::limit);
-    track(state, chan, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, chan), (Activity{2, 1}));
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), (Activity{2, 1}));
 
     // More new lines than the history keeps: the kept ones count.
     buffer.add(MessageHistory::limit + 500, line("flood"));
-    track(state, chan, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, chan).unread, 2u + MessageHistory::limit);
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan).unread, 2u + MessageHistory::limit);
 }
 
 TEST(TrackActivity, CountsSaturate) {
     constexpr auto max = std::numeric_limits<std::uint32_t>::max();
-    AppState state;
-    state.activity[chan] = Activity{max - 1, max - 1};
-    state.seen_counts[chan] = 0;
+    BufferList list;
     Buffer buffer;
+    track(list, chan, buffer, elsewhere);
+    list.count_lines(chan, Activity{max - 1, max - 1});
     buffer.add(3, line("bob!"));
-    track(state, chan, buffer, elsewhere);
-    EXPECT_EQ(activity_of(state, chan), (Activity{max, max}));
+    track(list, chan, buffer, elsewhere);
+    EXPECT_EQ(list.activity_of(chan), (Activity{max, max}));
 }
 
 TEST(TrackActivity, BlankNicknameNeverMentions) {
-    AppState state;
+    BufferList list;
     Buffer buffer;
-    track(state, chan, buffer, elsewhere, "  ");
+    track(list, chan, buffer, elsewhere, "  ");
     buffer.add(line("  "));
-    track(state, chan, buffer, elsewhere, "  ");
-    EXPECT_EQ(activity_of(state, chan), (Activity{1, 0}));
+    track(list, chan, buffer, elsewhere, "  ");
+    EXPECT_EQ(list.activity_of(chan), (Activity{1, 0}));
 }
 
 TEST(MentionsMe, UsesTheSnapshotNickElseTheNicknameField) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -85,6 +86,21 @@ inline FakeWorker attach_fake_worker(AppState& state) {
     return FakeWorker{};
 }
 
+// The channels the sidebar shows as on their way, sorted.
+inline std::vector<std::string> joining_channels(const AppState& state) {
+    std::vector<std::string> names;
+    state.buffers.for_each_visible(state.snapshot, [&](const VisibleBuffer& buffer) {
+        if (buffer.kind == BufferKind::Channel && buffer.standing == ChannelStanding::Joining) {
+            names.emplace_back(buffer.name);
+        }
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether the sidebar shows the buffer.
+inline bool shows(const AppState& state, const BufferKey& key) { return state.buffers.exists(state.snapshot, key); }
+
 // Runs update where the test looks only at the state.
 inline void apply(AppState& state, UiMessage message) { (void)update(state, std::move(message)); }
 
@@ -118,7 +134,7 @@ inline client::StateSnapshot snapshot_of(std::vector<client::ChannelState> chann
         test::add_sorted(snapshot.channels, std::move(c));
     }
     for (auto& c : chats) {
-        snapshot.private_chats.push_back(std::move(c));
+        test::add_sorted(snapshot.private_chats, std::move(c));
     }
     snapshot.nick = std::move(nick);
     return snapshot;

@@ -33,55 +33,64 @@ TEST(UnixTimestampNow, IsTheCurrentSecondInDecimal) {
     EXPECT_GE(std::stoll(stamp) - now, 0);
 }
 
-TEST(BufferExists, FollowsTheSnapshotAndTheGuiSets) {
+TEST(BufferExists, FollowsTheSnapshotAndWhatTheUserAsked) {
     AppState state;
     state.snapshot = snapshot_of({channel("#a"), channel("#leaving"), channel("#closed")},
                                  {conversation("bob"), conversation("hidden")});
-    state.joining_channels = {"#joining", "#leaving"};
-    state.leaving_channels = {"#leaving"};
-    state.closed_channels = {"#closed"};
-    state.open_privates = {"zoe"};
-    state.closed_privates = {"hidden"};
+    state.buffers.leave_asked("#leaving");
+    state.buffers.leave_asked("#closed");
+    state.buffers.leave_not_sent("#closed");
+    state.buffers.join_asked("#joining");
+    state.buffers.open_private("zoe");
+    state.buffers.close_private("hidden", 0);
 
     const std::pair<BufferKey, bool> cases[] = {
         {BufferKey::channel("#a"), true},
-        {BufferKey::channel("#A"), false},
+        // Another spelling under the server's case mapping is the same buffer.
+        {BufferKey::channel("#A"), true},
         {BufferKey::channel("#joining"), true},
-        {BufferKey::channel("#leaving"), true},  // being joined again
+        {BufferKey::channel("#JOINING"), true},
+        {BufferKey::channel("#leaving"), false},
         {BufferKey::channel("#closed"), false},
         {BufferKey::channel("#nowhere"), false},
         {BufferKey::channel("bob"), false},
         {BufferKey::private_chat("bob"), true},
-        {BufferKey::private_chat("Bob"), false},
+        {BufferKey::private_chat("Bob"), true},
         {BufferKey::private_chat("zoe"), true},
         {BufferKey::private_chat("hidden"), false},
+        {BufferKey::private_chat("HIDDEN"), false},
         {BufferKey::private_chat("#a"), false},
     };
     for (const auto& [key, exists] : cases) {
         SCOPED_TRACE(key.name);
         EXPECT_EQ(buffer_exists(state, key), exists);
     }
-    state.joining_channels.erase("#leaving");
-    EXPECT_FALSE(buffer_exists(state, BufferKey::channel("#leaving")));
+    // Joined again: shown again.
+    state.buffers.join_asked("#leaving");
+    EXPECT_TRUE(buffer_exists(state, BufferKey::channel("#leaving")));
+    EXPECT_TRUE(state.buffers.consistent());
 }
 
-TEST(ChooseFallbackBuffer, KeepsALiveBufferAndOtherwiseFollowsTheOrder) {
+TEST(ChooseFallbackBuffer, KeepsALiveBufferAndOtherwiseTakesTheSidebarsFirst) {
     AppState state;
     choose_fallback_buffer(state);
     EXPECT_FALSE(state.active_buffer.has_value());
 
-    state.open_privates = {"zoe", "amy"};
+    state.buffers.open_private("zoe");
+    state.buffers.open_private("amy");
     choose_fallback_buffer(state);
-    EXPECT_EQ(state.active_buffer, BufferKey::private_chat("zoe"));
+    EXPECT_EQ(state.active_buffer, BufferKey::private_chat("amy"));
 
     state.active_buffer.reset();
     state.snapshot = snapshot_of({}, {conversation("bob"), conversation("cid")});
-    state.closed_privates = {"bob"};
+    state.buffers.close_private("amy", 0);
+    state.buffers.close_private("bob", 0);
     choose_fallback_buffer(state);
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("cid"));
 
-    // A live buffer stays, even with channels about.
-    state.joining_channels = {"#joining"};
+    // A live buffer stays, even with channels about, under the sidebar's spelling.
+    state.buffers.join_asked("#joining");
+    state.active_buffer = BufferKey::private_chat("CID");
     choose_fallback_buffer(state);
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("cid"));
 
@@ -91,9 +100,19 @@ TEST(ChooseFallbackBuffer, KeepsALiveBufferAndOtherwiseFollowsTheOrder) {
 
     state.snapshot = snapshot_of({channel("#a"), channel("#b")});
     state.active_buffer = BufferKey::channel("#a");
-    state.closed_channels = {"#a"};
+    state.buffers.leave_asked("#a");
     choose_fallback_buffer(state);
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
+}
+
+TEST(ChooseFallbackBuffer, ChannelsOnTheirWayComeInTheSidebarsOrder) {
+    AppState state;
+    for (const char* name : {"#zeta", "#Alpha", "#mid", "#beta"}) state.buffers.join_asked(name);
+    choose_fallback_buffer(state);
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#Alpha"));
+    EXPECT_EQ(state.buffers.visible(state.snapshot),
+              (std::vector<BufferKey>{BufferKey::channel("#Alpha"), BufferKey::channel("#beta"),
+                                      BufferKey::channel("#mid"), BufferKey::channel("#zeta")}));
 }
 
 TEST(CompareIgnoreAsciiCase, FoldsOnlyAsciiLetters) {
@@ -113,23 +132,32 @@ TEST(CompareIgnoreAsciiCase, FoldsOnlyAsciiLetters) {
     }
 }
 
-TEST(PrivateChatNames, MergesSnapshotAndOpenedSortedIgnoringCase) {
+TEST(PrivateChatNames, MergesSnapshotAndOpenedOncePerNameSortedIgnoringCase) {
     AppState state;
-    state.snapshot = snapshot_of({}, {conversation("Bob"), conversation("amy"), conversation("bob"),
-                                      conversation("gone")});
-    state.open_privates = {"Amy", "bob", "cid", "gone"};
-    state.closed_privates = {"gone"};
+    state.snapshot = snapshot_of({}, {conversation("Bob"), conversation("amy"), conversation("gone")});
+    for (const char* nick : {"Amy", "bob", "cid", "gone", "[x]"}) state.buffers.open_private(nick);
+    state.buffers.close_private("gone", 0);
+    // "{X}" is "[x]" under the default mapping.
+    state.buffers.open_private("{X}");
 
-    EXPECT_EQ(collect_private_chat_names(state), (std::vector<std::string>{"Bob", "amy", "bob"}));
-    // Equal names but for case keep their order: snapshot first, then opened.
-    EXPECT_EQ(private_chat_names(state), (std::vector<std::string>{"amy", "Amy", "Bob", "bob", "cid"}));
+    // The snapshot's spelling wins for the conversations it lists.
+    EXPECT_EQ(state.buffers.private_chat_names(state.snapshot), (std::vector<std::string>{"[x]", "amy", "Bob", "cid"}));
 }
 
-TEST(RemoveOpenPrivate, RemovesEveryExactEntry) {
+TEST(BufferList, ANewCaseMappingMakesNamesOneOrTwo) {
     AppState state;
-    state.open_privates = {"bob", "Bob", "bob", "cid"};
-    remove_open_private(state, "bob");
-    EXPECT_EQ(state.open_privates, (std::vector<std::string>{"Bob", "cid"}));
+    state.buffers.join_asked("#a[1]");
+    state.buffers.join_asked("#A{1}");
+    EXPECT_EQ(state.buffers.visible(state.snapshot), std::vector<BufferKey>{BufferKey::channel("#a[1]")});
+
+    // Under ascii the brackets differ: the name that is now another stays as asked.
+    state.snapshot.case_mapping = client::CaseMapping::Ascii;
+    state.buffers.reconcile(state.snapshot, std::nullopt, "me");
+    state.buffers.join_asked("#A{1}");
+    EXPECT_EQ(state.buffers.visible(state.snapshot),
+              (std::vector<BufferKey>{BufferKey::channel("#a[1]"), BufferKey::channel("#A{1}")}));
+    EXPECT_TRUE(buffer_exists(state, BufferKey::channel("#A[1]")));
+    EXPECT_FALSE(buffer_exists(state, BufferKey::channel("#a{2}")));
 }
 
 }  // namespace

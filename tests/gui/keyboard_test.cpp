@@ -169,33 +169,35 @@ TEST(CtrlK, OpensTheChannelListWithAnEmptyFilter) {
     EXPECT_TRUE(open.settings_open);
 }
 
-// #a and #b in the snapshot, #b being left, a conversation with bob.
+// #a and #b in the snapshot, a conversation with bob.
 AppState with_buffers() {
     AppState state;
     state.snapshot.channels =
         client::SharedList<client::ChannelState>{client::ChannelState("#a"), client::ChannelState("#b")};
     state.snapshot.private_chats = client::SharedList<client::PrivateConversation>{client::PrivateConversation("bob")};
-    state.leaving_channels = {"#b"};
     state.active_buffer = BufferKey::channel("#a");
     return state;
 }
 
+bool counted(const AppState& state, const BufferKey& key) { return state.buffers.activity_of(key) != Activity{}; }
+
 TEST(CycleBuffer, SkipsChannelsBeingLeftAndWraps) {
     AppState state = with_buffers();
+    state.buffers.leave_asked("#b");
     state.pending_close = BufferKey::channel("#a");
     state.completion.candidates = {"x"};
-    state.activity[BufferKey::private_chat("bob")] = Activity{3, 1};
-    state.activity[BufferKey::channel("#a")] = Activity{2, 0};
+    state.buffers.count_lines(BufferKey::private_chat("bob"), Activity{3, 1});
+    state.buffers.count_lines(BufferKey::channel("#a"), Activity{2, 0});
 
     press(state, Key::Tab, ctrl);
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
     EXPECT_FALSE(state.pending_close);
     EXPECT_EQ(state.completion, CompletionState{});
-    EXPECT_FALSE(state.activity.contains(BufferKey::private_chat("bob")));
+    EXPECT_FALSE(counted(state, BufferKey::private_chat("bob")));
 
     press(state, Key::Tab, ctrl);
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
-    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#a")));
+    EXPECT_FALSE(counted(state, BufferKey::channel("#a")));
 
     press(state, Key::Tab, ctrl_shift);
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
@@ -208,11 +210,11 @@ TEST(CycleBuffer, SkipsChannelsBeingLeftAndWraps) {
 
 TEST(CycleBuffer, OrdersChannelsThenJoinsThenConversations) {
     AppState state = with_buffers();
-    state.leaving_channels.clear();
-    state.closed_channels = {"#a"};
+    state.buffers.leave_asked("#a");
     // #b is listed already, so being joined again does not add it twice.
-    state.joining_channels = {"#new", "#b"};
-    state.open_privates = {"Carol"};
+    state.buffers.join_asked("#new");
+    state.buffers.join_asked("#b");
+    state.buffers.open_private("Carol");
     state.active_buffer.reset();
 
     std::vector<BufferKey> visited;
@@ -231,6 +233,29 @@ TEST(CycleBuffer, OrdersChannelsThenJoinsThenConversations) {
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("Carol"));
 }
 
+TEST(CycleBuffer, WalksTheSidebarsEntriesOncePerNameInTheirOrder) {
+    AppState state = with_buffers();
+    // Another spelling of a listed channel or conversation is that one; the
+    // channels on their way follow in the sidebar's sorted order, not the set's.
+    for (const char* name : {"#Delta", "#B", "#charlie", "#A"}) state.buffers.join_asked(name);
+    state.buffers.open_private("BOB");
+    state.buffers.open_private("amy");
+    state.active_buffer = BufferKey::channel("#A");
+
+    const std::vector<BufferKey> sidebar = {BufferKey::channel("#a"),       BufferKey::channel("#b"),
+                                            BufferKey::channel("#charlie"), BufferKey::channel("#Delta"),
+                                            BufferKey::private_chat("amy"), BufferKey::private_chat("bob")};
+    EXPECT_EQ(state.buffers.visible(state.snapshot), sidebar);
+    std::vector<BufferKey> visited;
+    for (std::size_t i = 0; i < sidebar.size(); ++i) {
+        cycle_buffer(state, 1);
+        visited.push_back(*state.active_buffer);
+    }
+    std::vector<BufferKey> expected(sidebar.begin() + 1, sidebar.end());
+    expected.push_back(sidebar.front());
+    EXPECT_EQ(visited, expected);
+}
+
 TEST(CycleBuffer, WithNoBuffersChangesNothing) {
     AppState state;
     state.pending_close = BufferKey::channel("#x");
@@ -238,16 +263,6 @@ TEST(CycleBuffer, WithNoBuffersChangesNothing) {
     press(state, Key::Tab, ctrl);
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#x"));
     EXPECT_EQ(state.pending_close, BufferKey::channel("#x"));
-}
-
-TEST(NavigableChannels, LeaveOutChannelsBeingLeftOrClosed) {
-    AppState state = with_buffers();
-    state.snapshot.channels = client::SharedList<client::ChannelState>{
-        client::ChannelState("#A"), client::ChannelState("#a"), client::ChannelState("#b")};
-    state.closed_channels = {"#A"};
-    EXPECT_EQ(collect_navigable_channels(state), std::vector<BufferKey>{BufferKey::channel("#a")});
-    EXPECT_FALSE(is_navigable_channel(state, "#b"));
-    EXPECT_TRUE(is_navigable_channel(state, "#B"));
 }
 
 // #a with members alice and alan, "al" typed.

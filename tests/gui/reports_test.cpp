@@ -69,8 +69,7 @@ struct Shown {
 };
 
 Shown shown(const AppState& state) {
-    Shown out{state.tech_log, {state.joining_channels.begin(), state.joining_channels.end()}, state.link_state, {}};
-    std::sort(out.joining.begin(), out.joining.end());
+    Shown out{state.tech_log, testing::joining_channels(state), state.link_state, {}};
     for (const auto& channel : state.snapshot.channels) out.channels.push_back(channel.name);
     return out;
 }
@@ -132,14 +131,15 @@ TEST(ReportQueue, KeepsARefusedJoinWhoseLogLineAFloodPushesOut) {
         reports.push_back(batch({event::LineReceived{"line " + std::to_string(i)}}));
     }
     AppState folded;
-    folded.joining_channels = {"#full", "#waiting"};
+    folded.buffers.join_asked("#full");
+    folded.buffers.join_asked("#waiting");
     testing::FakeWorker worker = testing::attach_fake_worker(folded);
     for (const WorkerEvent& report : reports) worker.send(report);
     Effects effects;
     EXPECT_TRUE(handle_tick(folded, worker.tick(), effects));
 
     // The window no longer waits for the refused channel, though its log line is long gone.
-    EXPECT_EQ(folded.joining_channels, std::unordered_set<std::string>{"#waiting"});
+    EXPECT_EQ(testing::joining_channels(folded), std::vector<std::string>{"#waiting"});
     EXPECT_EQ(folded.tech_log.size(), tech_log_cap);
     EXPECT_EQ(test::without_isolates(folded.tech_log.back()),
               "< line " + std::to_string(3 * ReportQueue::fold_events_above - 1));

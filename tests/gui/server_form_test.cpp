@@ -248,20 +248,5 @@ TEST(ChannelNames, ParseChannelList) {
     }
 }
 
-TEST(ChannelNames, NormalizeChannel) {
-    struct Case {
-        std::string_view text;
-        std::string_view channel;
-    };
-    const Case cases[] = {
-        {"chan", "#chan"}, {"  #Chan\t", "#Chan"}, {"&local", "&local"}, {"+modeless", "+modeless"},
-        {"!safe", "!safe"}, {"", ""}, {" \u3000 ", ""}, {"#", "#"}, {"ñandú", "#ñandú"}, {"@ops", "#@ops"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(normalize_channel(c.text), c.channel);
-    }
-}
-
 }  // namespace
 }  // namespace velorin::gui

@@ -53,16 +53,17 @@ TEST_F(Tick, AJoinStaysOnItsWayUntilTheServerConfirmsOrRefusesIt) {
     // #kicked is listed but not joined: joining it again waits for the server.
     client::ChannelState kicked = channel("#kicked");
     kicked.joined = false;
-    state.joining_channels = {"#kicked", "#banned", "#new"};
+    for (const char* name : {"#kicked", "#banned", "#new"}) state.buffers.join_asked(name);
     deliver({WorkerEvent::Snapshot{snapshot_of({kicked, channel("#new")})}});
-    EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#kicked", "#banned"}));
+    EXPECT_EQ(joining_channels(state), (std::vector<std::string>{"#banned", "#kicked"}));
 
     deliver({WorkerEvent::Events{{ev::JoinFailed{"#banned", 474, "Cannot join channel (+b)"}}}});
-    EXPECT_EQ(state.joining_channels, std::unordered_set<std::string>{"#kicked"});
+    EXPECT_EQ(joining_channels(state), std::vector<std::string>{"#kicked"});
+    EXPECT_FALSE(shows(state, BufferKey::channel("#banned")));
 
     kicked.joined = true;
     deliver({WorkerEvent::Snapshot{snapshot_of({kicked, channel("#new")})}});
-    EXPECT_TRUE(state.joining_channels.empty());
+    EXPECT_TRUE(joining_channels(state).empty());
 }
 
 TEST_F(Tick, StatusesMoveTheBadge) {
@@ -111,16 +112,22 @@ TEST_F(Tick, AConnectionFailureIsShownUntilTheNextRegistration) {
 }
 
 TEST_F(Tick, ASnapshotSettlesTheChannelSets) {
-    state.joining_channels = {"#new", "#pending"};
-    state.leaving_channels = {"#old", "#gone"};
-    state.closed_channels = {"#old", "#gone"};
+    state.buffers.join_asked("#new");
+    state.buffers.join_asked("#pending");
+    state.buffers.leave_asked("#old");
+    state.buffers.leave_asked("#gone");
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#new"), channel("#old")})}});
 
-    EXPECT_EQ(state.joining_channels, std::unordered_set<std::string>{"#pending"});
-    EXPECT_EQ(state.leaving_channels, std::unordered_set<std::string>{"#old"});
-    EXPECT_EQ(state.closed_channels, std::unordered_set<std::string>{"#old"});
-    EXPECT_EQ(state.snapshot.channels.size(), 2u);
+    EXPECT_EQ(joining_channels(state), std::vector<std::string>{"#pending"});
+    // Still listed, so still hidden; the one the server dropped is forgotten
+    // and would show again when listed.
+    EXPECT_FALSE(shows(state, BufferKey::channel("#old")));
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#new"), channel("#old"), channel("#gone")})}});
+    EXPECT_FALSE(shows(state, BufferKey::channel("#old")));
+    EXPECT_TRUE(shows(state, BufferKey::channel("#gone")));
+    EXPECT_EQ(state.snapshot.channels.size(), 3u);
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#new"));
+    EXPECT_TRUE(state.buffers.consistent());
 }
 
 TEST_F(Tick, AClosedActiveChannelStaysHiddenUntilTheServerDropsIt) {
@@ -131,12 +138,13 @@ TEST_F(Tick, AClosedActiveChannelStaysHiddenUntilTheServerDropsIt) {
 
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a", {}, 2), channel("#b")})}});
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
-    EXPECT_TRUE(state.closed_channels.contains("#a"));
-    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#a")));
+    EXPECT_FALSE(shows(state, BufferKey::channel("#a")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#a")), Activity{});
 
+    // Dropped by the server, then listed again (joined from elsewhere): shown.
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#b")})}});
-    EXPECT_TRUE(state.closed_channels.empty());
-    EXPECT_TRUE(state.leaving_channels.empty());
+    deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a"), channel("#b")})}});
+    EXPECT_TRUE(shows(state, BufferKey::channel("#a")));
 }
 
 TEST_F(Tick, AClosedConversationReopensOnlyForNewLines) {
@@ -144,14 +152,15 @@ TEST_F(Tick, AClosedConversationReopensOnlyForNewLines) {
     state.active_buffer = BufferKey::channel("#a");
     effects = worker.run(state, UiMessage::CloseBuffer{BufferKey::private_chat("bob")});
 
+    const BufferKey bob = BufferKey::private_chat("bob");
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {conversation("bob", 3)})}});
-    EXPECT_TRUE(state.closed_privates.contains("bob"));
-    EXPECT_FALSE(state.activity.contains(BufferKey::private_chat("bob")));
+    EXPECT_FALSE(shows(state, bob));
+    EXPECT_EQ(state.buffers.activity_of(bob), Activity{});
 
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {conversation("bob", 4)})}});
-    EXPECT_FALSE(state.closed_privates.contains("bob"));
-    EXPECT_FALSE(state.closed_private_counts.contains("bob"));
-    EXPECT_EQ(state.activity.at(BufferKey::private_chat("bob")), (Activity{1, 0}));
+    EXPECT_TRUE(shows(state, bob));
+    EXPECT_EQ(state.buffers.activity_of(bob), (Activity{1, 0}));
+    EXPECT_TRUE(state.buffers.consistent());
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
 }
 
@@ -165,12 +174,12 @@ TEST_F(Tick, OnlySomeonesWordsReopenAClosedConversation) {
     bob.push_line(client::new_event_line(client::LineEvent::Quit, "bob", "bye", "0"));
     bob.push_line(client::new_event_line(client::LineEvent::ConnectionLost, "", "server closed connection", "0"));
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {bob})}});
-    EXPECT_TRUE(state.closed_privates.contains("bob"));
+    EXPECT_FALSE(shows(state, BufferKey::private_chat("bob")));
 
     bob.push_message("bob", "back again", false, false, client::LineKind::Other, "0");
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {bob})}});
-    EXPECT_FALSE(state.closed_privates.contains("bob"));
-    EXPECT_EQ(state.activity.at(BufferKey::private_chat("bob")), (Activity{1, 0}));
+    EXPECT_TRUE(shows(state, BufferKey::private_chat("bob")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::private_chat("bob")), (Activity{1, 0}));
 }
 
 TEST_F(Tick, AFullConversationStillReopensWhenLinesArrive) {
@@ -185,27 +194,24 @@ TEST_F(Tick, AFullConversationStillReopensWhenLinesArrive) {
     ASSERT_EQ(full.messages.size(), 1000u);
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#a")}, {full})}});
 
-    EXPECT_FALSE(state.closed_privates.contains("bob"));
-    EXPECT_EQ(state.activity.at(BufferKey::private_chat("bob")), (Activity{1, 0}));
+    EXPECT_TRUE(shows(state, BufferKey::private_chat("bob")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::private_chat("bob")), (Activity{1, 0}));
 }
 
 TEST_F(Tick, BuffersThatAreNoLongerLiveLoseTheirBookkeeping) {
-    state.open_privates = {"zoe"};
-    for (const char* name : {"#gone", "#joining", "#kept"}) {
-        state.activity[BufferKey::channel(name)] = Activity{1, 0};
-        state.seen_counts[BufferKey::channel(name)] = 1;
-    }
-    for (const char* nick : {"zoe", "old"}) state.seen_counts[BufferKey::private_chat(nick)] = 1;
-    state.joining_channels = {"#joining"};
+    state.buffers.open_private("zoe");
+    state.buffers.join_asked("#joining");
+    for (const char* name : {"#gone", "#joining", "#kept"}) state.buffers.count_lines(BufferKey::channel(name), {1, 0});
+    for (const char* nick : {"zoe", "old"}) state.buffers.count_lines(BufferKey::private_chat(nick), {1, 0});
 
     deliver({WorkerEvent::Snapshot{snapshot_of({channel("#kept")})}});
 
-    EXPECT_FALSE(state.seen_counts.contains(BufferKey::private_chat("old")));
-    EXPECT_TRUE(state.seen_counts.contains(BufferKey::private_chat("zoe")));
-    EXPECT_TRUE(state.seen_counts.contains(BufferKey::channel("#joining")));
-    EXPECT_EQ(state.activity.size(), 2u);
-    EXPECT_FALSE(state.seen_counts.contains(BufferKey::channel("#gone")));
-    EXPECT_TRUE(state.seen_counts.contains(BufferKey::channel("#kept")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::private_chat("old")), Activity{});
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#gone")), Activity{});
+    for (const BufferKey& live : {BufferKey::private_chat("zoe"), BufferKey::channel("#joining"), BufferKey::channel("#kept")}) {
+        EXPECT_EQ(state.buffers.activity_of(live), (Activity{1, 0})) << live.name;
+    }
+    EXPECT_EQ(state.buffers.unread_and_mentions(), (std::pair<std::uint64_t, std::uint64_t>{3, 0}));
 }
 
 TEST_F(Tick, UnreadCountsUseTheSnapshotNickOrTheTypedOne) {
@@ -216,24 +222,23 @@ TEST_F(Tick, UnreadCountsUseTheSnapshotNickOrTheTypedOne) {
     client::ChannelState a = channel("#a", {"bob"});
     a.push_channel_message("bob", "hi ana", false, false, client::LineKind::Other, "0");
     deliver({WorkerEvent::Snapshot{snapshot_of({a, channel("#b")})}});
-    EXPECT_EQ(state.activity.at(BufferKey::channel("#a")), (Activity{1, 1}));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#a")), (Activity{1, 1}));
 
     a.push_channel_message("bob", "hi ana again", false, false, client::LineKind::Other, "0");
     deliver({WorkerEvent::Snapshot{snapshot_of({a, channel("#b")}, {}, std::string("ana_"))}});
-    EXPECT_EQ(state.activity.at(BufferKey::channel("#a")), (Activity{2, 1}));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#a")), (Activity{2, 1}));
 }
 
 TEST_F(Tick, ACommandFailureEmptiesTheChannelSets) {
-    state.joining_channels = {"#a"};
-    state.leaving_channels = {"#b"};
-    state.closed_channels = {"#b"};
-    state.closed_privates = {"bob"};
+    state.snapshot = snapshot_of({channel("#b")}, {conversation("bob", 1)});
+    state.buffers.join_asked("#a");
+    state.buffers.leave_asked("#b");
+    state.buffers.close_private("bob", 1);
     deliver({WorkerEvent::CommandFailed{"esperando reconexión"}});
 
-    EXPECT_TRUE(state.joining_channels.empty());
-    EXPECT_TRUE(state.leaving_channels.empty());
-    EXPECT_TRUE(state.closed_channels.empty());
-    EXPECT_EQ(state.closed_privates.size(), 1u);
+    EXPECT_TRUE(joining_channels(state).empty());
+    EXPECT_TRUE(shows(state, BufferKey::channel("#b")));
+    EXPECT_FALSE(shows(state, BufferKey::private_chat("bob")));
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"esperando reconexión"});
     EXPECT_TRUE(state.worker_running);
     EXPECT_TRUE(effects.empty());
@@ -243,10 +248,10 @@ TEST_F(Tick, TheWorkersEndKeepsTheBuffersAndStopsTheTick) {
     state.snapshot = snapshot_of({channel("#a")}, {conversation("bob", 1)});
     state.active_buffer = BufferKey::channel("#a");
     state.link_state = LinkState::Connected;
-    state.joining_channels = {"#b"};
-    state.closed_privates = {"zoe"};
-    state.closed_private_counts = {{"zoe", 2}};
-    state.open_privates = {"cid"};
+    state.snapshot = snapshot_of({channel("#a")}, {conversation("bob", 1), conversation("zoe", 2)});
+    state.buffers.join_asked("#b");
+    state.buffers.close_private("zoe", 2);
+    state.buffers.open_private("cid");
 
     deliver({WorkerEvent::Finished{"disconnect requested"}, WorkerEvent::Status{client::ConnectionStatus::Joined}});
 
@@ -255,12 +260,13 @@ TEST_F(Tick, TheWorkersEndKeepsTheBuffersAndStopsTheTick) {
     EXPECT_FALSE(state.worker_running);
     EXPECT_EQ(effects, Effects{Effect::StopWorker{}});
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"desconectado: disconnect requested"});
-    EXPECT_TRUE(state.joining_channels.empty());
-    EXPECT_TRUE(state.closed_privates.empty());
-    EXPECT_TRUE(state.closed_private_counts.empty());
+    EXPECT_TRUE(joining_channels(state).empty());
     EXPECT_EQ(state.snapshot.channels.size(), 1u);
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
-    EXPECT_EQ(state.open_privates, std::vector<std::string>{"cid"});
+    // What was closed is forgotten, what was open stays.
+    EXPECT_EQ(state.buffers.visible(state.snapshot),
+              (std::vector<BufferKey>{BufferKey::channel("#a"), BufferKey::private_chat("bob"),
+                                      BufferKey::private_chat("cid"), BufferKey::private_chat("zoe")}));
 
     // The tick stops with the worker.
     EXPECT_FALSE(subscription(state).tick);

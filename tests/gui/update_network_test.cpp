@@ -21,6 +21,10 @@ using M = UiMessage;
 using Cmd = client::SessionCommand;
 using Commands = std::vector<client::SessionCommand>;
 
+bool joining(const AppState& state, std::string_view name) {
+    return state.buffers.standing(state.snapshot, name) == ChannelStanding::Joining;
+}
+
 class NetworkActions : public ::testing::Test {
 protected:
     NetworkActions() : worker(attach_fake_worker(state)) {}
@@ -39,16 +43,22 @@ TEST_F(NetworkActions, JoinNormalisesTheTypedName) {
         const char* typed;
         const char* channel;
     };
-    const Case cases[] = {{"/join ayuda", "#ayuda"}, {"/join &local", "&local"}, {"/JOIN #Ayuda", "#Ayuda"}};
+    const Case cases[] = {{"/join ayuda", "#ayuda"}, {"/join &local", "&local"}, {"/JOIN #Rust", "#Rust"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         submit(c.typed);
         EXPECT_EQ(worker.received(), Commands{Cmd::Join{{{c.channel}}}});
-        EXPECT_TRUE(state.joining_channels.contains(c.channel));
+        EXPECT_TRUE(joining(state, c.channel));
         EXPECT_EQ(state.active_buffer, BufferKey::channel(c.channel));
         EXPECT_TRUE(state.input.empty());
     }
-    EXPECT_EQ(state.input_history, (std::vector<std::string>{"/join ayuda", "/join &local", "/JOIN #Ayuda"}));
+    EXPECT_EQ(state.input_history, (std::vector<std::string>{"/join ayuda", "/join &local", "/JOIN #Rust"}));
+
+    // Another spelling of a channel on its way is that channel: only selected.
+    submit("/join #AYUDA");
+    EXPECT_TRUE(worker.received().empty());
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#ayuda"));
+    EXPECT_EQ(joining_channels(state), (std::vector<std::string>{"#Rust", "#ayuda", "&local"}));
 
     submit("/join    ");
     EXPECT_TRUE(worker.received().empty());
@@ -57,22 +67,25 @@ TEST_F(NetworkActions, JoinNormalisesTheTypedName) {
 
 TEST_F(NetworkActions, JoiningAListedOrPendingChannelOnlySelectsIt) {
     state.snapshot = snapshot_of({channel("#linux")});
-    state.activity[BufferKey::channel("#linux")] = Activity{3, 1};
-    state.activity[BufferKey::channel("#wait")] = Activity{2, 0};
+    state.buffers.count_lines(BufferKey::channel("#linux"), Activity{3, 1});
+    state.buffers.count_lines(BufferKey::channel("#wait"), Activity{2, 0});
     state.pending_close = BufferKey::channel("#linux");
-    state.closed_channels = {"#Linux"};
+    // Closed under another spelling: the same channel.
+    state.buffers.leave_asked("#Linux");
+    state.buffers.leave_not_sent("#Linux");
+    ASSERT_FALSE(shows(state, BufferKey::channel("#linux")));
 
     Effects effects;
     EXPECT_TRUE(join_channel(state, effects, " #Linux "));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#linux"));
-    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#linux")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#linux")), Activity{});
     EXPECT_FALSE(state.pending_close.has_value());
-    EXPECT_TRUE(state.closed_channels.empty());
+    EXPECT_TRUE(shows(state, BufferKey::channel("#linux")));
 
-    state.joining_channels = {"#wait"};
-    worker.run(state, M::JoinChannel{"wait"});
+    state.buffers.join_asked("#wait");
+    worker.run(state, M::JoinChannel{"WAIT"});
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#wait"));
-    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#wait")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#wait")), Activity{});
 
     EXPECT_TRUE(worker.received().empty());
     EXPECT_FALSE(join_channel(state, effects, "  "));
@@ -84,7 +97,7 @@ TEST_F(NetworkActions, AChannelListJoinsEveryChannelInOneCommand) {
     // Channels, then keys by position; each name normalised, a listed one only selected.
     submit("/join a,#Linux,&b,,#c k1,k2,k3");
     EXPECT_EQ(worker.received(), (Commands{Cmd::Join{{{"#a", "k1"}, {"&b", "k3"}, {"#c"}}}}));
-    EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#a", "&b", "#c"}));
+    EXPECT_EQ(joining_channels(state), (std::vector<std::string>{"#a", "#c", "&b"}));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_TRUE(state.input.empty());
 
@@ -118,13 +131,12 @@ TEST_F(NetworkActions, AChannelTheUserWasKickedFromTakesCommandsButNoText) {
     // Joining it again sends JOIN though the snapshot lists it.
     submit("/join delta");
     EXPECT_EQ(worker.received(), (Commands{Cmd::Join{{{"#delta"}}}}));
-    EXPECT_TRUE(state.joining_channels.contains("#delta"));
+    EXPECT_TRUE(joining(state, "#delta"));
 
     // Closing it asks the session to part; it forgets a channel it is not in.
     worker.run(state, M::CloseBuffer{BufferKey::channel("#delta")});
     EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#delta", std::nullopt}}));
-    EXPECT_FALSE(state.joining_channels.contains("#delta"));
-    EXPECT_TRUE(state.closed_channels.contains("#delta"));
+    EXPECT_FALSE(shows(state, BufferKey::channel("#delta")));
     EXPECT_FALSE(state.active_buffer.has_value());
 }
 
@@ -144,7 +156,7 @@ TEST_F(NetworkActions, JoinBarTrimsAndEmptiesItself) {
     worker.run(state, M::JoinInputChanged{"#x"});
     worker.run(state, M::JoinFromInput{});
     EXPECT_TRUE(state.join_input.empty());
-    EXPECT_FALSE(state.joining_channels.contains("#x"));
+    EXPECT_FALSE(shows(state, BufferKey::channel("#x")));
     EXPECT_EQ(state.tech_log.back(), "no hay sesión activa");
 }
 
@@ -182,7 +194,7 @@ TEST_F(NetworkActions, SubmittedLinesBecomeCommands) {
         EXPECT_TRUE(state.input.empty());
     }
     EXPECT_TRUE(state.channel_list_open);
-    EXPECT_TRUE(state.closed_channels.contains("#b"));
+    EXPECT_FALSE(state.buffers.standing(state.snapshot, "#b"));
     EXPECT_EQ(state.input_history.back(), "/kill bob spam and more");
 }
 
@@ -190,7 +202,7 @@ TEST_F(NetworkActions, PrivateBuffersGetPrivateMessages) {
     submit("/msg bob hi there");
     EXPECT_EQ(worker.received(), (Commands{Cmd::PrivateMessage{"bob", "hi there"}}));
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
-    EXPECT_EQ(state.open_privates, std::vector<std::string>{"bob"});
+    EXPECT_EQ(state.buffers.private_chat_names(state.snapshot), std::vector<std::string>{"bob"});
 
     submit("/me waves");
     submit("again");
@@ -364,18 +376,18 @@ TEST_F(NetworkActions, PartFromTheActiveChannelMovesToTheFallback) {
     state.snapshot = snapshot_of({channel("#a"), channel("#b")});
     state.active_buffer = BufferKey::channel("#a");
     state.pending_close = BufferKey::channel("#a");
-    state.joining_channels = {"#a"};
-    state.seen_counts[BufferKey::channel("#a")] = 1;
+    state.buffers.join_asked("#a");
+    state.buffers.count_lines(BufferKey::channel("#a"), Activity{1, 0});
 
     submit("/part");
 
     EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#a", std::nullopt}}));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
     EXPECT_FALSE(state.pending_close.has_value());
-    EXPECT_FALSE(state.joining_channels.contains("#a"));
-    EXPECT_TRUE(state.leaving_channels.contains("#a"));
-    EXPECT_TRUE(state.closed_channels.contains("#a"));
-    EXPECT_FALSE(state.seen_counts.contains(BufferKey::channel("#a")));
+    EXPECT_FALSE(shows(state, BufferKey::channel("#a")));
+    EXPECT_TRUE(joining_channels(state).empty());
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#a")), Activity{});
+    EXPECT_TRUE(state.buffers.consistent());
 }
 
 TEST_F(NetworkActions, ClosingAChannelAsksForConfirmationWhenSetTo) {
@@ -394,23 +406,21 @@ TEST_F(NetworkActions, ClosingAChannelAsksForConfirmationWhenSetTo) {
     worker.run(state, M::CloseBuffer{BufferKey::channel("#b")});
     EXPECT_FALSE(state.pending_close.has_value());
     EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#b", std::nullopt}}));
-    EXPECT_TRUE(state.closed_channels.contains("#b"));
+    EXPECT_FALSE(shows(state, BufferKey::channel("#b")));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
 }
 
 TEST_F(NetworkActions, ClosingTheActiveChannelSelectsTheNextOne) {
     state.snapshot = snapshot_of({channel("#a"), channel("#b")});
     state.active_buffer = BufferKey::channel("#a");
-    state.activity[BufferKey::channel("#a")] = Activity{1, 0};
-    state.seen_counts[BufferKey::channel("#a")] = 4;
+    state.buffers.count_lines(BufferKey::channel("#a"), Activity{1, 0});
 
     worker.run(state, M::CloseBuffer{BufferKey::channel("#a")});
 
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#b"));
     EXPECT_EQ(worker.received(), (Commands{Cmd::Part{"#a", std::nullopt}}));
-    EXPECT_TRUE(state.leaving_channels.contains("#a"));
-    EXPECT_FALSE(state.activity.contains(BufferKey::channel("#a")));
-    EXPECT_FALSE(state.seen_counts.contains(BufferKey::channel("#a")));
+    EXPECT_FALSE(shows(state, BufferKey::channel("#a")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#a")), Activity{});
 }
 
 TEST_F(NetworkActions, AChannelClosedWithoutAWorkerStaysHidden) {
@@ -420,55 +430,64 @@ TEST_F(NetworkActions, AChannelClosedWithoutAWorkerStaysHidden) {
 
     worker.run(state, M::CloseBuffer{BufferKey::channel("a")});
 
-    EXPECT_FALSE(state.leaving_channels.contains("#a"));
-    EXPECT_TRUE(state.closed_channels.contains("#a"));
+    EXPECT_FALSE(shows(state, BufferKey::channel("#a")));
     EXPECT_FALSE(state.active_buffer.has_value());
     EXPECT_EQ(state.tech_log, std::vector<std::string>{"no hay sesión activa"});
+    EXPECT_TRUE(state.buffers.consistent());
 }
 
 TEST_F(NetworkActions, ClosingAConversationRemembersItsLineCount) {
     state.ui.confirm_close = true;
     state.snapshot = snapshot_of({}, {conversation("bob", 5)});
-    state.open_privates = {"bob", "zoe"};
+    state.buffers.open_private("bob");
+    state.buffers.open_private("zoe");
     state.active_buffer = BufferKey::private_chat("bob");
     state.pending_close = BufferKey::channel("#a");
 
     worker.run(state, M::CloseBuffer{BufferKey::private_chat("bob")});
     worker.run(state, M::CloseBuffer{BufferKey::private_chat("nobody")});
 
-    EXPECT_TRUE(state.closed_privates.contains("bob"));
-    EXPECT_EQ(state.closed_private_counts.at("bob"), 5u);
-    EXPECT_EQ(state.closed_private_counts.at("nobody"), 0u);
-    EXPECT_EQ(state.open_privates, std::vector<std::string>{"zoe"});
+    EXPECT_FALSE(shows(state, BufferKey::private_chat("bob")));
+    EXPECT_EQ(state.buffers.private_chat_names(state.snapshot), std::vector<std::string>{"zoe"});
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("zoe"));
     EXPECT_FALSE(state.pending_close.has_value());
     EXPECT_TRUE(worker.received().empty());
     EXPECT_TRUE(state.tech_log.empty());
 
     // Opening it again forgets that it was closed.
+    // The count kept: five lines, so a sixth shows it again (as the next
+    // snapshot would), and the five are not counted as unread.
+    client::PrivateConversation more = conversation("bob", 6);
+    state.buffers.reconcile(snapshot_of({}, {more}), state.active_buffer, "me");
+    EXPECT_TRUE(shows(state, BufferKey::private_chat("bob")));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::private_chat("bob")), (Activity{1, 0}));
+    worker.run(state, M::CloseBuffer{BufferKey::private_chat("bob")});
+
     worker.run(state, M::OpenPrivate{"bob"});
-    EXPECT_FALSE(state.closed_privates.contains("bob"));
-    EXPECT_FALSE(state.closed_private_counts.contains("bob"));
-    EXPECT_EQ(state.open_privates, (std::vector<std::string>{"zoe", "bob"}));
+    EXPECT_TRUE(shows(state, BufferKey::private_chat("bob")));
+    EXPECT_EQ(state.buffers.private_chat_names(state.snapshot), (std::vector<std::string>{"bob", "zoe"}));
     EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
-    worker.run(state, M::OpenPrivate{"bob"});
+    worker.run(state, M::OpenPrivate{"BOB"});
     worker.run(state, M::OpenPrivate{"  "});
-    EXPECT_EQ(state.open_privates, (std::vector<std::string>{"zoe", "bob"}));
+    EXPECT_EQ(state.buffers.private_chat_names(state.snapshot), (std::vector<std::string>{"bob", "zoe"}));
+    EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
+    EXPECT_TRUE(state.buffers.consistent());
 }
 
 TEST_F(NetworkActions, SelectingABufferNeedsItToExist) {
     state.snapshot = snapshot_of({channel("#a")});
-    state.activity[BufferKey::channel("#a")] = Activity{2, 1};
+    state.buffers.count_lines(BufferKey::channel("#a"), Activity{2, 1});
     state.pending_close = BufferKey::channel("#a");
 
-    worker.run(state, M::SelectBuffer{BufferKey::channel("#A")});
+    worker.run(state, M::SelectBuffer{BufferKey::channel("#b")});
     EXPECT_FALSE(state.active_buffer.has_value());
     EXPECT_TRUE(state.pending_close.has_value());
 
-    worker.run(state, M::SelectBuffer{BufferKey::channel("#a")});
+    // Another spelling is the same buffer, shown as the sidebar spells it.
+    worker.run(state, M::SelectBuffer{BufferKey::channel("#A")});
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_FALSE(state.pending_close.has_value());
-    EXPECT_TRUE(state.activity.empty());
+    EXPECT_EQ(state.buffers.unread_and_mentions(), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
 }
 
 TEST_F(NetworkActions, ChoosingABufferAsksForTheComposersFocusAndNothingElseDoes) {
@@ -528,15 +547,14 @@ TEST_F(NetworkActions, ListingOpensThePanelEvenWithoutAWorker) {
 }
 
 TEST_F(NetworkActions, DisconnectAsksTheWorkerAndForgetsTheSets) {
-    state.joining_channels = {"#a"};
-    state.closed_privates = {"bob"};
-    state.closed_private_counts = {{"bob", 1}};
+    state.snapshot = snapshot_of({}, {conversation("bob", 1)});
+    state.buffers.join_asked("#a");
+    state.buffers.close_private("bob", 1);
     worker.run(state, M::Disconnect{});
     EXPECT_EQ(worker.received(), Commands{Cmd::Disconnect{}});
     EXPECT_EQ(state.link_state, LinkState::Disconnecting);
-    EXPECT_TRUE(state.joining_channels.empty());
-    EXPECT_TRUE(state.closed_privates.empty());
-    EXPECT_TRUE(state.closed_private_counts.empty());
+    EXPECT_TRUE(joining_channels(state).empty());
+    EXPECT_TRUE(shows(state, BufferKey::private_chat("bob")));
     EXPECT_TRUE(state.worker_running);
 
     worker.run(state, M::CommandNotSent{Cmd::Disconnect{}, "sending on a closed channel"});
@@ -608,11 +626,10 @@ TEST_F(Connect, ReportsWhyItCannotStart) {
 TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     state.snapshot = snapshot_of({channel("#old")}, {conversation("bob", 2)});
     state.active_buffer = BufferKey::channel("#old");
-    state.open_privates = {"zoe"};
-    state.closed_channels = {"#old"};
-    state.closed_private_counts = {{"bob", 2}};
-    state.activity[BufferKey::channel("#old")] = Activity{1, 1};
-    state.seen_counts[BufferKey::channel("#old")] = 1;
+    state.buffers.open_private("zoe");
+    state.buffers.leave_asked("#old");
+    state.buffers.close_private("bob", 2);
+    state.buffers.count_lines(BufferKey::channel("#old"), Activity{1, 1});
     state.completion.candidates = {"ana"};
 
     run(M::Connect{});
@@ -623,13 +640,13 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     EXPECT_EQ(state.config->config.active_network, "Local");
     EXPECT_EQ(state.link_state, LinkState::Connecting);
     EXPECT_EQ(state.snapshot, client::StateSnapshot{});
-    EXPECT_TRUE(state.open_privates.empty());
-    EXPECT_TRUE(state.closed_channels.empty());
-    EXPECT_TRUE(state.closed_private_counts.empty());
-    EXPECT_TRUE(state.activity.empty());
-    EXPECT_TRUE(state.seen_counts.empty());
+    // Nothing of the last connection's buffers: only the channels to join.
+    BufferList asked;
+    asked.join_asked("#a");
+    asked.join_asked("#b");
+    EXPECT_EQ(state.buffers, asked);
     EXPECT_EQ(state.completion, CompletionState{});
-    EXPECT_EQ(state.joining_channels, (std::unordered_set<std::string>{"#a", "#b"}));
+    EXPECT_EQ(joining_channels(state), (std::vector<std::string>{"#a", "#b"}));
     EXPECT_EQ(state.active_buffer, BufferKey::channel("#a"));
     EXPECT_EQ(state.tech_log.back(), "conectando");
     EXPECT_EQ(state.composer_focus, 1u);
@@ -668,7 +685,7 @@ TEST_F(Connect, StartsEvenWhenTheConfigurationCannotBeSaved) {
     EXPECT_EQ(state.tech_log[1], "no se pudo guardar configuración: io error: No such file or directory");
     EXPECT_TRUE(state.worker_running);
     EXPECT_FALSE(state.active_buffer.has_value());
-    EXPECT_TRUE(state.joining_channels.empty());
+    EXPECT_TRUE(joining_channels(state).empty());
     ASSERT_EQ(state.notices.size(), 1u);
     EXPECT_EQ(state.notices[0].kind, Notice::Kind::ConfigNotSaved);
     EXPECT_EQ(state.notices[0].detail, "io error: No such file or directory");

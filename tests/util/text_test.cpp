@@ -67,5 +67,24 @@ TEST(Text, FoldsAsciiOnly) {
     EXPECT_EQ(to_ascii_upper("privmsg\t#chan"), "PRIVMSG\t#CHAN");
 }
 
+TEST(SplitFirstWord, SplitsAtTheFirstUnicodeWhitespace) {
+    using Split = std::pair<std::string_view, std::string_view>;
+    const std::pair<std::string_view, Split> cases[] = {
+        {"bob hi there", {"bob", "hi there"}},
+        {"bob\t\t hi ", {"bob", "hi "}},
+        {"bob\u3000hi", {"bob", "hi"}},
+        {"b\u00E9b\u2003 x", {"b\u00E9b", "x"}},
+        {"word", {"word", ""}},
+        {"word   ", {"word", ""}},
+        {" lead", {"", "lead"}},
+        {"", {"", ""}},
+        {"\xFF\xFE x", {"\xFF\xFE", "x"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        EXPECT_EQ(split_first_word(text), expected);
+    }
+}
+
 }  // namespace
 }  // namespace velorin

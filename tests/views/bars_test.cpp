@@ -430,7 +430,7 @@ TEST(StatusBar, ItemsAndCounts) {
             state.selected_network = "Nimbrel";
             state.active_buffer = BufferKey::private_chat("bob");
             state.tech_log = {"a", "b", "c", "d"};
-            for (const auto& [key, activity] : c.activity) state.activity[key] = activity;
+            for (const auto& [key, activity] : c.activity) state.buffers.count_lines(key, activity);
 
             El bar = view_status_bar(state);
             const auto& frame = bar.node().as<ui::ContainerProps>();

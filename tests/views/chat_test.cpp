@@ -155,9 +155,10 @@ TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
     add_channel(state, "#topic", {}, "Rust talk");
     add_channel(state, "#coded", {}, "\x02Rust\x02 \x03" "04talk\x03");
     add_channel(state, "#bare");
-    state.joining_channels = {"#joining"};
-    state.leaving_channels = {"#leaving", "#both"};
-    state.joining_channels.insert("#both");
+    rejoin_kicked(state, "#again");
+    state.buffers.join_asked("#joining");
+    // Left: not shown, so nothing says where it stands.
+    state.buffers.leave_asked("#leaving");
 
     struct Case {
         std::optional<BufferKey> buffer;
@@ -172,10 +173,11 @@ TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
         {BufferKey::channel("#bare"), isolated("#bare"), en(TextKey::NoTopic)},
         {BufferKey::channel("#unknown"), isolated("#unknown"), en(TextKey::NoTopic)},
         {BufferKey::channel("#joining"), isolated("#joining"), en(TextKey::Joining)},
-        {BufferKey::channel("#leaving"), isolated("#leaving"), en(TextKey::Leaving)},
-        {BufferKey::channel("#both"), isolated("#both"), en(TextKey::Joining)},
-        // Names are exact: another case is another buffer.
-        {BufferKey::channel("#TOPIC"), isolated("#TOPIC"), en(TextKey::NoTopic)},
+        {BufferKey::channel("#leaving"), isolated("#leaving"), en(TextKey::NoTopic)},
+        {BufferKey::channel("#again"), isolated("#again"), en(TextKey::Joining)},
+        // Another spelling of a channel's name is that channel.
+        {BufferKey::channel("#TOPIC"), isolated("#TOPIC"), "Rust talk"},
+        {BufferKey::channel("#JOINING"), isolated("#JOINING"), en(TextKey::Joining)},
         // The name of a private chat cannot turn the label around it.
         {BufferKey::private_chat("\u202Eecila"), en(TextKey::Private) + ": \u2068\u202Eecila\u202C\u2069", ""},
     };
@@ -191,7 +193,7 @@ TEST(BufferTitle, NamesTheActiveBufferAndItsTopicLine) {
     EXPECT_EQ(buffer_title(state), "privado: " + isolated("alice"));
 }
 
-TEST(ActiveBufferLines, TheSnapshotHistoryByExactName) {
+TEST(ActiveBufferLines, TheSnapshotHistoryOfTheBufferUnderAnySpelling) {
     AppState state;
     add_channel(state, "#rust", {line("alice", "new", LineKind::Other, false, false, "200")});
     state.snapshot.private_chats.push_back([] {
@@ -208,6 +210,8 @@ TEST(ActiveBufferLines, TheSnapshotHistoryByExactName) {
     EXPECT_EQ(lines[0].text, "new");
 
     state.active_buffer = BufferKey::channel("#RUST");
+    EXPECT_EQ(active_buffer_lines(state).size(), 1u);
+    state.active_buffer = BufferKey::channel("#rusty");
     EXPECT_TRUE(active_buffer_lines(state).empty());
 
     state.active_buffer = BufferKey::private_chat("bob");
@@ -455,7 +459,7 @@ std::vector<std::string> read_texts(const Node& node) {
 TEST(ChatArea, AChannelWaitingForTheConnectionSaysWhyInItsCard) {
     AppState state = english_state();
     state.active_buffer = BufferKey::channel("#velorin");
-    state.joining_channels = {"#velorin"};
+    state.buffers.join_asked("#velorin");
     state.link_state = LinkState::Reconnecting;
     state.notices = {Notice{Notice::Kind::ConnectionFailed, "transport error: io error: Connection refused", "0", 15}};
     const std::string reason = "Connection failed: transport error: io error: Connection refused";
@@ -571,9 +575,9 @@ TEST(ChatArea, TheHeaderTellsAChannelTheUserIsNotIn) {
         state.active_buffer = BufferKey::channel(name);
         EXPECT_TRUE(contains_text(view_chat_area(state).node(), en(tag)));
         // Joining it again: the join on its way is what the header says.
-        state.joining_channels = {name};
+        state.buffers.join_asked(name);
         EXPECT_TRUE(contains_text(view_chat_area(state).node(), en(TextKey::Joining)));
-        state.joining_channels.clear();
+        state.buffers.join_refused(name);
     }
 }
 

@@ -42,6 +42,14 @@ inline AppState state_with_networks(std::vector<config::NetworkConfig> networks)
 // A running worker, as the views see it.
 inline void attach_session(AppState& state) { state.worker_running = true; }
 
+// A channel the snapshot lists but the user is not in (kicked), being joined again.
+inline void rejoin_kicked(AppState& state, std::string name) {
+    client::ChannelState kicked(name);
+    kicked.joined = false;
+    velorin::test::add_sorted(state.snapshot.channels, std::move(kicked));
+    state.buffers.join_asked(name);
+}
+
 inline std::string en(TextKey key) { return std::string(translate(Language::English, key)); }
 
 }  // namespace velorin::gui::testing

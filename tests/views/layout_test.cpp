@@ -362,7 +362,7 @@ AppState crowded_state(Language language, UiDensity density) {
                                  "2024-05-01T09:08:07.123Z");
     state.snapshot = snapshot_of({std::move(channel)}, {testing::conversation(long_nick, 2)}, long_nick);
     state.snapshot.channel_list.push_back(client::ChannelListEntry{long_name, std::string(200, 'z'), 12});
-    state.open_privates = {long_nick};
+    state.buffers.open_private(long_nick);
     state.active_buffer = BufferKey::channel(long_name);
     state.tech_log = {message, std::string(300, 'l')};
     state.log_panel_open = true;

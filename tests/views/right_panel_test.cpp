@@ -97,12 +97,14 @@ TEST(ChannelList, TopicsAreShownWithoutFormattingCodes) {
 TEST(ChannelList, RowsShowJoinStateAndSendSelectOrJoin) {
     AppState state = english_state();
     set_list(state, {"#joined", "#leaving", "#closed", "#pending", "#other", "#both"});
-    for (const std::string name : {"#joined", "#leaving", "#closed", "#both"}) {
+    for (const std::string name : {"#joined", "#leaving", "#closed"}) {
         velorin::test::add_sorted(state.snapshot.channels, client::ChannelState(name));
     }
-    state.leaving_channels = {"#leaving"};
-    state.closed_channels = {"#closed"};
-    state.joining_channels = {"#pending", "#both"};
+    rejoin_kicked(state, "#both");
+    state.buffers.leave_asked("#leaving");
+    state.buffers.leave_asked("#closed");
+    state.buffers.leave_not_sent("#closed");
+    state.buffers.join_asked("#pending");
     state.active_buffer = BufferKey::channel("#other");
     const ThemeColors& c = colors(state.theme_mode);
 
@@ -118,7 +120,7 @@ TEST(ChannelList, RowsShowJoinStateAndSendSelectOrJoin) {
         {"#closed", "", false, c.text},
         {"#pending", en(TextKey::Joining), true, c.primary},
         {"#other", "", false, c.text},
-        // In the snapshot and still pending: joined wins the tag, the colour says joining.
+        // In the snapshot and being joined again: joined wins the tag, the colour says joining.
         {"#both", en(TextKey::Joined), true, c.primary},
     };
     El list = view_channel_list(state);
@@ -246,7 +248,7 @@ TEST(RightPanel, LongTextsFitTheColumnInEveryLanguage) {
         velorin::test::add_sorted(state.snapshot.channels, channel);
         state.active_buffer = BufferKey::channel(channel.name);
         set_list(state, {"#" + long_word, "#" + std::string(40, 'y')});
-        state.joining_channels = {"#" + std::string(40, 'y')};
+        state.buffers.join_asked("#" + std::string(40, 'y'));
         client::WhoisInfo whois(std::string(90, 'w'));
         whois.realname = long_word;
         state.snapshot.whois = {whois};

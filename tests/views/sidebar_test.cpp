@@ -91,13 +91,17 @@ TEST(Sidebar, JoinedChannelsThenChannelsBeingJoined) {
     add_channel(state, "#empty");
     add_channel(state, "#leaving", {"a"});
     add_channel(state, "#rejoin", {"a"});
-    state.closed_channels = {"#closed", "#gone"};
-    state.leaving_channels = {"#leaving", "#rejoin"};
-    state.joining_channels = {"#Beta", "#alpha", "#gamma", "#gone", "#rejoin", "#Delta"};
+    state.buffers.leave_asked("#closed");
+    state.buffers.leave_not_sent("#closed");
+    state.buffers.leave_asked("#leaving");
+    state.buffers.leave_asked("#gone");
+    // Closed, then joined again: shown where the snapshot lists it.
+    state.buffers.leave_asked("#rejoin");
+    for (const char* name : {"#Beta", "#alpha", "#gamma", "#gone", "#rejoin", "#Delta"}) state.buffers.join_asked(name);
 
     El sidebar = view_sidebar(state);
-    EXPECT_EQ(channel_entries(sidebar), (std::vector<std::string>{"#alpha 2", "#empty 0", "#Beta ...", "#Delta ...",
-                                                                  "#gamma ...", "#rejoin ..."}));
+    EXPECT_EQ(channel_entries(sidebar), (std::vector<std::string>{"#alpha 2", "#empty 0", "#rejoin 1", "#Beta ...",
+                                                                  "#Delta ...", "#gamma ...", "#gone ..."}));
     EXPECT_EQ(buttons_with(sidebar.node(), en(TextKey::Joining)).size(), 4u);
     EXPECT_EQ(text_props(sidebar.node(), en(TextKey::Joining))->color, colors(state.theme_mode).primary);
 }
@@ -114,7 +118,7 @@ TEST(Sidebar, AChannelTheUserIsNotInStaysListedAndSaysWhy) {
     add_out("#kicked", false);
     add_out("#lost", true);
     // Joining it again: the join on its way is what the entry says.
-    state.joining_channels = {"#again"};
+    state.buffers.join_asked("#again");
 
     El sidebar = view_sidebar(state);
     EXPECT_EQ(channel_entries(sidebar), (std::vector<std::string>{"#again ...", "#kicked ...", "#lost ..."}));
@@ -133,8 +137,8 @@ TEST(Sidebar, ChannelEntryHighlightsMentionsOnly) {
         add_channel(state, "#mention");
         add_channel(state, "#unread");
         add_channel(state, "#quiet");
-        state.activity[BufferKey::channel("#mention")] = Activity{3, 1};
-        state.activity[BufferKey::channel("#unread")] = Activity{4, 0};
+        state.buffers.count_lines(BufferKey::channel("#mention"), Activity{3, 1});
+        state.buffers.count_lines(BufferKey::channel("#unread"), Activity{4, 0});
         state.active_buffer = BufferKey::channel("#quiet");
 
         El sidebar = view_sidebar(state);
@@ -178,8 +182,9 @@ TEST(Sidebar, ChannelEntryHighlightsMentionsOnly) {
 
 TEST(Sidebar, PrivateChatsHighlightAnyUnreadLine) {
     AppState state = english_state();
-    state.open_privates = {"bob", "alice"};
-    state.activity[BufferKey::private_chat("bob")] = Activity{2, 0};
+    state.buffers.open_private("bob");
+    state.buffers.open_private("alice");
+    state.buffers.count_lines(BufferKey::private_chat("bob"), Activity{2, 0});
     state.active_buffer = BufferKey::private_chat("alice");
     const ThemeColors& c = colors(state.theme_mode);
 
@@ -262,10 +267,11 @@ TEST(Sidebar, LongNamesFitItsWidthInEveryLanguage) {
                                  network("Empty", {})};
         state.config = store;
         add_channel(state, "#" + std::string(150, 'c'));
-        state.joining_channels = {"#" + std::string(150, 'j')};
-        state.open_privates = {std::string(100, 'p')};
-        state.activity[BufferKey::private_chat(state.open_privates.front())] = Activity{123456, 0};
-        state.activity[BufferKey::channel(state.snapshot.channels.front().name)] = Activity{4000000000u, 4000000000u};
+        state.buffers.join_asked("#" + std::string(150, 'j'));
+        state.buffers.open_private(std::string(100, 'p'));
+        state.buffers.count_lines(BufferKey::private_chat(std::string(100, 'p')), Activity{123456, 0});
+        state.buffers.count_lines(BufferKey::channel(state.snapshot.channels.front().name),
+                                  Activity{4000000000u, 4000000000u});
 
         El sidebar = view_sidebar(state);
         auto problems = fit_problems(sidebar.node(), ui::layout(sidebar.node(), {236, 600}, measurer), 236, measurer);

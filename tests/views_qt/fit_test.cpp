@@ -39,9 +39,9 @@ AppState online(Language language, UiDensity density, Workers& workers) {
     state.snapshot = snapshot_of({std::move(channel)}, {testing::conversation("alice", 2)}, "velorin_user");
     state.snapshot.channel_list.push_back(client::ChannelListEntry{"#helpdesk", "Ask here", 40});
     state.snapshot.channel_list.push_back(client::ChannelListEntry{"#velorin", "Velorin development", 3});
-    state.open_privates = {"alice"};
-    state.joining_channels = {"#helpdesk"};
-    state.activity[BufferKey::private_chat("alice")] = Activity{2, 1};
+    state.buffers.open_private("alice");
+    state.buffers.join_asked("#helpdesk");
+    state.buffers.count_lines(BufferKey::private_chat("alice"), Activity{2, 1});
     state.active_buffer = BufferKey::channel("#velorin");
     state.channel_list_open = true;
     state.log_panel_open = true;

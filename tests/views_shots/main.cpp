@@ -79,12 +79,12 @@ AppState chatting(Language language) {
     velorin::test::add_sorted(state.snapshot.channels, std::move(channel));
     state.snapshot.private_chats.push_back(std::move(alice));
     state.snapshot.nick = "velorin_user";
-    state.open_privates = {"alice"};
-    state.joining_channels = {"#helpdesk"};
+    state.buffers.open_private("alice");
+    state.buffers.join_asked("#helpdesk");
 
     const BufferKey velorin = BufferKey::channel("#velorin");
-    state.activity[BufferKey::channel("#rust")] = Activity{3, 0};
-    state.activity[BufferKey::private_chat("alice")] = Activity{2, 1};
+    state.buffers.count_lines(BufferKey::channel("#rust"), Activity{3, 0});
+    state.buffers.count_lines(BufferKey::private_chat("alice"), Activity{2, 1});
     state.active_buffer = velorin;
     state.tech_log.push_back(">> PRIVMSG #velorin :Thanks, glad to be here.");
     state.tech_log.push_back("<< :alice!a@host PRIVMSG #velorin :Welcome to the development channel!");
@@ -116,7 +116,7 @@ AppState with_hostile_names(Language language, bool in_private) {
     hostile.push_message(rtl, "waves", false, true, LineKind::Other, "1700000810");
     hostile.push_line(client::new_event_line(client::LineEvent::Quit, rtl, "\u202Eeyb", "1700000820"));
     state.snapshot.private_chats.push_back(std::move(hostile));
-    state.open_privates.push_back(rtl);
+    state.buffers.open_private(rtl);
     if (in_private) state.active_buffer = BufferKey::private_chat(rtl);
     state.tech_log.push_back("* " + velorin::isolate_bidi(rtl) + " ha entrado en " + velorin::isolate_bidi("#velorin"));
     return state;

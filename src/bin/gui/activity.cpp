@@ -9,62 +9,6 @@
 
 namespace velorin::gui {
 
-namespace {
-
-char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-void saturating_increment(std::uint32_t& count) {
-    if (count < std::numeric_limits<std::uint32_t>::max()) {
-        ++count;
-    }
-}
-
-}  // namespace
-
-void track_activity(AppState& state, BufferRef key, const client::MessageHistory& lines,
-                    std::uint64_t total_lines, const std::optional<BufferKey>& active_buffer,
-                    std::string_view own_nick) {
-    const bool is_active = active_buffer && BufferRef(*active_buffer) == key;
-    std::uint64_t start = 0;
-    auto seen = state.seen_counts.find(key);
-    if (seen != state.seen_counts.end()) {
-        start = seen->second;
-        // Nothing new: the usual case for most buffers of a snapshot.
-        if (start == total_lines) return;
-    } else if (key.kind == BufferKind::Channel || is_active) {
-        start = total_lines;
-    }
-    if (start > total_lines) {
-        start = 0;
-    }
-
-    // The history holds only the newest lines; lines it already dropped
-    // cannot be looked at and go uncounted.
-    const std::uint64_t fresh = std::min<std::uint64_t>(total_lines - start, lines.size());
-    if (!is_active) {
-        const std::string_view own = trim(own_nick);
-        for (std::size_t i = lines.size() - static_cast<std::size_t>(fresh); i < lines.size(); ++i) {
-            const auto& line = lines[i];
-            // With echo-message the user's own lines come back from the server.
-            if (line.kind != client::LineKind::Other || (!own.empty() && line.sender == own)) {
-                continue;
-            }
-            auto found = state.activity.find(key);
-            if (found == state.activity.end()) found = state.activity.emplace(key.key(), Activity{}).first;
-            auto& activity = found->second;
-            saturating_increment(activity.unread);
-            if (key.kind == BufferKind::Channel && mentions_nick(line.text, own_nick)) {
-                saturating_increment(activity.mentions);
-            }
-        }
-    }
-    if (seen != state.seen_counts.end()) {
-        seen->second = total_lines;
-    } else {
-        state.seen_counts.emplace(key.key(), total_lines);
-    }
-}
-
 bool is_nick_char(char32_t c) {
     if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) {
         return true;
@@ -98,9 +42,9 @@ bool mentions_nick(std::string_view text, std::string_view nick) {
     if (wanted.empty()) {
         return false;
     }
-    const char lower = fold_ascii(wanted.front());
-    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
-    const auto same = [](char a, char b) { return fold_ascii(a) == fold_ascii(b); };
+    const char lower = ascii_lower(wanted.front());
+    const char upper = ascii_upper(wanted.front());
+    const auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
     std::size_t from = 0;
     while (from + wanted.size() <= text.size()) {
         const std::size_t found = find_either(text, lower, upper, from);

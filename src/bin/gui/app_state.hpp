@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bin/gui/buffer_list.hpp"
 #include "bin/gui/effects.hpp"
 #include "bin/gui/reports.hpp"
 #include "bin/gui/server_form.hpp"
@@ -27,70 +28,6 @@
 #include <vector>
 
 namespace velorin::gui {
-
-enum class BufferKind { Channel, Private };
-
-// A chat buffer: a channel or a private conversation. Names compare as exact
-// bytes, so #Chat and #chat are two buffers.
-struct BufferKey {
-    BufferKind kind = BufferKind::Channel;
-    std::string name;
-
-    [[nodiscard]] static BufferKey channel(std::string name) { return {BufferKind::Channel, std::move(name)}; }
-    [[nodiscard]] static BufferKey private_chat(std::string nick) {
-        return {BufferKind::Private, std::move(nick)};
-    }
-
-    bool operator==(const BufferKey&) const = default;
-};
-
-// A buffer named by a view of its name: finds entries of the per-buffer maps
-// without copying the name (a snapshot may name many thousands of buffers).
-struct BufferRef {
-    BufferKind kind = BufferKind::Channel;
-    std::string_view name;
-
-    BufferRef(BufferKind kind, std::string_view name) : kind(kind), name(name) {}
-    BufferRef(const BufferKey& key) : kind(key.kind), name(key.name) {}  // NOLINT(google-explicit-constructor)
-
-    [[nodiscard]] BufferKey key() const { return BufferKey{kind, std::string(name)}; }
-    bool operator==(const BufferRef&) const = default;
-};
-
-struct BufferKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(BufferRef ref) const noexcept {
-        const std::size_t name_hash = std::hash<std::string_view>{}(ref.name);
-        return ref.kind == BufferKind::Channel ? name_hash : ~name_hash;
-    }
-};
-struct BufferKeyEqual {
-    using is_transparent = void;
-    bool operator()(BufferRef a, BufferRef b) const noexcept { return a == b; }
-};
-
-// The per-buffer maps of the state.
-template <class T>
-using BufferMap = std::unordered_map<BufferKey, T, BufferKeyHash, BufferKeyEqual>;
-
-}  // namespace velorin::gui
-
-template <>
-struct std::hash<velorin::gui::BufferKey> {
-    std::size_t operator()(const velorin::gui::BufferKey& key) const noexcept {
-        return velorin::gui::BufferKeyHash{}(key);
-    }
-};
-
-namespace velorin::gui {
-
-// Unread and mention counters of one buffer; both saturate at the maximum.
-struct Activity {
-    std::uint32_t unread = 0;
-    std::uint32_t mentions = 0;
-
-    bool operator==(const Activity&) const = default;
-};
 
 // Nickname completion in the input line; no candidates means none in progress.
 struct CompletionState {
@@ -175,17 +112,9 @@ struct AppState {
     client::StateSnapshot snapshot;
     std::optional<BufferKey> active_buffer;
     std::optional<BufferKey> pending_close;
-    // Never holds a name of closed_privates.
-    std::vector<std::string> open_privates;
-    std::unordered_set<std::string> joining_channels;
-    std::unordered_set<std::string> leaving_channels;
-    std::unordered_set<std::string> closed_channels;
-    std::unordered_set<std::string> closed_privates;
-    // Lines (by running count) each closed conversation had when it was closed.
-    std::unordered_map<std::string, std::uint64_t> closed_private_counts;
-    BufferMap<Activity> activity;
-    // Lines of each buffer already counted, by the running line count.
-    BufferMap<std::uint64_t> seen_counts;
+    // What the user asked of each buffer and its counters; with the snapshot
+    // it answers which buffers the window shows.
+    BufferList buffers;
     std::string input;
     std::optional<ComposerNotice> composer_notice;
     CompletionState completion;

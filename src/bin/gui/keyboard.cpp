@@ -14,11 +14,6 @@ bool dialog_open(const AppState& state) {
     return state.settings_open || state.server_editor_open || state.about_open;
 }
 
-template <class Set>
-bool contains(const Set& set, std::string_view name) {
-    return set.find(std::string(name)) != set.end();
-}
-
 }  // namespace
 
 void handle_key_event(AppState& state, const ui::KeyEvent& key) {
@@ -107,39 +102,19 @@ void history_next(AppState& state) {
     reset_completion(state);
 }
 
-bool is_navigable_channel(const AppState& state, std::string_view name) {
-    return !contains(state.leaving_channels, name) && !contains(state.closed_channels, name);
-}
-
-std::vector<BufferKey> collect_navigable_channels(const AppState& state) {
-    std::vector<BufferKey> keys;
-    for (const auto& channel : state.snapshot.channels) {
-        if (is_navigable_channel(state, channel.name)) {
-            keys.push_back(BufferKey::channel(channel.name));
-        }
-    }
-    return keys;
-}
-
 void cycle_buffer(AppState& state, int step) {
-    std::vector<BufferKey> buffers = collect_navigable_channels(state);
-    for (const auto& name : state.joining_channels) {
-        BufferKey key = BufferKey::channel(name);
-        if (std::find(buffers.begin(), buffers.end(), key) == buffers.end()) {
-            buffers.push_back(std::move(key));
-        }
-    }
-    for (auto& nick : private_chat_names(state)) {
-        buffers.push_back(BufferKey::private_chat(std::move(nick)));
-    }
+    const std::vector<BufferKey> buffers = state.buffers.visible(state.snapshot);
     if (buffers.empty()) {
         return;
     }
 
     const auto length = static_cast<long long>(buffers.size());
     long long current = 0;
-    if (state.active_buffer) {
-        const auto found = std::find(buffers.begin(), buffers.end(), *state.active_buffer);
+    // The active buffer as the sidebar spells it.
+    const std::optional<BufferKey> active =
+        state.active_buffer ? state.buffers.find(state.snapshot, *state.active_buffer) : std::nullopt;
+    if (active) {
+        const auto found = std::find(buffers.begin(), buffers.end(), *active);
         if (found != buffers.end()) {
             current = found - buffers.begin();
         }
@@ -149,7 +124,7 @@ void cycle_buffer(AppState& state, int step) {
     state.pending_close.reset();
     state.active_buffer = buffers[static_cast<std::size_t>(next)];
     reset_completion(state);
-    state.activity.erase(*state.active_buffer);
+    state.buffers.clear_activity(*state.active_buffer);
     request_composer_focus(state);
 }
 

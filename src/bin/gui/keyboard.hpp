@@ -23,14 +23,7 @@ void history_previous(AppState& state);
 // Down: the next newer line sent, or back to the draft past the newest.
 void history_next(AppState& state);
 
-// Makes the buffer `step` places away (wrapping) active: navigable channels,
-// then channels being joined, then private conversations.
+// Makes the buffer `step` places away (wrapping) active, in the sidebar's order.
 void cycle_buffer(AppState& state, int step);
-
-// Not being left and not closed.
-[[nodiscard]] bool is_navigable_channel(const AppState& state, std::string_view name);
-
-// Snapshot channels that are navigable, in snapshot order.
-[[nodiscard]] std::vector<BufferKey> collect_navigable_channels(const AppState& state);
 
 }  // namespace velorin::gui

@@ -5,6 +5,7 @@
 #include "bin/gui/completion.hpp"
 #include "bin/gui/interface_actions.hpp"
 #include "bin/gui/notices.hpp"
+#include "client/names.hpp"
 #include "commands/input.hpp"
 #include "config/store.hpp"
 #include "config/validate.hpp"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace velorin::gui {
@@ -33,30 +33,29 @@ std::uint64_t private_line_count(const AppState& state, std::string_view nick) {
     return chat ? chat->total_lines : 0;
 }
 
-void forget_buffer(AppState& state, const BufferKey& key) {
-    state.activity.erase(key);
-    state.seen_counts.erase(key);
-}
-
 void activate(AppState& state, BufferKey key) {
     state.pending_close.reset();
-    state.activity.erase(key);
+    state.buffers.clear_activity(key);
     state.active_buffer = std::move(key);
 }
 
-void mark_channel_left(AppState& state, const std::string& name) {
-    state.joining_channels.erase(name);
-    state.leaving_channels.insert(name);
-    state.closed_channels.insert(name);
-    forget_buffer(state, BufferKey::channel(name));
+// One buffer under any spelling of its name.
+bool is_active(const AppState& state, const BufferKey& key) {
+    return state.active_buffer && state.active_buffer->kind == key.kind &&
+           client::same_name(state.snapshot.case_mapping, state.active_buffer->name, key.name);
 }
 
-bool is_active(const AppState& state, const BufferKey& key) {
-    return state.active_buffer && *state.active_buffer == key;
+void leave_channel(AppState& state, const std::string& name) {
+    state.buffers.leave_asked(name);
+    if (is_active(state, BufferKey::channel(name))) {
+        state.active_buffer.reset();
+        state.pending_close.reset();
+        choose_fallback_buffer(state);
+    }
 }
 
 void close_channel(AppState& state, Effects& effects, const BufferKey& given) {
-    const std::string name = normalize_channel(given.name);
+    const std::string name = client::normalize_channel(given.name);
     const BufferKey key = BufferKey::channel(name);
     if (state.ui.confirm_close && state.pending_close != key) {
         state.pending_close = key;
@@ -64,23 +63,15 @@ void close_channel(AppState& state, Effects& effects, const BufferKey& given) {
         return;
     }
     state.pending_close.reset();
-    mark_channel_left(state, name);
-    if (is_active(state, key)) {
-        state.active_buffer.reset();
-        choose_fallback_buffer(state);
-    }
+    leave_channel(state, name);
     if (!send_session_command(state, effects, SessionCommand::Part{name, std::nullopt})) {
-        // Still hidden through closed_channels while the snapshot lists it.
-        state.leaving_channels.erase(name);
+        // Still hidden while the snapshot lists it.
+        state.buffers.leave_not_sent(name);
     }
 }
 
 void close_private(AppState& state, const BufferKey& key) {
-    const std::uint64_t lines = private_line_count(state, key.name);
-    remove_open_private(state, key.name);
-    state.closed_privates.insert(key.name);
-    state.closed_private_counts[key.name] = lines;
-    forget_buffer(state, key);
+    state.buffers.close_private(key.name, private_line_count(state, key.name));
     state.pending_close.reset();
     if (is_active(state, key)) {
         state.active_buffer.reset();
@@ -91,7 +82,7 @@ void close_private(AppState& state, const BufferKey& key) {
 bool part_from_input(AppState& state, Effects& effects, const commands::Part& part) {
     std::string channel;
     if (part.channel) {
-        channel = normalize_channel(*part.channel);
+        channel = client::normalize_channel(*part.channel);
     } else if (state.active_buffer && state.active_buffer->kind == BufferKind::Channel) {
         channel = state.active_buffer->name;
     } else {
@@ -101,12 +92,7 @@ bool part_from_input(AppState& state, Effects& effects, const commands::Part& pa
     if (!send_session_command(state, effects, SessionCommand::Part{channel, part.reason})) {
         return false;
     }
-    mark_channel_left(state, channel);
-    if (is_active(state, BufferKey::channel(channel))) {
-        state.active_buffer.reset();
-        state.pending_close.reset();
-        choose_fallback_buffer(state);
-    }
+    leave_channel(state, channel);
     return true;
 }
 
@@ -147,7 +133,7 @@ bool act(AppState& state, Effects& effects, std::string text) {
 std::optional<std::string> command_channel(AppState& state, const std::optional<std::string>& given,
                                            std::string_view command) {
     if (given) {
-        return normalize_channel(*given);
+        return client::normalize_channel(*given);
     }
     if (state.active_buffer && state.active_buffer->kind == BufferKind::Channel) {
         return state.active_buffer->name;
@@ -273,11 +259,8 @@ void remember_input(AppState& state, std::string line) {
 
 void reset_connection_state(AppState& state) {
     state.snapshot = client::StateSnapshot{};
-    state.open_privates.clear();
     state.pending_close.reset();
-    clear_name_sets(state);
-    state.activity.clear();
-    state.seen_counts.clear();
+    state.buffers.clear();
     reset_completion(state);
 }
 
@@ -298,34 +281,29 @@ bool send_session_command(AppState& state, Effects& effects, client::SessionComm
 }
 
 bool join_channel(AppState& state, Effects& effects, std::string typed) {
-    const auto [channels, keys] = commands::split_first_word(trim(typed));
+    const auto [channels, keys] = split_first_word(trim(typed));
     return join_channels(state, effects, client::parse_join_list(channels, trim(keys)));
 }
 
 bool join_channels(AppState& state, Effects& effects, std::vector<client::JoinRequest> requests) {
-    // Listed channels by their name with A-Z folded, looked up once per request.
-    std::unordered_map<std::string, const client::ChannelState*> listed;
-    listed.reserve(state.snapshot.channels.size());
-    for (const client::ChannelState& channel : state.snapshot.channels) {
-        listed.try_emplace(to_ascii_lower(channel.name), &channel);
-    }
     std::optional<std::string> first;
     std::vector<client::JoinRequest> wanted;
     for (client::JoinRequest& request : requests) {
-        std::string name = normalize_channel(request.channel);
+        std::string name = client::normalize_channel(request.channel);
         if (name.empty()) continue;
-        state.closed_channels.erase(name);
-        state.leaving_channels.erase(name);
-        const auto found = listed.find(to_ascii_lower(name));
-        if (found != listed.end()) {
-            // Under the listed spelling, which the sets and the session know it by.
-            name = found->second->name;
-            state.closed_channels.erase(name);
-            state.leaving_channels.erase(name);
-        }
+        state.buffers.reopen_channel(name);
+        const client::ChannelState* listed = client::find_channel(state.snapshot, name);
+        // Under the listed spelling, which the session knows it by.
+        if (listed) name = listed->name;
         if (!first) first = name;
         // Joined, or on its way: only selected.
-        if ((found != listed.end() && found->second->joined) || state.joining_channels.contains(name)) continue;
+        const std::optional<ChannelStanding> standing = state.buffers.standing(state.snapshot, name);
+        if (standing == ChannelStanding::Joined || standing == ChannelStanding::Joining) continue;
+        if (std::ranges::any_of(wanted, [&](const client::JoinRequest& w) {
+                return client::same_name(state.snapshot.case_mapping, w.channel, name);
+            })) {
+            continue;
+        }
         wanted.push_back(client::JoinRequest{std::move(name), std::move(request.key)});
     }
     if (!first) {
@@ -338,9 +316,10 @@ bool join_channels(AppState& state, Effects& effects, std::vector<client::JoinRe
         if (!send_session_command(state, effects, SessionCommand::Join{std::move(wanted)})) {
             return false;
         }
-        for (std::string& name : names) state.joining_channels.insert(std::move(name));
+        for (const std::string& name : names) state.buffers.join_asked(name);
     }
-    activate(state, BufferKey::channel(std::move(*first)));
+    BufferKey key = BufferKey::channel(std::move(*first));
+    activate(state, state.buffers.find(state.snapshot, key).value_or(std::move(key)));
     return true;
 }
 
@@ -348,12 +327,9 @@ void open_private(AppState& state, std::string nick) {
     if (is_blank(nick)) {
         return;
     }
-    state.closed_privates.erase(nick);
-    state.closed_private_counts.erase(nick);
-    if (std::ranges::find(state.open_privates, nick) == state.open_privates.end()) {
-        state.open_privates.push_back(nick);
-    }
-    activate(state, BufferKey::private_chat(std::move(nick)));
+    state.buffers.open_private(nick);
+    BufferKey key = BufferKey::private_chat(std::move(nick));
+    activate(state, state.buffers.find(state.snapshot, key).value_or(std::move(key)));
 }
 
 void connect(AppState& state, Effects& effects) {
@@ -388,10 +364,10 @@ void connect(AppState& state, Effects& effects) {
     state.active_buffer.reset();
     for (const auto& entry : network.auto_join) {
         // An entry may name several channels, with keys, as JOIN does.
-        const auto [channels, keys] = commands::split_first_word(trim(entry));
+        const auto [channels, keys] = split_first_word(trim(entry));
         for (client::JoinRequest& request : client::parse_join_list(channels, trim(keys))) {
             if (!state.active_buffer) state.active_buffer = BufferKey::channel(request.channel);
-            state.joining_channels.insert(std::move(request.channel));
+            state.buffers.join_asked(request.channel);
         }
     }
     effects.push_back(Effect::StartWorker{std::move(network)});
@@ -406,7 +382,7 @@ void disconnect(AppState& state, Effects& effects) {
     }
     effects.push_back(Effect::SendCommand{SessionCommand::Disconnect{}});
     state.link_state = LinkState::Disconnecting;
-    clear_name_sets(state);
+    state.buffers.forget_requests();
 }
 
 void note_command_not_sent(AppState& state, const UiMessage::CommandNotSent& failed) {
@@ -415,8 +391,8 @@ void note_command_not_sent(AppState& state, const UiMessage::CommandNotSent& fai
 }
 
 void select_buffer(AppState& state, const BufferKey& key) {
-    if (buffer_exists(state, key)) {
-        activate(state, key);
+    if (std::optional<BufferKey> shown = state.buffers.find(state.snapshot, key)) {
+        activate(state, std::move(*shown));
         request_composer_focus(state);
     }
 }

@@ -1,5 +1,6 @@
 #include "bin/gui/server_form.hpp"
 
+#include "client/names.hpp"
 #include "config/validate.hpp"
 #include "util/text.hpp"
 
@@ -150,7 +151,7 @@ std::vector<std::string> collect_channel_pieces(std::string_view text) {
     std::vector<std::string> channels;
     std::optional<std::string_view> rest = text;
     while (rest) {
-        std::string channel = normalize_channel(next_channel_piece(rest));
+        std::string channel = client::normalize_channel(next_channel_piece(rest));
         if (!channel.empty()) channels.push_back(std::move(channel));
     }
     return channels;
@@ -245,19 +246,5 @@ Result<NetworkConfig, std::string> network_from_server_form(const ServerForm& fo
 }
 
 std::vector<std::string> parse_channel_list(std::string_view text) { return collect_channel_pieces(text); }
-
-std::string normalize_channel(std::string_view text) {
-    const std::string_view name = trim(text);
-    if (name.empty()) return {};
-    switch (name.front()) {
-        case '#':
-        case '&':
-        case '+':
-        case '!':
-            return std::string(name);
-        default:
-            return concat({"#", name});
-    }
-}
 
 }  // namespace velorin::gui

@@ -36,7 +36,4 @@ struct ServerForm {
 // Comma- or line-feed-separated channels, each normalized; blank pieces dropped.
 [[nodiscard]] std::vector<std::string> parse_channel_list(std::string_view text);
 
-// Trims, and puts "#" in front unless the name already starts with # & + or !.
-[[nodiscard]] std::string normalize_channel(std::string_view text);
-
 }  // namespace velorin::gui

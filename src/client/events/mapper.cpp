@@ -1,6 +1,7 @@
 #include "client/events/mapper.hpp"
 
 #include "client/ctcp.hpp"
+#include "client/names.hpp"
 #include "client/words.hpp"
 #include "protocol/numerics.hpp"
 #include "util/overloaded.hpp"
@@ -14,8 +15,6 @@ namespace {
 
 using protocol::CommandKind;
 using protocol::IrcMessage;
-
-bool is_channel(std::string_view target) { return !target.empty() && target.front() == '#'; }
 
 std::string sender(const IrcMessage& m) { return m.prefix && m.prefix->nick ? *m.prefix->nick : std::string(); }
 
@@ -96,7 +95,7 @@ ClientEvent map_privmsg(const IrcMessage& m) {
         if (auto ctcp = parse_ctcp(*text)) {
             const std::string target = p.at(0);
             if (ctcp->command == "ACTION" && ctcp->args) {
-                if (is_channel(target)) return event::ChannelAction{target, sender(m), std::move(*ctcp->args)};
+                if (is_channel_name(target)) return event::ChannelAction{target, sender(m), std::move(*ctcp->args)};
                 return event::PrivateAction{sender(m), std::move(*ctcp->args), target};
             }
             return event::CtcpRequest{sender(m), target, std::move(ctcp->command), std::move(ctcp->args)};
@@ -121,7 +120,7 @@ ClientEvent map_mode(const IrcMessage& m) {
     std::string by = sender(m);
     if (by.empty() && m.prefix && !m.prefix->nick) by = m.prefix->raw;
     const std::string target = p.at(0);
-    if (is_channel(target)) return event::ChannelModeChanged{target, std::move(by), p.at(1), p.from(2)};
+    if (is_channel_name(target)) return event::ChannelModeChanged{target, std::move(by), p.at(1), p.from(2)};
     return event::UserModeChanged{target, std::move(by), p.at(1)};
 }
 
@@ -280,7 +279,7 @@ ClientEvent map_text_message(const IrcMessage& m, bool notice) {
     const Params p(m);
     std::string target = p.at(0);
     std::string text = p.text_after_or_empty(1);
-    if (is_channel(target)) {
+    if (is_channel_name(target)) {
         if (notice) return event::ChannelNotice{std::move(target), sender(m), std::move(text)};
         return event::ChannelMessage{std::move(target), sender(m), std::move(text)};
     }

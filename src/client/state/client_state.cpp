@@ -9,15 +9,17 @@
 namespace velorin::client {
 namespace {
 
-// Puts a fresh copy of the stored value (or a new one) in place and returns
-// it: the stored value may be shared with a snapshot and never changes.
+// Puts a fresh copy of the stored value (or a new one, named as given) in
+// place and returns it: the stored value may be shared with a snapshot and
+// never changes. The maps are keyed by the folded name.
 template <class T, class Map>
-T& edit_entry(Map& map, std::string_view key) {
+T& edit_entry(Map& map, CaseMapping mapping, std::string_view name) {
+    std::string key = fold_name(mapping, name);
     auto found = map.find(key);
     if (found == map.end()) {
-        auto fresh = std::make_shared<T>(std::string(key));
+        auto fresh = std::make_shared<T>(std::string(name));
         T& ref = *fresh;
-        map.emplace(std::string(key), std::move(fresh));
+        map.emplace(std::move(key), std::move(fresh));
         return ref;
     }
     auto fresh = std::make_shared<T>(*found->second);
@@ -27,9 +29,31 @@ T& edit_entry(Map& map, std::string_view key) {
 }
 
 template <class Map>
-auto find_entry(const Map& map, std::string_view key) -> decltype(map.begin()->second.get()) {
-    auto found = map.find(key);
+auto find_entry(const Map& map, CaseMapping mapping, std::string_view name) -> decltype(map.begin()->second.get()) {
+    auto found = map.find(fold_name(mapping, name));
     return found == map.end() ? nullptr : found->second.get();
+}
+
+// Folds the keys of a map again under a new mapping. Names that the new
+// mapping makes one are one entry: the first keeps its name, and takes the
+// other's lines after its own.
+template <class T, class Map, class NameOf, class Merge>
+void refold_keys(Map& map, CaseMapping mapping, NameOf name_of, Merge merge) {
+    Map refolded;
+    for (auto& [key, value] : map) {
+        auto [found, added] = refolded.try_emplace(fold_name(mapping, name_of(*value)), value);
+        if (!added) {
+            auto merged = std::make_shared<T>(*found->second);
+            merge(*merged, *value);
+            found->second = std::move(merged);
+        }
+    }
+    map = std::move(refolded);
+}
+
+template <class T>
+void append_lines(T& into, const T& from) {
+    for (const MessageEntry& line : from.messages) into.push_line(line);
 }
 
 // Mode letters that take an argument whichever the direction; "l" only when set.
@@ -39,7 +63,7 @@ bool takes_argument(std::string_view letter, bool adding) {
 }
 
 std::string fold(const ClientState& state, std::string_view nick) {
-    return fold_nick(state.server_support.case_mapping, nick);
+    return fold_name(state.server_support.case_mapping, nick);
 }
 
 void ensure_member(ClientState& state, ChannelState& channel, std::string_view nick) {
@@ -56,24 +80,38 @@ void merge_names(ClientState& state, ChannelState& channel, const std::vector<Ch
     }
 }
 
-// A new case mapping may make two members one: every list is folded again
-// and the index of channels by member built anew.
+// A new case mapping may make two names one: every key and member list is
+// folded again and the index of channels by member built anew.
 void apply_isupport(ClientState& state, const std::vector<std::string>& tokens) {
     const CaseMapping before = state.server_support.case_mapping;
     apply_isupport_tokens(state.server_support, tokens);
-    if (state.server_support.case_mapping == before) return;
+    const CaseMapping mapping = state.server_support.case_mapping;
+    if (mapping == before) return;
+    refold_keys<ChannelState>(state.channels, mapping, [](const ChannelState& c) { return c.name; },
+                              append_lines<ChannelState>);
+    refold_keys<PrivateConversation>(state.private_chats, mapping, [](const PrivateConversation& c) { return c.nick; },
+                                     append_lines<PrivateConversation>);
+    refold_keys<WhoisInfo>(state.whois, mapping, [](const WhoisInfo& w) { return w.nick; },
+                           [](WhoisInfo&, const WhoisInfo&) {});
+    std::map<std::string, JoinRequest, std::less<>> joins;
+    for (auto& [key, request] : state.pending_joins) joins.try_emplace(fold_name(mapping, request.channel), request);
+    state.pending_joins = std::move(joins);
     state.member_channels.clear();
     for (const auto& entry : state.channels) {
-        const ChannelState& channel = get_or_create_channel(state, entry.first);
+        const ChannelState& channel = get_or_create_channel(state, entry.second->name);
         for (const ChannelUser& member : channel.users) state.member_channels.add(fold(state, member.nick), channel.name);
     }
+}
+
+bool is_own(const ClientState& state, std::string_view nick) {
+    return state.nick && same_name(state.server_support.case_mapping, *state.nick, nick);
 }
 
 void push_private_line(ClientState& state, std::string_view sender, std::string_view target, std::string text,
                        bool notice, bool action, std::optional<std::string> timestamp) {
     // The server's echo of the user's own line names the user as sender; it
     // belongs to the conversation with the line's target.
-    const bool own_echo = state.nick && *state.nick == sender && !target.empty();
+    const bool own_echo = is_own(state, sender) && !target.empty();
     const std::string_view conversation = own_echo ? target : sender;
     push_private_message(state, conversation, std::string(sender), std::move(text), notice, action, LineKind::Other,
                          std::move(timestamp));
@@ -92,9 +130,6 @@ void remove_everywhere(ClientState& state, const std::string& nick) {
     state.member_channels.remove_all(folded);
 }
 
-bool is_own(const ClientState& state, std::string_view nick) { return state.nick && *state.nick == nick; }
-
-std::string lowered(std::string_view name) { return to_ascii_lower(name); }
 
 std::string joined_words(std::string_view modes, const std::vector<std::string>& args) {
     std::string out(modes);
@@ -110,10 +145,10 @@ void clear_members(ClientState& state, ChannelState& channel) {
 
 // The channel leaves the state, and its members the index.
 void drop_channel(ClientState& state, std::string_view name) {
-    const auto found = state.channels.find(name);
+    const auto found = state.channels.find(fold(state, name));
     if (found == state.channels.end()) return;
     for (const ChannelUser& member : found->second->users) {
-        state.member_channels.remove(fold(state, member.nick), found->first);
+        state.member_channels.remove(fold(state, member.nick), found->second->name);
     }
     state.channels.erase(found);
 }
@@ -124,7 +159,7 @@ void user_joined(ClientState& state, const event::UserJoined& e, const std::opti
     if (is_own(state, e.nick)) {
         channel.joined = true;
         channel.rejoin = false;
-        if (auto asked = state.pending_joins.find(lowered(e.channel)); asked != state.pending_joins.end()) {
+        if (auto asked = state.pending_joins.find(fold(state, e.channel)); asked != state.pending_joins.end()) {
             if (asked->second.key) channel.key = asked->second.key;
             state.pending_joins.erase(asked);
         }
@@ -173,7 +208,7 @@ void user_quit(ClientState& state, const event::UserQuit& e, const std::optional
 void change_nick(ClientState& state, const event::NickChanged& change, const std::optional<std::string>& timestamp) {
     const MessageEntry line =
         new_event_line(LineEvent::NickChange, change.old_nick, {}, timestamp, change.new_nick);
-    if (state.nick && *state.nick == change.old_nick) state.nick = change.new_nick;
+    if (is_own(state, change.old_nick)) state.nick = change.new_nick;
     const std::string old_folded = fold(state, change.old_nick);
     state.member_channels.for_each(old_folded, [&](const std::string& name) {
         ChannelState& renamed = get_or_create_channel(state, name);
@@ -182,19 +217,19 @@ void change_nick(ClientState& state, const event::NickChanged& change, const std
     });
     std::string new_folded = fold(state, change.new_nick);
     if (new_folded != old_folded) state.member_channels.rename(old_folded, std::move(new_folded));
-    auto moved = state.private_chats.find(change.old_nick);
+    auto moved = state.private_chats.find(old_folded);
     if (moved == state.private_chats.end()) return;
     auto conversation = std::make_shared<PrivateConversation>(*moved->second);
     conversation->nick = change.new_nick;
     conversation->push_line(line);
     state.private_chats.erase(moved);
-    state.private_chats.insert_or_assign(change.new_nick, std::move(conversation));
+    state.private_chats.insert_or_assign(fold(state, change.new_nick), std::move(conversation));
 }
 
 // A line in every channel and conversation.
 void tell_everywhere(ClientState& state, const MessageEntry& line) {
-    for (auto& [name, channel] : state.channels) get_or_create_channel(state, name).push_line(line);
-    for (auto& [nick, chat] : state.private_chats) get_or_create_private(state, nick).push_line(line);
+    for (auto& [key, channel] : state.channels) get_or_create_channel(state, channel->name).push_line(line);
+    for (auto& [key, chat] : state.private_chats) get_or_create_private(state, chat->nick).push_line(line);
 }
 
 }  // namespace
@@ -330,29 +365,31 @@ std::vector<std::string> channels_with_member(const ClientState& state, std::str
 }
 
 ChannelState& get_or_create_channel(ClientState& state, std::string_view name) {
-    ChannelState& channel = edit_entry<ChannelState>(state.channels, name);
+    ChannelState& channel = edit_entry<ChannelState>(state.channels, state.server_support.case_mapping, name);
     // A new channel takes the server's case mapping; a known one has it.
     channel.users.set_case_mapping(state.server_support.case_mapping);
     return channel;
 }
 
 PrivateConversation& get_or_create_private(ClientState& state, std::string_view nick) {
-    return edit_entry<PrivateConversation>(state.private_chats, nick);
+    return edit_entry<PrivateConversation>(state.private_chats, state.server_support.case_mapping, nick);
 }
 
 WhoisInfo& get_or_create_whois(ClientState& state, std::string_view nick) {
-    return edit_entry<WhoisInfo>(state.whois, nick);
+    return edit_entry<WhoisInfo>(state.whois, state.server_support.case_mapping, nick);
 }
 
 const ChannelState* find_channel(const ClientState& state, std::string_view name) {
-    return find_entry(state.channels, name);
+    return find_entry(state.channels, state.server_support.case_mapping, name);
 }
 
 const PrivateConversation* find_private(const ClientState& state, std::string_view nick) {
-    return find_entry(state.private_chats, nick);
+    return find_entry(state.private_chats, state.server_support.case_mapping, nick);
 }
 
-const WhoisInfo* find_whois(const ClientState& state, std::string_view nick) { return find_entry(state.whois, nick); }
+const WhoisInfo* find_whois(const ClientState& state, std::string_view nick) {
+    return find_entry(state.whois, state.server_support.case_mapping, nick);
+}
 
 void push_channel_message(ClientState& state, std::string_view channel, std::string sender, std::string text,
                           bool notice, bool action, LineKind kind, std::optional<std::string> timestamp) {
@@ -415,8 +452,9 @@ void mark_connection_lost(ClientState& state, std::string_view reason) {
     if (state.link_lost) return;
     state.link_lost = true;
     state.nick.reset();
-    for (auto& [name, stored] : state.channels) {
-        ChannelState& channel = get_or_create_channel(state, name);
+    for (auto& [key, stored] : state.channels) {
+        if (!stored->joined) continue;
+        ChannelState& channel = get_or_create_channel(state, stored->name);
         if (channel.joined) {
             channel.joined = false;
             channel.rejoin = true;
@@ -435,9 +473,9 @@ void mark_connection_back(ClientState& state) {
 
 std::vector<JoinRequest> channels_to_rejoin(const ClientState& state) {
     std::vector<JoinRequest> requests;
-    for (const auto& [name, channel] : state.channels) {
-        if (!channel->joined && channel->rejoin && !state.pending_joins.contains(lowered(name))) {
-            requests.push_back(JoinRequest{name, channel->key});
+    for (const auto& [key, channel] : state.channels) {
+        if (!channel->joined && channel->rejoin && !state.pending_joins.contains(key)) {
+            requests.push_back(JoinRequest{channel->name, channel->key});
         }
     }
     for (const auto& [name, request] : state.pending_joins) requests.push_back(request);
@@ -454,14 +492,18 @@ JoinRequest with_known_key(const ClientState& state, JoinRequest request) {
 
 JoinRequest note_join_request(ClientState& state, JoinRequest request) {
     request = with_known_key(state, std::move(request));
-    state.pending_joins.insert_or_assign(lowered(request.channel), request);
+    state.pending_joins.insert_or_assign(fold(state, request.channel), request);
     return request;
 }
 
+bool join_asked(const ClientState& state, std::string_view channel) {
+    return state.pending_joins.contains(fold(state, channel));
+}
+
 bool forget_channel(ClientState& state, std::string_view name) {
-    const bool asked = state.pending_joins.erase(lowered(name)) > 0;
-    auto found = state.channels.find(name);
-    if (found == state.channels.end() || found->second->joined) return asked;
+    const bool asked = state.pending_joins.erase(fold(state, name)) > 0;
+    const ChannelState* found = find_channel(state, name);
+    if (!found || found->joined) return asked;
     drop_channel(state, name);
     return true;
 }
@@ -548,7 +590,7 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
             [&](const WhoisEnd& e) { get_or_create_whois(state, e.nick).complete = true; },
             [](const NicknameInUse&) {},
             [](const ServerError&) {},
-            [&](const JoinFailed& e) { state.pending_joins.erase(lowered(e.channel)); },
+            [&](const JoinFailed& e) { state.pending_joins.erase(fold(state, e.channel)); },
             [](const UnknownCommand&) {},
             [](const ConnectionFailed&) {},
             [](const Disconnected&) {},

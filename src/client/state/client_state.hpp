@@ -126,7 +126,9 @@ private:
 // get_or_create_channel, get_or_create_private and get_or_create_whois, which
 // put a fresh copy in place and return it; the reference they return stays
 // valid until the next of those calls or the next snapshot. The maps are
-// ordered by byte order, the order snapshots list them in. Members join and
+// keyed by the name folded under the server's case mapping, so two spellings
+// of one name are one entry (named as it was first met), and ordered by that
+// key, the order snapshots list them in. Members join and
 // leave channels only through the functions below, which keep
 // `member_channels` in step.
 struct ClientState {
@@ -137,8 +139,8 @@ struct ClientState {
     ChannelListing channel_list;
     bool channel_list_complete = false;
     ServerSupport server_support;
-    // Channels asked for and not joined yet, by ASCII-lowered name: a JOIN on
-    // its way, or one to send at the next welcome.
+    // Channels asked for and not joined yet, by folded name: a JOIN on its
+    // way, or one to send at the next welcome.
     std::map<std::string, JoinRequest, std::less<>> pending_joins;
     // The link dropped and no welcome has come since.
     bool link_lost = false;
@@ -190,6 +192,9 @@ void mark_connection_back(ClientState& state);
 // confirms it, and it is asked for again after a loss. The request takes the
 // key the state knows (with_known_key). Returns the request as noted.
 JoinRequest note_join_request(ClientState& state, JoinRequest request);
+
+// Whether a join of the channel was asked for and not answered.
+[[nodiscard]] bool join_asked(const ClientState& state, std::string_view channel);
 
 // Drops a channel the user is not in, and any join asked for it; false when
 // nothing was dropped (the user is in it, or the state knows nothing of it).

@@ -34,17 +34,11 @@ MemberList::MemberList(std::vector<ChannelUser> members) {
     for (ChannelUser& member : members) add(std::move(member));
 }
 
-std::uint64_t MemberList::hash_of(std::string_view nick) const {
-    // Folded on the stack: nicknames are short.
-    std::array<char, 64> folded;
-    if (nick.size() > folded.size()) return keyed_hash(fold_nick(mapping_, nick));
-    std::transform(nick.begin(), nick.end(), folded.begin(), [&](char c) { return fold_nick_char(mapping_, c); });
-    return keyed_hash(std::string_view(folded.data(), nick.size()));
-}
+std::uint64_t MemberList::hash_of(std::string_view nick) const { return name_hash(mapping_, nick); }
 
 std::optional<std::uint64_t> MemberList::number_of(std::string_view nick, std::uint64_t hash) const {
     for (auto at = index_.lower_bound(IndexKey{hash, 0}); at != index_.end() && at->key.hash == hash; ++at) {
-        if (same_nick(mapping_, order_.find(at->key.number)->nick, nick)) return at->key.number;
+        if (same_name(mapping_, order_.find(at->key.number)->nick, nick)) return at->key.number;
     }
     return std::nullopt;
 }
@@ -95,7 +89,7 @@ bool MemberList::rename(std::string_view old_nick, std::string new_nick) {
     const std::uint64_t old_hash = hash_of(old_nick);
     const std::optional<std::uint64_t> number = number_of(old_nick, old_hash);
     if (!number) return false;
-    if (!same_nick(mapping_, old_nick, new_nick)) {
+    if (!same_name(mapping_, old_nick, new_nick)) {
         const std::uint64_t new_hash = hash_of(new_nick);
         if (const std::optional<std::uint64_t> other = number_of(new_nick, new_hash)) {
             order_.erase(*other);

@@ -185,7 +185,7 @@ private:
     Order order_;
     Index index_;
     std::uint64_t next_number_ = 0;
-    CaseMapping mapping_ = CaseMapping::Rfc1459;
+    CaseMapping mapping_ = default_case_mapping;
 };
 
 }  // namespace velorin::client

@@ -33,18 +33,6 @@ CaseMapping read_case_mapping(std::string_view value) {
 
 }  // namespace
 
-std::string fold_nick(CaseMapping mapping, std::string_view nick) {
-    std::string folded(nick);
-    for (char& c : folded) c = fold_nick_char(mapping, c);
-    return folded;
-}
-
-bool same_nick(CaseMapping mapping, std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return fold_nick_char(mapping, x) == fold_nick_char(mapping, y);
-           });
-}
-
 const std::string* ServerSupport::prefix_symbol_for(std::string_view mode_letter) const {
     const std::size_t pairs = std::min(prefix_modes.size(), prefix_symbols.size());
     for (std::size_t i = 0; i < pairs; ++i) {

@@ -5,7 +5,7 @@
 namespace velorin::client {
 namespace {
 
-// The maps are ordered by byte order already, so their values come out sorted.
+// The maps are ordered by folded name already, so their values come out sorted.
 template <class T, class Map>
 SharedList<T> share_values(const Map& map) {
     std::vector<std::shared_ptr<const T>> items;
@@ -15,20 +15,22 @@ SharedList<T> share_values(const Map& map) {
 }
 
 template <class T, class Name>
-const T* find_named(const SharedList<T>& list, std::string_view name, Name name_of) {
-    const auto found = std::lower_bound(list.begin(), list.end(), name,
-                                        [&](const T& item, std::string_view wanted) { return name_of(item) < wanted; });
-    return found != list.end() && name_of(*found) == name ? &*found : nullptr;
+const T* find_named(const SharedList<T>& list, CaseMapping mapping, std::string_view name, Name name_of) {
+    const auto found = std::lower_bound(list.begin(), list.end(), name, [&](const T& item, std::string_view wanted) {
+        return name_less(mapping, name_of(item), wanted);
+    });
+    return found != list.end() && same_name(mapping, name_of(*found), name) ? &*found : nullptr;
 }
 
 }  // namespace
 
 const ChannelState* find_channel(const StateSnapshot& snapshot, std::string_view name) {
-    return find_named(snapshot.channels, name, [](const ChannelState& c) -> std::string_view { return c.name; });
+    return find_named(snapshot.channels, snapshot.case_mapping, name,
+                      [](const ChannelState& c) -> std::string_view { return c.name; });
 }
 
 const PrivateConversation* find_private(const StateSnapshot& snapshot, std::string_view nick) {
-    return find_named(snapshot.private_chats, nick,
+    return find_named(snapshot.private_chats, snapshot.case_mapping, nick,
                       [](const PrivateConversation& c) -> std::string_view { return c.nick; });
 }
 
@@ -39,6 +41,7 @@ StateSnapshot build_snapshot(const ClientState& state) {
         .whois = share_values<WhoisInfo>(state.whois),
         .channel_list = state.channel_list.sorted(),
         .nick = state.nick,
+        .case_mapping = state.server_support.case_mapping,
         .channel_list_complete = state.channel_list_complete,
     };
 }

@@ -11,7 +11,7 @@
 namespace velorin::client {
 
 // The copy of the client state the GUI reads. Every list is sorted by name
-// in byte order. A snapshot shares its channels, conversations and lines with
+// folded under `case_mapping` (the channel list by its names as they are). A snapshot shares its channels, conversations and lines with
 // the state it came from, but never changes once taken, so it can be moved to
 // another thread and kept as long as needed.
 struct StateSnapshot {
@@ -20,6 +20,8 @@ struct StateSnapshot {
     SharedList<WhoisInfo> whois;
     SharedList<ChannelListEntry> channel_list;
     std::optional<std::string> nick;
+    // How the server folds names: two spellings of one name are one channel or conversation.
+    CaseMapping case_mapping = default_case_mapping;
     bool channel_list_complete = false;
     // Lines the session holds back to keep to the server's pace.
     std::size_t unsent_lines = 0;
@@ -31,8 +33,8 @@ struct StateSnapshot {
 // entries, not to the number of stored lines.
 [[nodiscard]] StateSnapshot build_snapshot(const ClientState& state);
 
-// The channel or conversation of exactly that name, or null; found by halving,
-// as the lists are sorted.
+// The channel or conversation of that name in any spelling the case mapping
+// allows, or null; found by halving, as the lists are sorted.
 [[nodiscard]] const ChannelState* find_channel(const StateSnapshot& snapshot, std::string_view name);
 [[nodiscard]] const PrivateConversation* find_private(const StateSnapshot& snapshot, std::string_view nick);
 

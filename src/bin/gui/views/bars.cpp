@@ -146,12 +146,7 @@ El top_button(const AppState& state, TextKey label, ButtonKind kind, UiMessage m
 
 // "@mentions / unread" when anything mentions the user, else the unread lines.
 std::string pending_count(const AppState& state) {
-    std::uint64_t unread = 0;
-    std::uint64_t mentions = 0;
-    for (const auto& [key, activity] : state.activity) {
-        unread += activity.unread;
-        mentions += activity.mentions;
-    }
+    const auto [unread, mentions] = state.buffers.unread_and_mentions();
     if (mentions != 0) return concat({"@", std::to_string(mentions), " / ", std::to_string(unread)});
     return std::to_string(unread);
 }

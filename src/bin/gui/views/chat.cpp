@@ -146,8 +146,8 @@ public:
             trim(state.snapshot.nick ? std::string_view(*state.snapshot.nick) : trim(state.nickname_input));
         if (nick.empty()) return;
         const char first = nick.front();
-        lower_ = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
-        upper_ = lower_ >= 'a' && lower_ <= 'z' ? static_cast<char>(lower_ - 'a' + 'A') : lower_;
+        lower_ = ascii_lower(first);
+        upper_ = ascii_upper(first);
         usable_ = true;
     }
 
@@ -340,11 +340,11 @@ El empty_buffer_card(const AppState& state) {
 std::string kind_tag(const AppState& state) {
     if (!state.active_buffer) return tr(state, TextKey::Home);
     if (state.active_buffer->kind == BufferKind::Private) return tr(state, TextKey::PrivateKind);
-    const std::string& name = state.active_buffer->name;
-    if (state.joining_channels.contains(name)) return tr(state, TextKey::Joining);
-    if (state.leaving_channels.contains(name)) return tr(state, TextKey::Leaving);
-    if (const client::ChannelState* channel = active_channel(state); channel && !channel->joined) {
-        return tr(state, channel->rejoin ? TextKey::Reconnecting : TextKey::NotJoined);
+    switch (state.buffers.standing(state.snapshot, state.active_buffer->name).value_or(ChannelStanding::Joined)) {
+        case ChannelStanding::Joining: return tr(state, TextKey::Joining);
+        case ChannelStanding::Rejoining: return tr(state, TextKey::Reconnecting);
+        case ChannelStanding::NotJoined: return tr(state, TextKey::NotJoined);
+        case ChannelStanding::Joined: break;
     }
     return tr(state, TextKey::ChannelKind);
 }
@@ -453,8 +453,7 @@ std::string buffer_title(const AppState& state) {
 std::string channel_topic_label(const AppState& state) {
     if (!is_channel_buffer(state)) return {};
     const std::string& name = state.active_buffer->name;
-    if (state.joining_channels.contains(name)) return tr(state, TextKey::Joining);
-    if (state.leaving_channels.contains(name)) return tr(state, TextKey::Leaving);
+    if (state.buffers.standing(state.snapshot, name) == ChannelStanding::Joining) return tr(state, TextKey::Joining);
     const client::ChannelState* channel = snapshot_channel(state, name);
     if (channel && channel->topic) return strip_formatting(*channel->topic);
     return tr(state, TextKey::NoTopic);

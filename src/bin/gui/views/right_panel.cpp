@@ -23,8 +23,6 @@ using El = ui::Element<UiMessage>;
 
 std::string tr(const AppState& state, TextKey key) { return std::string(translate(state.ui.language, key)); }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether `name` folded to ASCII lower case holds `lowered`, which is folded
 // already. The list can hold every channel of a large network and is filtered
 // again on every rebuild, so no folded copy of each name is made.
@@ -49,11 +47,12 @@ El header_button(const AppState& state, TextKey label) {
 El list_row(const AppState& state, const client::ChannelListEntry& entry) {
     const ThemeColors& c = colors(state.theme_mode);
     const std::string& name = entry.channel;
-    const bool joined = in_snapshot(state, name) && !state.closed_channels.contains(name) &&
-                        !state.leaving_channels.contains(name);
-    const bool joining = state.joining_channels.contains(name);
+    const std::optional<ChannelStanding> standing = state.buffers.standing(state.snapshot, name);
+    // Listed in the sidebar, joined or not; or on its way there.
+    const bool joined = standing && in_snapshot(state, name);
+    const bool joining = standing == ChannelStanding::Joining;
     const bool active = state.active_buffer && state.active_buffer->kind == BufferKind::Channel &&
-                        state.active_buffer->name == name;
+                        client::same_name(state.snapshot.case_mapping, state.active_buffer->name, name);
     std::string tag = joined ? tr(state, TextKey::Joined) : joining ? tr(state, TextKey::Joining) : std::string();
 
     // The name fills what the tag and the count leave, so a long one cannot

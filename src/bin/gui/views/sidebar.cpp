@@ -94,10 +94,7 @@ El private_entry(const AppState& state, const std::string& name) {
 
 }  // namespace
 
-Activity buffer_activity(const AppState& state, const BufferKey& key) {
-    auto it = state.activity.find(key);
-    return it == state.activity.end() ? Activity{} : it->second;
-}
+Activity buffer_activity(const AppState& state, const BufferKey& key) { return state.buffers.activity_of(key); }
 
 El view_sidebar_section_header(ThemeMode mode, std::string title, std::string mark) {
     const ThemeColors& c = colors(mode);
@@ -200,38 +197,25 @@ El view_sidebar(const AppState& state) {
     if (window.take(header_height, column)) {
         column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::Buffers)));
     }
-    const auto shown = [&](std::string_view name) {
-        return !state.closed_channels.contains(std::string(name)) && !state.leaving_channels.contains(std::string(name));
-    };
-    for (const client::ChannelState& channel : state.snapshot.channels) {
-        if (state.closed_channels.contains(channel.name) || state.leaving_channels.contains(channel.name)) continue;
-        if (window.take(channel_height, column)) {
-            ChannelStanding standing = ChannelStanding::Joined;
-            if (!channel.joined) {
-                standing = state.joining_channels.contains(channel.name) ? ChannelStanding::Joining
-                           : channel.rejoin                              ? ChannelStanding::Rejoining
-                                                                         : ChannelStanding::NotJoined;
+    bool privates_begun = false;
+    state.buffers.for_each_visible(state.snapshot, [&](const VisibleBuffer& buffer) {
+        if (buffer.kind == BufferKind::Private && !privates_begun) {
+            privates_begun = true;
+            if (window.take(header_height, column)) {
+                column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::PrivateChats), "+"));
             }
-            column.push(view_channel_row(state, channel.name, standing, channel.users.size()));
         }
-    }
-    std::vector<std::string_view> joining(state.joining_channels.begin(), state.joining_channels.end());
-    std::stable_sort(joining.begin(), joining.end(),
-                     [](std::string_view a, std::string_view b) { return compare_ignore_ascii_case(a, b); });
-    for (std::string_view name : joining) {
-        // Listed above already, or closed.
-        if ((client::find_channel(state.snapshot, name) && shown(name)) ||
-            state.closed_channels.contains(std::string(name))) {
-            continue;
+        if (buffer.kind == BufferKind::Private) {
+            if (window.take(private_height, column)) column.push(private_entry(state, std::string(buffer.name)));
+            return;
         }
-        if (window.take(channel_height, column)) column.push(view_channel_row(state, std::string(name), ChannelStanding::Joining));
-    }
-
-    if (window.take(header_height, column)) {
+        if (window.take(channel_height, column)) {
+            const std::size_t members = buffer.channel ? buffer.channel->users.size() : 0;
+            column.push(view_channel_row(state, std::string(buffer.name), buffer.standing, members));
+        }
+    });
+    if (!privates_begun && window.take(header_height, column)) {
         column.push(view_sidebar_section_header(state.theme_mode, tr(state, TextKey::PrivateChats), "+"));
-    }
-    for (const std::string& name : private_chat_names(state)) {
-        if (window.take(private_height, column)) column.push(private_entry(state, name));
     }
     window.finish(column);
 

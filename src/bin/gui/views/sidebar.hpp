@@ -18,17 +18,6 @@ namespace velorin::gui {
 [[nodiscard]] ui::Element<UiMessage> view_sidebar_section_header(ThemeMode mode, std::string title,
                                                                 std::string mark = {});
 
-// Where the user stands with a listed channel.
-enum class ChannelStanding {
-    Joined,
-    // A join is on its way.
-    Joining,
-    // Kicked: the channel stays until the user joins it again or closes it.
-    NotJoined,
-    // Lost with the link: joined again when the connection is back.
-    Rejoining,
-};
-
 // One channel entry with its close button; the member count is read only when joined.
 [[nodiscard]] ui::Element<UiMessage> view_channel_row(const AppState& state, std::string name,
                                                      ChannelStanding standing, std::size_t member_count = 0);
