@@ -22,6 +22,17 @@ bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
     return numeric && numeric->code == code;
 }
 
+// A channel the state remembers is joined again only when it is a channel
+// name that one JOIN parameter carries as one name, with a key the line can
+// carry: a server may have forced any name or key on the state. A comma or a
+// space would make more of it (RFC 2812 section 1.3): "#a,0" joins "#a" and
+// then "0", which leaves every channel.
+bool may_join_again(const JoinRequest& request) {
+    return is_channel_name(request.channel) &&
+           request.channel.find_first_of(std::string_view(" ,\a\r\n\0", 6)) == std::string_view::npos &&
+           !(request.key && has_line_break_or_nul(*request.key));
+}
+
 void add_immediate(LineReplies& replies, protocol::OutgoingMessage line) {
     replies.replies.push_back({std::move(line), ReplyLane::Immediate});
 }
@@ -55,8 +66,11 @@ void answer_ctcp(ReplyState& kept, const ReplyContext& context, const event::Ctc
     if (same_name(mapping, request.nick, nick_in_use(context.state, context.network)) || kept.ctcp_budget == 0) return;
     auto reply = build_ctcp_reply(request.command, request.args, context.now);
     if (!reply) return;
+    protocol::OutgoingMessage notice = protocol::build_notice(request.nick, std::move(*reply));
+    // The sender's name is the peer's to choose: one the line cannot carry gets no answer, at no cost.
+    if (!protocol::to_wire_line(notice)) return;
     --kept.ctcp_budget;
-    replies.replies.push_back({protocol::build_notice(request.nick, std::move(*reply)), ReplyLane::Paced});
+    replies.replies.push_back({std::move(notice), ReplyLane::Paced});
 }
 
 void answer_ping(const protocol::IrcMessage& message, LineReplies& replies) {
@@ -68,7 +82,8 @@ void answer_ping(const protocol::IrcMessage& message, LineReplies& replies) {
 void welcome(ReplyState& kept, const ReplyContext& context, LineReplies& replies) {
     kept.welcome_received = true;
     std::vector<JoinRequest> joins = automatic_joins(context.network, context.state);
-    for (auto& line : build_join_lines(joins)) add_immediate(replies, std::move(line));
+    // Thousands of channels make hundreds of lines: they keep to the user's pace.
+    for (auto& line : build_join_lines(joins)) replies.replies.push_back({std::move(line), ReplyLane::UserPace});
     replies.welcome_joins = std::move(joins);
 }
 
@@ -97,7 +112,9 @@ std::vector<JoinRequest> automatic_joins(const config::NetworkConfig& network, c
         const std::string_view keys = space == std::string_view::npos ? std::string_view{} : trim(text.substr(space));
         for (JoinRequest& request : parse_join_list(text.substr(0, space), keys)) add(std::move(request));
     }
-    for (JoinRequest& request : channels_to_rejoin(state)) add(std::move(request));
+    for (JoinRequest& request : channels_to_rejoin(state)) {
+        if (may_join_again(request)) add(std::move(request));
+    }
     for (JoinRequest& request : joins) request = with_known_key(state, std::move(request));
     return joins;
 }

@@ -33,9 +33,14 @@ struct ReplyState {
 // How an answer leaves.
 enum class ReplyLane {
     // Written at once, ahead of the user's waiting lines: the server waits
-    // for these (capabilities, a free nickname, PONG, the joins of the welcome).
+    // for these (capabilities, a free nickname, PONG).
     Immediate,
-    // Behind the user's lines, at their pace: a flood of requests must not make us flood.
+    // In turn with the user's own lines, at their pace: the joins of the
+    // welcome, which may be hundreds of lines after a reconnect.
+    UserPace,
+    // Behind the user's lines, at their pace, and dropped when its turn is
+    // long in coming: a flood of requests must neither make us flood nor hold
+    // up what the user types.
     Paced,
 };
 
@@ -80,7 +85,8 @@ struct LineReplies {
 
 // The channels to join at the welcome: the configured ones, those the user
 // was in when the link dropped and those asked for and not joined yet, each
-// once, with the keys the state knows.
+// once, with the keys the state knows. Of the last two only channel names
+// are kept: a server may have forced "0" or "#a,0" on the state.
 [[nodiscard]] std::vector<JoinRequest> automatic_joins(const config::NetworkConfig& network,
                                                        const ClientState& state);
 

@@ -40,7 +40,14 @@ struct QueuedLine {
     bool operator==(const QueuedLine&) const = default;
 };
 
-// Outgoing lines in the order they were asked for, let out at a SendPace. It
+// How long an automatic reply may wait for its turn; one that has waited
+// longer is dropped. Peers who flood us with requests then get fewer answers,
+// and none of them ever holds up the user.
+inline constexpr std::chrono::seconds max_reply_wait{5};
+
+// Outgoing lines let out at a SendPace, in two lanes that share it: the
+// user's lines in the order they were asked for, and behind every one of them
+// the automatic replies, each dropped once it has waited max_reply_wait. It
 // reads no clock: every call is told the time.
 class SendQueue {
 public:
@@ -49,22 +56,39 @@ public:
 
     explicit SendQueue(SendPace pace = {}) : pace_(pace) {}
 
+    // A line of the user's, or one sent at the user's pace.
     void push(QueuedLine line) { lines_.push_back(std::move(line)); }
-    // The first waiting line, when the pace lets it go at `now`; it then counts as sent.
+    // An automatic reply asked for at `now`.
+    void push_reply(QueuedLine line, TimePoint now) { replies_.push_back({std::move(line), now + max_reply_wait}); }
+    // The first waiting line, when the pace lets it go at `now`; it then
+    // counts as sent. Replies that waited too long are dropped first.
     [[nodiscard]] std::optional<QueuedLine> pop_due(TimePoint now);
     // When the first waiting line may go (`now` when it may go at once); none
-    // when nothing waits.
+    // when nothing waits that will still go.
     [[nodiscard]] std::optional<TimePoint> next_due(TimePoint now) const;
     // Lets go of what waits, as when the connection ends; the lines sent so far still count.
-    void drop_waiting() { lines_.clear(); }
+    void drop_waiting() {
+        lines_.clear();
+        replies_.clear();
+    }
 
-    [[nodiscard]] std::size_t size() const { return lines_.size(); }
-    [[nodiscard]] bool empty() const { return lines_.empty(); }
+    [[nodiscard]] std::size_t size() const { return lines_.size() + replies_.size(); }
+    [[nodiscard]] bool empty() const { return lines_.empty() && replies_.empty(); }
     [[nodiscard]] const SendPace& pace() const { return pace_; }
 
 private:
+    struct Reply {
+        QueuedLine line;
+        // Dropped when its turn has not come by then.
+        TimePoint give_up;
+    };
+
+    // When the pace lets the next line go.
+    [[nodiscard]] TimePoint pace_allows(TimePoint now) const;
+
     SendPace pace_;
     std::deque<QueuedLine> lines_;
+    std::deque<Reply> replies_;
     // Where the server's timer for us stands; never behind the last line's time.
     TimePoint timer_{};
 };

@@ -93,8 +93,15 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::register_connection
     if (!lines) {
         return fail(ClientError(ClientError::Config{lines.error()}));
     }
+    // All or nothing: a line that cannot be written sends none of them.
+    std::vector<std::string> wires;
     for (const auto& line : *lines) {
-        if (auto sent = send_line(protocol::to_wire_line(line), events); !sent) {
+        auto wire = wire_line(line);
+        if (!wire) return fail(wire.error());
+        wires.push_back(std::move(*wire));
+    }
+    for (const std::string& wire : wires) {
+        if (auto sent = send_line(wire, events); !sent) {
             return fail(sent.error());
         }
     }
@@ -191,11 +198,18 @@ Result<void, ClientError> ClientSession::send_replies(LineReplies replies, std::
         for (JoinRequest& request : *replies.welcome_joins) note_join_request(state, std::move(request));
     }
     for (const Reply& reply : replies.replies) {
-        std::string wire = protocol::to_wire_line(reply.line);
-        if (reply.lane == ReplyLane::Paced) {
-            outgoing.push({std::move(wire)});
-        } else if (auto sent = send_line(wire, events); !sent) {
-            return sent;
+        auto wire = wire_line(reply.line);
+        if (!wire) return fail(wire.error());
+        switch (reply.lane) {
+            case ReplyLane::Immediate:
+                if (auto sent = send_line(*wire, events); !sent) return sent;
+                break;
+            case ReplyLane::UserPace:
+                outgoing.push({std::move(*wire)});
+                break;
+            case ReplyLane::Paced:
+                outgoing.push_reply({std::move(*wire)}, clock());
+                break;
         }
     }
     if (replies.cap_given_up) events.push_back(event::CapNegotiationEnded{std::move(*replies.cap_given_up)});

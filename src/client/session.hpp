@@ -100,8 +100,8 @@ public:
     ReplyState reply_state;
     bool registration_sent = false;
     ConnectionStatus status = ConnectionStatus::Connected;
-    // The lines the user asked for, and the automatic CTCP replies, wait here
-    // to leave at the pace servers accept.
+    // The lines the user asked for, and behind them the automatic CTCP
+    // replies, wait here to leave at the pace servers accept.
     SendQueue outgoing;
     // Tells the pace the time; tests set a clock of their own.
     std::function<SendQueue::TimePoint()> clock = &SendQueue::Clock::now;

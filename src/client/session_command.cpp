@@ -21,6 +21,12 @@ std::string format_client_error(const ClientError& error) {
                       error.value);
 }
 
+Result<std::string, ClientError> wire_line(const protocol::OutgoingMessage& message) {
+    return protocol::to_wire_line(message).map_error([](protocol::OutgoingError error) {
+        return ClientError(ClientError::InvalidInput{protocol::format_outgoing_error(error)});
+    });
+}
+
 Result<void, ClientError> check_argument(std::string_view value, std::string_view name) {
     if (is_blank(value)) {
         return fail(ClientError(ClientError::InvalidInput{std::string(name) + " cannot be empty"}));
@@ -83,6 +89,11 @@ Result<void, ClientError> check_raw_line(std::string_view line) {
     }
     if (line.size() > max_raw_line_bytes) {
         return fail(ClientError(ClientError::InvalidInput{"raw line too long"}));
+    }
+    // Sent as typed, past the message builder: its check is made here.
+    if (has_line_break_or_nul(line)) {
+        return fail(ClientError(
+            ClientError::InvalidInput{protocol::format_outgoing_error(protocol::OutgoingError::LineBreakOrNul)}));
     }
     return {};
 }
@@ -172,8 +183,10 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
     }
     std::vector<ClientEvent> events;
     // The user's lines wait their turn; what may go now is written before returning.
-    auto send = [&](const protocol::OutgoingMessage& line) {
-        outgoing.push({protocol::to_wire_line(line)});
+    auto send = [&](const protocol::OutgoingMessage& line) -> Result<void, ClientError> {
+        auto wire = wire_line(line);
+        if (!wire) return fail(wire.error());
+        outgoing.push({std::move(*wire)});
         return send_due(events);
     };
 
@@ -199,11 +212,18 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
             },
             [&](const SessionCommand::Join& c) -> Events {
                 std::vector<JoinRequest> requests;
-                for (const JoinRequest& request : c.channels) requests.push_back(note_join_request(state, request));
+                for (const JoinRequest& request : c.channels) requests.push_back(with_known_key(state, request));
+                // Every line is built before any is noted or leaves: a refused one sends none.
+                std::vector<std::string> wires;
                 for (const auto& line : build_join_lines(requests)) {
-                    if (auto sent = send(line); !sent) {
-                        return fail(sent.error());
-                    }
+                    auto wire = wire_line(line);
+                    if (!wire) return fail(wire.error());
+                    wires.push_back(std::move(*wire));
+                }
+                for (JoinRequest& request : requests) note_join_request(state, std::move(request));
+                for (std::string& wire : wires) outgoing.push({std::move(wire)});
+                if (auto sent = send_due(events); !sent) {
+                    return fail(sent.error());
                 }
                 return events;
             },
@@ -278,11 +298,15 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::quit(std::string_vi
     if (auto checked = check_argument(reason, "quit reason"); !checked) {
         return fail(checked.error());
     }
+    auto wire = wire_line(protocol::build_quit(std::string(reason)));
+    if (!wire) {
+        return fail(wire.error());
+    }
     status = ConnectionStatus::Disconnecting;
     // The connection ends: what waits would never go, and the QUIT does not wait for it.
     outgoing.drop_waiting();
     std::vector<ClientEvent> events;
-    if (auto sent = send_line(protocol::to_wire_line(protocol::build_quit(std::string(reason))), events); !sent) {
+    if (auto sent = send_line(*wire, events); !sent) {
         return fail(sent.error());
     }
     return events;
@@ -305,12 +329,15 @@ Result<void, ClientError> ClientSession::send_text(std::string_view target, std:
     // The server cuts what it relays at 512 bytes: a long text goes out as
     // several lines, each echoed when it is written.
     const std::size_t budget = message_text_budget(current_nick(), network.identity.username, target, action);
+    std::vector<QueuedLine> lines;
     for (std::string_view piece : split_message_text(text, budget)) {
         auto line = action ? protocol::build_action(std::string(target), piece)
                            : protocol::build_privmsg(std::string(target), std::string(piece));
-        outgoing.push({protocol::to_wire_line(line),
-                       QueuedLine::Echo{std::string(target), std::string(piece), action, to_channel}});
+        auto wire = wire_line(line);
+        if (!wire) return fail(wire.error());
+        lines.push_back({std::move(*wire), QueuedLine::Echo{std::string(target), std::string(piece), action, to_channel}});
     }
+    for (QueuedLine& line : lines) outgoing.push(std::move(line));
     return send_due(events);
 }
 
@@ -318,11 +345,14 @@ Result<void, ClientError> ClientSession::send_notice(std::string_view target, st
                                                     std::vector<ClientEvent>& events) {
     // "NOTICE " is one byte shorter than "PRIVMSG ", so a message's budget holds.
     const std::size_t budget = message_text_budget(current_nick(), network.identity.username, target, false);
+    std::vector<QueuedLine> lines;
     for (std::string_view piece : split_message_text(text, budget)) {
-        const auto line = protocol::build_notice(std::string(target), std::string(piece));
-        outgoing.push({protocol::to_wire_line(line),
-                       QueuedLine::Echo{std::string(target), std::string(piece), false, is_channel_name(target), true}});
+        auto wire = wire_line(protocol::build_notice(std::string(target), std::string(piece)));
+        if (!wire) return fail(wire.error());
+        lines.push_back(
+            {std::move(*wire), QueuedLine::Echo{std::string(target), std::string(piece), false, is_channel_name(target), true}});
     }
+    for (QueuedLine& line : lines) outgoing.push(std::move(line));
     return send_due(events);
 }
 

@@ -132,6 +132,10 @@ struct ClientError {
 // "config error: ...", "transport error: ...", "invalid input: ...".
 [[nodiscard]] std::string format_client_error(const ClientError& error);
 
+// The message's wire line; one that would not stay one line is refused as
+// invalid input, and nothing of it is sent.
+[[nodiscard]] Result<std::string, ClientError> wire_line(const protocol::OutgoingMessage& message);
+
 // Refuses a blank value ("{name} cannot be empty") and one holding CR or LF
 // ("{name} cannot contain newlines"); a value that passes is used untrimmed.
 [[nodiscard]] Result<void, ClientError> check_argument(std::string_view value, std::string_view name);

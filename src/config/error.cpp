@@ -17,6 +17,27 @@ std::string format_config_error(const ConfigError& error) {
                                   "a wss server must verify certificates and cannot use a pinned fingerprint or "
                                   "client certificate");
                           },
+                          [](const UnsendableNickname&) {
+                              return std::string("nickname cannot contain CR, LF or NUL");
+                          },
+                          [](const UnsendableAlternateNickname&) {
+                              return std::string("alternate nickname cannot contain CR, LF or NUL");
+                          },
+                          [](const UnsendableUsername&) {
+                              return std::string("username cannot contain CR, LF or NUL");
+                          },
+                          [](const UnsendableRealname&) {
+                              return std::string("realname cannot contain CR, LF or NUL");
+                          },
+                          [](const UnsendablePassword&) {
+                              return std::string("server password cannot contain CR, LF or NUL");
+                          },
+                          [](const UnsendableChannel&) {
+                              return std::string("auto-join channel cannot contain CR, LF or NUL");
+                          },
+                          [](const UnsendableCapability&) {
+                              return std::string("capability cannot contain CR, LF or NUL");
+                          },
                           [](const Io& e) { return "io error: " + e.detail; },
                           [](const TomlRead& e) { return "toml read error: " + e.detail; },
                           [](const TomlWrite& e) { return "toml write error: " + e.detail; },

@@ -14,6 +14,15 @@ struct EmptyNickname { bool operator==(const EmptyNickname&) const = default; };
 struct EmptyUsername { bool operator==(const EmptyUsername&) const = default; };
 // A WebSocket Secure server with TLS settings that transport cannot honour.
 struct UnsupportedWssTls { bool operator==(const UnsupportedWssTls&) const = default; };
+// A text that goes to the server holding CR, LF or NUL, which would end its
+// line there (a "\r\n" escape in the file is read as the real characters).
+struct UnsendableNickname { bool operator==(const UnsendableNickname&) const = default; };
+struct UnsendableAlternateNickname { bool operator==(const UnsendableAlternateNickname&) const = default; };
+struct UnsendableUsername { bool operator==(const UnsendableUsername&) const = default; };
+struct UnsendableRealname { bool operator==(const UnsendableRealname&) const = default; };
+struct UnsendablePassword { bool operator==(const UnsendablePassword&) const = default; };
+struct UnsendableChannel { bool operator==(const UnsendableChannel&) const = default; };
+struct UnsendableCapability { bool operator==(const UnsendableCapability&) const = default; };
 
 // File kinds carry the display text of the underlying error.
 struct Io {
@@ -29,8 +38,11 @@ struct TomlWrite {
     bool operator==(const TomlWrite&) const = default;
 };
 
-using ConfigError = std::variant<EmptyNetworkName, NoServers, EmptyServerHost, ZeroServerPort, EmptyNickname,
-                                 EmptyUsername, UnsupportedWssTls, Io, TomlRead, TomlWrite>;
+using ConfigError =
+    std::variant<EmptyNetworkName, NoServers, EmptyServerHost, ZeroServerPort, EmptyNickname, EmptyUsername,
+                 UnsupportedWssTls, UnsendableNickname, UnsendableAlternateNickname, UnsendableUsername,
+                 UnsendableRealname, UnsendablePassword, UnsendableChannel, UnsendableCapability, Io, TomlRead,
+                 TomlWrite>;
 
 // The fixed English text shown for the error in every interface language.
 [[nodiscard]] std::string format_config_error(const ConfigError& error);

@@ -2,6 +2,8 @@
 
 #include "util/text.hpp"
 
+#include <algorithm>
+
 namespace velorin::protocol {
 
 OutgoingMessage new_outgoing_message(std::string_view command) {
@@ -10,7 +12,21 @@ OutgoingMessage new_outgoing_message(std::string_view command) {
     return message;
 }
 
-std::string to_wire_line(const OutgoingMessage& message) {
+std::string format_outgoing_error(OutgoingError error) {
+    switch (error) {
+        case OutgoingError::LineBreakOrNul:
+            return "parameter cannot contain CR, LF or NUL";
+    }
+    return {};
+}
+
+Result<std::string, OutgoingError> to_wire_line(const OutgoingMessage& message) {
+    // One check for every command: no builder or caller has to remember it.
+    const auto unsendable = [](const std::string& part) { return has_line_break_or_nul(part); };
+    if (unsendable(message.command) || std::any_of(message.params.begin(), message.params.end(), unsendable) ||
+        (message.trailing && unsendable(*message.trailing))) {
+        return fail(OutgoingError::LineBreakOrNul);
+    }
     std::size_t size = message.command.size() + 2;
     for (const auto& param : message.params) size += param.size() + 1;
     if (message.trailing) size += message.trailing->size() + 2;

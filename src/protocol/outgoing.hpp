@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/result.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +32,20 @@ struct OutgoingMessage {
 // The command word ASCII upper-cased, no parameters, no trailing.
 [[nodiscard]] OutgoingMessage new_outgoing_message(std::string_view command);
 
-// The wire text, CR LF included. Parameters are written exactly as stored:
-// callers check user text before it reaches a message.
-[[nodiscard]] std::string to_wire_line(const OutgoingMessage& message);
+// Why a message cannot be written as one line.
+enum class OutgoingError {
+    // The command or a parameter holds CR, LF or NUL: the line would end there
+    // and the rest reach the server as a command of its own.
+    LineBreakOrNul,
+};
+
+// "parameter cannot contain CR, LF or NUL"
+[[nodiscard]] std::string format_outgoing_error(OutgoingError error);
+
+// The wire text, CR LF included, or the refusal of a message that would not
+// stay one line. Otherwise the parts are written exactly as stored: callers
+// check what else user text must not hold before it reaches a message.
+[[nodiscard]] Result<std::string, OutgoingError> to_wire_line(const OutgoingMessage& message);
 
 [[nodiscard]] OutgoingMessage build_privmsg(std::string target, std::string text);
 [[nodiscard]] OutgoingMessage build_notice(std::string target, std::string text);

@@ -105,6 +105,25 @@ std::optional<Endpoint> parse_wss_url(std::string_view url) {
     return endpoint;
 }
 
+// Where a redirect points, as the reason for not following it names it.
+std::string address_text(const Endpoint& endpoint) {
+    return to_valid_utf8(bracketed(endpoint.host) + ":" + std::to_string(endpoint.port));
+}
+
+// A redirect is followed only to the server the user named: the password and
+// everything the user types go to whoever answers there. Host names compare
+// as DNS names do, ignoring ASCII case. The port must stay too: another port
+// may be another service of that host, which the user never chose to trust.
+std::optional<std::string> refuse_redirect(const config::ServerConfig& server, const Endpoint& next) {
+    if (to_ascii_lower(next.host) != to_ascii_lower(server.host)) {
+        return "redirected to another host: " + address_text(next) + "; not followed";
+    }
+    if (next.port != server.port) {
+        return "redirected to another port: " + address_text(next) + "; not followed";
+    }
+    return std::nullopt;
+}
+
 bool is_redirect(http::status status) {
     switch (status) {
         case http::status::moved_permanently:
@@ -326,6 +345,10 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
         auto next = parse_wss_url(std::string_view(response[http::field::location]));
         if (!next) {
             return fail(TransportError::websocket("redirect to a URL that is not wss"));
+        }
+        // Checked before anything is opened there.
+        if (auto refused = refuse_redirect(server, *next)) {
+            return fail(TransportError::websocket(std::move(*refused)));
         }
         endpoint = std::move(*next);
     }

@@ -114,6 +114,10 @@ bool contains_unicode_whitespace(std::string_view text) {
     return false;
 }
 
+bool has_line_break_or_nul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 std::pair<std::string_view, std::string_view> split_first_word(std::string_view text) {
     // A byte that starts no whitespace leaves the text unchanged under trim_start,
     // so this finds the first whitespace character without decoding twice.

@@ -23,6 +23,10 @@ namespace velorin {
 // Any White_Space character anywhere in the text; invalid bytes are not white space.
 [[nodiscard]] bool contains_unicode_whitespace(std::string_view text);
 
+// CR, LF or NUL anywhere in the text: each ends an IRC line early (RFC 1459
+// section 2.3.1), so what follows would reach the server as a line of its own.
+[[nodiscard]] bool has_line_break_or_nul(std::string_view text);
+
 // The text up to its first Unicode whitespace, and the rest with leading
 // whitespace removed. The views point into `text`.
 [[nodiscard]] std::pair<std::string_view, std::string_view> split_first_word(std::string_view text);

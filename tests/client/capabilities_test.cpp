@@ -13,7 +13,7 @@ protocol::IrcMessage parse(std::string_view line) { return protocol::parse_line(
 std::vector<std::string> wire_texts(const std::vector<protocol::OutgoingMessage>& lines) {
     std::vector<std::string> texts;
     for (const auto& line : lines) {
-        std::string wire = protocol::to_wire_line(line);
+        std::string wire = protocol::to_wire_line(line).value();
         texts.push_back(wire.substr(0, wire.size() - 2));
     }
     return texts;

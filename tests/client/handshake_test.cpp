@@ -30,7 +30,7 @@ std::vector<std::string> wire_lines(const NetworkConfig& network) {
     EXPECT_TRUE(lines.has_value()) << config::format_config_error(lines.error());
     std::vector<std::string> wire;
     if (lines) {
-        for (const auto& line : *lines) wire.push_back(protocol::to_wire_line(line));
+        for (const auto& line : *lines) wire.push_back(protocol::to_wire_line(line).value());
     }
     return wire;
 }

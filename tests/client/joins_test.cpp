@@ -31,7 +31,7 @@ TEST(ParseJoinList, PairsChannelsAndKeysByPosition) {
 
 std::string wire(const std::vector<protocol::OutgoingMessage>& lines) {
     std::string out;
-    for (const auto& line : lines) out += protocol::to_wire_line(line);
+    for (const auto& line : lines) out += protocol::to_wire_line(line).value();
     return out;
 }
 
@@ -49,7 +49,7 @@ TEST(BuildJoinLines, PacksChannelsIntoLinesOfAtMost512BytesWithTheKeyedOnesFirst
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& line = lines[i];
-        const std::string text = protocol::to_wire_line(line);
+        const std::string text = protocol::to_wire_line(line).value();
         SCOPED_TRACE(text);
         EXPECT_LE(text.size(), 512u);
         ASSERT_EQ(line.command, "JOIN");

@@ -30,13 +30,16 @@ struct Answering {
         return replies_to(kept, {network, state, moment}, message, event);
     }
 
-    // The replies as "now: LINE" or "paced: LINE", without CR LF.
+    // The replies as "now: LINE", "in turn: LINE" or "paced: LINE", without CR LF.
     std::vector<std::string> sent(std::string_view line) {
         std::vector<std::string> lines;
         for (const Reply& reply : answer(line).replies) {
-            std::string wire = protocol::to_wire_line(reply.line);
+            std::string wire = protocol::to_wire_line(reply.line).value();
             wire.resize(wire.size() - 2);
-            lines.push_back((reply.lane == ReplyLane::Immediate ? "now: " : "paced: ") + wire);
+            const char* lane = reply.lane == ReplyLane::Immediate  ? "now: "
+                               : reply.lane == ReplyLane::UserPace ? "in turn: "
+                                                                   : "paced: ";
+            lines.push_back(lane + wire);
         }
         return lines;
     }
@@ -86,7 +89,7 @@ const ReplyCase reply_cases[] = {
      ":user2!u@h PRIVMSG bob :\x01VERSION\x01",
      {}},
     {"CTCP answer from another client", {}, ":bob!b@h NOTICE user :\x01VERSION Other 1.0\x01", {}},
-    {"first welcome", {}, ":irc.test 001 user :Welcome", {"now: JOIN #a,#b"}},
+    {"first welcome", {}, ":irc.test 001 user :Welcome", {"in turn: JOIN #a,#b"}},
     {"second welcome", {":irc.test 001 user :Welcome"}, ":irc.test 001 user :Welcome again", {}},
     {"ordinary message", {}, ":bob!b@h PRIVMSG #a :hola", {}},
     {"ordinary notice", {}, ":bob!b@h NOTICE user :hola", {}},
@@ -132,11 +135,27 @@ TEST(RepliesTo, TheWelcomeAfterALossNamesTheJoinsForTheCallerToNote) {
     answering.network.auto_join = {"#a", "#new key"};
     const LineReplies welcome = answering.answer(":irc.test 001 user :Welcome back");
     ASSERT_EQ(welcome.replies.size(), 1u);
-    EXPECT_EQ(protocol::to_wire_line(welcome.replies[0].line), "JOIN #new,#kept,#a key,sesame\r\n");
+    EXPECT_EQ(protocol::to_wire_line(welcome.replies[0].line).value(), "JOIN #new,#kept,#a key,sesame\r\n");
     EXPECT_EQ(welcome.welcome_joins, (std::vector<JoinRequest>{{"#a"}, {"#new", "key"}, {"#kept", "sesame"}}));
     EXPECT_TRUE(answering.kept.welcome_received);
     // Noting them is the caller's: the state still waits for nothing.
     EXPECT_TRUE(answering.state.pending_joins.empty());
+}
+
+TEST(AutomaticJoins, JoinsAgainOnlyChannelsWhoseLineCanBeWritten) {
+    Answering answering;
+    (void)answering.answer(":irc.test 001 user :Welcome");
+    // Joins a server forced on us, and one ordinary channel with a key and one whose key cannot be sent.
+    for (const char* line : {":user!u@h JOIN 0", ":user!u@h JOIN #a,0", ":user!u@h JOIN &local", ":user!u@h JOIN #be\al",
+                             ":user!u@h JOIN #c\rr", ":user!u@h JOIN #ok", ":op!o@h MODE #ok +k sesame",
+                             ":user!u@h JOIN #bad", ":op!o@h MODE #bad +k k\rJOIN"}) {
+        (void)answering.answer(line);
+    }
+    note_join_request(answering.state, {"0"});
+    mark_connection_lost(answering.state, "server closed connection");
+    answering.network.auto_join = {"#conf"};
+    EXPECT_EQ(automatic_joins(answering.network, answering.state),
+              (std::vector<JoinRequest>{{"#conf"}, {"#ok", "sesame"}, {"&local"}}));
 }
 
 TEST(RepliesTo, TellsOnceThatItEndedAnEndlessCapabilityList) {
@@ -146,7 +165,7 @@ TEST(RepliesTo, TellsOnceThatItEndedAnEndlessCapabilityList) {
     for (std::size_t i = 0; i < max_cap_ls_lines + 5; ++i) {
         const LineReplies replies = answering.answer("CAP * LS * :name" + std::to_string(i));
         if (replies.cap_given_up) reasons.push_back(*replies.cap_given_up);
-        for (const Reply& reply : replies.replies) sent.push_back(protocol::to_wire_line(reply.line));
+        for (const Reply& reply : replies.replies) sent.push_back(protocol::to_wire_line(reply.line).value());
     }
     EXPECT_EQ(reasons, std::vector<std::string>{"demasiadas líneas de capacidades"});
     EXPECT_EQ(sent, std::vector<std::string>{"CAP END\r\n"});

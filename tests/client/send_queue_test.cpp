@@ -86,5 +86,27 @@ TEST(SendQueue, FollowsTheGivenPace) {
     EXPECT_EQ(take_due(unpaced, t0).size(), 50u);
 }
 
+TEST(SendQueue, TheUsersLinesGoBeforeAutomaticRepliesAndStaleRepliesAreDropped) {
+    SendQueue queue;
+    for (int i = 1; i <= 7; ++i) queue.push_reply({"PRIVMSG #a :r" + std::to_string(i) + "\r\n"}, t0);
+    EXPECT_EQ(take_due(queue, t0), (Lines{"r1", "r2", "r3", "r4", "r5"}));
+    // Typed after them, it still goes first, at the next turn of the pace.
+    queue.push({"PRIVMSG #a :typed\r\n"});
+    EXPECT_EQ(queue.next_due(t0), t0 + 2s);
+    EXPECT_EQ(take_due(queue, t0 + 2s), Lines{"typed"});
+    // Four seconds is not too long to wait; six is, and then nothing is due any more.
+    EXPECT_EQ(take_due(queue, t0 + 4s), Lines{"r6"});
+    EXPECT_EQ(queue.next_due(t0 + 4s), std::nullopt);
+    EXPECT_EQ(take_due(queue, t0 + 6s), Lines{});
+    EXPECT_TRUE(queue.empty());
+
+    // A reply asked for later is fresh for its own five seconds, and drop_waiting takes replies too.
+    queue.push_reply({"PRIVMSG #a :late\r\n"}, t0 + 10s);
+    queue.push_reply({"PRIVMSG #a :later\r\n"}, t0 + 10s);
+    EXPECT_EQ(queue.next_due(t0 + 10s), t0 + 10s);
+    queue.drop_waiting();
+    EXPECT_TRUE(queue.empty());
+}
+
 }  // namespace
 }  // namespace velorin::client

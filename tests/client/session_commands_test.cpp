@@ -75,6 +75,8 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         SessionCommand command;
         std::string text;
     };
+    using namespace std::string_literals;
+    const std::string unsendable = "parameter cannot contain CR, LF or NUL";
     const Case cases[] = {
         {C::ChannelMessage{"#a", "   "}, "message cannot be empty"},
         {C::ChannelMessage{"", "   "}, "channel cannot be empty"},
@@ -114,6 +116,22 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         {C::Kill{"bob\r", "x"}, "nick cannot contain newlines"},
         {C::Wallops{" "}, "wallops message cannot be empty"},
         {C::Disconnect{}, "disconnect is not a session command"},
+        // A NUL passes the argument checks; the line builder refuses it.
+        {C::ChannelMessage{"#a", "a\0b"s}, unsendable},
+        {C::ChannelMessage{"#a", std::string(600, 'x') + "\0"s}, unsendable},
+        {C::PrivateMessage{"bob\0"s, "hi"}, unsendable},
+        {C::Action{"#a", "waves\0"s}, unsendable},
+        {C::Join{{{"#a"}, {"#b\0"s}}}, unsendable},
+        {C::Join{{{"#a", "k\0"s}}}, unsendable},
+        {C::Part{"#a", "bye\0"s}, unsendable},
+        {C::Raw{"PRIVMSG #a :x\0QUIT"s}, unsendable},
+        {C::Quit{"bye\0"s}, unsendable},
+        {C::Topic{"#a", "new\0"s}, unsendable},
+        {C::Kick{"#a", "bob\0"s, std::nullopt}, unsendable},
+        {C::Away{"out\0"s}, unsendable},
+        {C::Notice{"bob", "one\0two"s}, unsendable},
+        {C::Kill{"bob", "x\0"s}, unsendable},
+        {C::Wallops{"w\0"s}, unsendable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -122,8 +140,10 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         ASSERT_FALSE(events);
         EXPECT_EQ(format_client_error(events.error()), "invalid input: " + c.text);
         EXPECT_TRUE(s.take_written().empty());
+        EXPECT_TRUE(s.session.outgoing.empty());
         EXPECT_EQ(s.session.status, ConnectionStatus::Connected);
         EXPECT_TRUE(s.session.state.channels.empty());
+        EXPECT_TRUE(s.session.state.pending_joins.empty());
     }
 }
 
@@ -390,6 +410,40 @@ TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
     now += std::chrono::minutes(1);
     ASSERT_TRUE(s.session.poll());
     EXPECT_TRUE(s.take_written().empty());
+}
+
+TEST(SessionPace, ALineTypedAfterTwentyCtcpRequestsLeavesWithinTwoSeconds) {
+    ScriptedSession s;
+    auto now = SendQueue::Clock::now();
+    s.session.clock = [&] { return now; };
+    ASSERT_TRUE(s.session.register_connection());
+    s.take_written();
+
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(s.receive(":peer" + std::to_string(i) + "!p@host PRIVMSG #a :\x01VERSION\x01"));
+    }
+    EXPECT_EQ(count_starting(s.take_written(), "NOTICE peer"), 5u);
+    ASSERT_TRUE(s.session.execute_command(C::PrivateMessage{"bob", "hola"}));
+
+    std::vector<std::string> written;
+    std::chrono::milliseconds typed_waited{-1};
+    for (auto waited = std::chrono::milliseconds(0); waited <= std::chrono::seconds(60);
+         waited += std::chrono::milliseconds(100)) {
+        ASSERT_TRUE(s.session.poll());
+        for (std::string& line : s.take_written()) {
+            if (line == "PRIVMSG bob :hola\r\n") typed_waited = waited;
+            written.push_back(std::move(line));
+        }
+        now += std::chrono::milliseconds(100);
+    }
+    EXPECT_GE(typed_waited.count(), 0) << "the typed line never left";
+    EXPECT_LE(typed_waited, std::chrono::seconds(2));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), "PRIVMSG bob :hola\r\n");
+    // Of the fifteen answers that waited, only those whose turn came within five seconds went.
+    EXPECT_EQ(count_starting(written, "NOTICE peer"), 1u);
+    EXPECT_TRUE(s.session.outgoing.empty());
+    EXPECT_EQ(s.session.reply_state.ctcp_budget, 0u);
 }
 
 TEST(SessionPace, LinesGoInTheOrderTheyWereAskedFor) {

@@ -156,6 +156,10 @@ TEST_F(SessionInspircdTest, FollowsModesTopicsAndCtcpOfASecondUser) {
     text.resize(900);
     auto sent = session.execute_command(SessionCommand::ChannelMessage{channel_name, text});
     ASSERT_TRUE(sent) << format_client_error(sent.error());
+    // The pieces keep to the pace, which the welcome's join has used too: the
+    // session is driven until the last one has gone.
+    for (int i = 0; i < 20 && !session.outgoing.empty(); ++i) ASSERT_TRUE(session.poll());
+    EXPECT_TRUE(session.outgoing.empty());
     std::string received;
     int lines = 0;
     while (received.size() < text.size()) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace velorin::client {
 namespace {
 
@@ -49,6 +51,17 @@ TEST(SessionRegister, AFailedWriteReturnsTheTransportError) {
     ASSERT_FALSE(events);
     EXPECT_EQ(format_client_error(events.error()), "transport error: io error: Broken pipe");
     EXPECT_TRUE(s.session.registration_sent);
+}
+
+TEST(SessionRegister, SendsNothingOfANetworkWhoseTextsWouldBreakTheLine) {
+    config::NetworkConfig network = test::test_network();
+    network.servers[0].password = "s3cret";
+    network.identity.realname = "Test\r\nQUIT :owned";
+    ScriptedSession s(network);
+    auto events = s.session.register_connection();
+    ASSERT_FALSE(events);
+    EXPECT_EQ(format_client_error(events.error()), "config error: realname cannot contain CR, LF or NUL");
+    EXPECT_TRUE(s.take_written().empty());
 }
 
 TEST(SessionPoll, AnswersPing) {
@@ -203,6 +216,53 @@ TEST(SessionPoll, AWelcomeAfterALossJoinsAgainWhatTheUserWasInWithTheConfiguredC
     EXPECT_EQ(find_channel(state, "#hand")->key, "secret");
 }
 
+TEST(SessionPoll, AfterAReconnectJoinsAgainOnlyChannelsAndAtTheUsersPace) {
+    ScriptedSession before;
+    ASSERT_TRUE(before.receive(":irc.test 001 user :Welcome"));
+    ASSERT_TRUE(before.receive(":user!u@h JOIN 0"));
+    ASSERT_TRUE(before.receive(":user!u@h JOIN #a,0"));
+    std::set<std::string> expected{"#a", "#b"};
+    for (int i = 0; i < 10000; ++i) {
+        std::string channel = "#c" + std::to_string(100000 + i);
+        ASSERT_TRUE(before.receive(":user!u@h JOIN " + channel));
+        expected.insert(std::move(channel));
+    }
+    ClientState kept = std::move(before.session.state);
+    mark_connection_lost(kept, "server closed connection");
+
+    ScriptedSession after;
+    auto now = SendQueue::Clock::now();
+    after.session.clock = [&] { return now; };
+    after.session.state = std::move(kept);
+    ASSERT_TRUE(after.receive(":irc.test 001 user :Welcome back"));
+    std::vector<std::string> written = after.take_written();
+    EXPECT_EQ(written.size(), 5u);
+
+    // Then one line per two seconds, never sooner, until every channel is asked for.
+    for (int turn = 0; !after.session.outgoing.empty(); ++turn) {
+        ASSERT_LT(turn, 1000);
+        now += std::chrono::milliseconds(1999);
+        ASSERT_TRUE(after.session.poll());
+        EXPECT_TRUE(after.take_written().empty());
+        now += std::chrono::milliseconds(1);
+        ASSERT_TRUE(after.session.poll());
+        auto sent = after.take_written();
+        ASSERT_EQ(sent.size(), 1u);
+        written.push_back(std::move(sent.front()));
+    }
+    std::set<std::string> joined;
+    for (const std::string& line : written) {
+        ASSERT_TRUE(line.starts_with("JOIN ") && line.ends_with("\r\n")) << line;
+        EXPECT_LE(line.size(), 512u);
+        std::string_view channels(line);
+        channels = channels.substr(5, channels.size() - 7);
+        for (const JoinRequest& request : parse_join_list(channels)) {
+            EXPECT_TRUE(joined.insert(request.channel).second) << request.channel << " asked for twice";
+        }
+    }
+    EXPECT_EQ(joined, expected);
+}
+
 TEST(SessionPoll, PartingAChannelTheUserIsNotInSendsNothingUnlessAJoinIsOnItsWay) {
     ScriptedSession s;
     ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
@@ -294,6 +354,29 @@ TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
     }
     EXPECT_EQ(replies, std::vector<std::string>(20, "NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
     EXPECT_EQ(s.session.reply_state.ctcp_budget, 0u);
+}
+
+TEST(SessionPoll, AnswersNoCtcpRequestWhoseSenderOrTokenTheLineCannotCarry) {
+    using namespace std::string_literals;
+    const std::string lines[] = {
+        ":bo\rb!b@host PRIVMSG user :\x01VERSION\x01",
+        ":bob\r!b@host PRIVMSG #a :\x01TIME\x01",
+        ":bo\nb!b@host PRIVMSG user :\x01VERSION\x01",
+        ":bo\0b!b@host PRIVMSG user :\x01VERSION\x01"s,
+        ":bob!b@host PRIVMSG user :\x01PING a\0b\x01"s,
+    };
+    ScriptedSession s;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(::testing::PrintToString(line));
+        auto outcome = s.receive(line);
+        ASSERT_TRUE(outcome) << format_client_error(outcome.error());
+        EXPECT_TRUE(lines_sent(outcome->events).empty()) << test::describe(outcome->events);
+        // The request itself is still told.
+        EXPECT_TRUE(std::holds_alternative<event::CtcpRequest>(outcome->events.at(1))) << test::describe(outcome->events);
+    }
+    EXPECT_TRUE(s.take_written().empty());
+    EXPECT_TRUE(s.session.outgoing.empty());
+    EXPECT_EQ(s.session.reply_state.ctcp_budget, ctcp_reply_budget);
 }
 
 TEST(SessionPoll, CtcpTrafficNeverBecomesAChatLine) {

@@ -1,11 +1,15 @@
 #include "config/validate.hpp"
 
+#include "config/store.hpp"
+
 #include "config_test_support.hpp"
 
 #include <functional>
 
 namespace velorin::config {
 namespace {
+
+using ValidationAtLoad = testing::TempFolder;
 
 std::string outcome(const NetworkConfig& network) {
     const auto checked = validate(network);
@@ -145,6 +149,85 @@ TEST(Validate, ReportsTheFirstFaultInItsFixedOrder) {
         const NetworkConfig before = network;
         EXPECT_EQ(outcome(network), c.expected);
         EXPECT_EQ(network, before);
+    }
+}
+
+TEST(Validate, RefusesALineBreakOrNulInEveryTextThatGoesToTheServer) {
+    using namespace std::string_literals;
+    struct Field {
+        const char* name;
+        std::function<void(NetworkConfig&, const std::string&)> put;
+        const char* refused;
+    };
+    const Field fields[] = {
+        {"nickname", [](NetworkConfig& n, const std::string& t) { n.identity.nickname = "nick" + t; },
+         "nickname cannot contain CR, LF or NUL"},
+        {"alternate nickname",
+         [](NetworkConfig& n, const std::string& t) { n.identity.alternate_nicknames = {"alt", "alt" + t}; },
+         "alternate nickname cannot contain CR, LF or NUL"},
+        {"user name", [](NetworkConfig& n, const std::string& t) { n.identity.username = "user" + t; },
+         "username cannot contain CR, LF or NUL"},
+        {"real name", [](NetworkConfig& n, const std::string& t) { n.identity.realname = "real" + t; },
+         "realname cannot contain CR, LF or NUL"},
+        {"password of the second server",
+         [](NetworkConfig& n, const std::string& t) {
+             n.servers.emplace_back("second.example.org", 6697, TransportKind::TlsTcp);
+             n.servers[1].password = "pw" + t;
+         },
+         "server password cannot contain CR, LF or NUL"},
+        {"auto-join channel", [](NetworkConfig& n, const std::string& t) { n.auto_join = {"#a", "#b" + t}; },
+         "auto-join channel cannot contain CR, LF or NUL"},
+        {"capability",
+         [](NetworkConfig& n, const std::string& t) { n.preferred_capabilities = {"server-time", "sasl" + t}; },
+         "capability cannot contain CR, LF or NUL"},
+    };
+    const std::string breaks[] = {"\r\nQUIT :bye", "\r", "\nJOIN 0", "\0x"s};
+    for (const Field& field : fields) {
+        for (const std::string& text : breaks) {
+            SCOPED_TRACE(std::string(field.name) + " with " + ::testing::PrintToString(text));
+            NetworkConfig network = valid_network();
+            field.put(network, text);
+            EXPECT_EQ(outcome(network), field.refused);
+        }
+        // Other control bytes and the empty text are not refused.
+        NetworkConfig network = valid_network();
+        field.put(network, "\t\x01");
+        EXPECT_EQ(outcome(network), "valid") << field.name;
+    }
+}
+
+TEST_F(ValidationAtLoad, RefusesLineBreaksTheFileWritesAsEscapes) {
+    // The TOML reader turns the escapes into the characters themselves.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(nickname = "nick\r")", "nickname cannot contain CR, LF or NUL"},
+        {R"(realname = "Real\r\nQUIT :owned")", "realname cannot contain CR, LF or NUL"},
+        {R"(realname = "Real\u0000")", "realname cannot contain CR, LF or NUL"},
+    };
+    const auto path = file("velorinirc.toml");
+    for (const auto& [identity_line, refused] : cases) {
+        SCOPED_TRACE(identity_line);
+        write_bytes(path, std::string(R"(active_network = "Net"
+
+[[networks]]
+name = "Net"
+auto_join = []
+preferred_capabilities = []
+
+[networks.identity]
+alternate_nicknames = []
+username = "user"
+)") + (std::string_view(identity_line).starts_with("nick") ? "realname = \"\"\n" : "nickname = \"nick\"\n") +
+                              identity_line + R"(
+
+[[networks.servers]]
+host = "irc.example.org"
+port = 6697
+transport = "TlsTcp"
+tls = { verify_certificates = true, accept_invalid_certificates = false }
+)");
+        const auto loaded = load_config_file(path);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(format_config_error(loaded.error()), refused);
     }
 }
 

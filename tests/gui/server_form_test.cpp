@@ -91,6 +91,13 @@ TEST(NetworkFromServerForm, ChecksRunInOrderAndSpeakTheInterfaceLanguage) {
          "ungültiger Port: verwende eine Zahl zwischen 1 und 65535"},
         {"Japanese port", Language::Japanese, [](ServerForm& f) { f.port = ""; },
          "無効なポートです: 1〜65535 の数字を入力してください"},
+        // What the file refuses, the form refuses with the same text.
+        {"NUL in the nickname", Language::Spanish, [](ServerForm& f) { f.nickname = std::string("nick\0", 5); },
+         "nickname cannot contain CR, LF or NUL"},
+        {"line break inside the real name", Language::English,
+         [](ServerForm& f) { f.realname = "Ana\r\nQUIT :bye"; }, "realname cannot contain CR, LF or NUL"},
+        {"carriage return inside a channel", Language::German, [](ServerForm& f) { f.auto_join = "#a, #b\rJOIN 0"; },
+         "auto-join channel cannot contain CR, LF or NUL"},
     };
     for (const RejectCase& c : cases) {
         SCOPED_TRACE(c.name);

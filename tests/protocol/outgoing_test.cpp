@@ -55,6 +55,27 @@ TEST(ToWireLine, WritesCommandParametersAndTrailingThenCrLf) {
     }
 }
 
+TEST(ToWireLine, RefusesALineBreakOrNulInAnyPartOfAnyCommand) {
+    using namespace std::string_literals;
+    const std::string bad[] = {"a\r\nQUIT :x", "a\rb", "a\nb", "a\0b"s, "\r", "\n", "\0"s};
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const OutgoingMessage messages[] = {
+            build_privmsg(text, "hi"),     build_privmsg("#chan", text),  build_notice(text, "\x01VERSION x\x01"),
+            build_action("#chan", text),   build_nick(text),              build_part("#chan", text),
+            build_kick("#chan", text, {}), build_pong(text),              build_quit(text),
+            build_user(text, "real"),      build_user("velo", text),      build_cap_req({"server-time", text}),
+            new_outgoing_message(text),    new_outgoing_message("JOIN").push_param("#a").push_param(text),
+        };
+        for (const OutgoingMessage& message : messages) {
+            EXPECT_EQ(to_wire_line(message), fail(OutgoingError::LineBreakOrNul)) << message.command;
+        }
+    }
+    EXPECT_EQ(format_outgoing_error(OutgoingError::LineBreakOrNul), "parameter cannot contain CR, LF or NUL");
+    // Other control bytes are the text's own: CTCP and colour codes use them.
+    EXPECT_EQ(to_wire_line(build_privmsg("#chan", "\x01\x02\x03" "4\t\x7f")), "PRIVMSG #chan :\x01\x02\x03" "4\t\x7f\r\n");
+}
+
 TEST(OutgoingMessage, UpperCasesAsciiLettersOfTheCommandOnly) {
     EXPECT_EQ(new_outgoing_message("privmsg"), (OutgoingMessage{"PRIVMSG", {}, std::nullopt}));
     EXPECT_EQ(new_outgoing_message("jóin").command, "JóIN");

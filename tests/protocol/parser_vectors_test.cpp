@@ -153,7 +153,7 @@ TEST(ParserVectors, RendersOutgoingLinesToOneOfTheirMatches) {
         }
         for (auto& param : params) message.push_param(std::move(param));
 
-        const std::string wire = to_wire_line(message);
+        const std::string wire = to_wire_line(message).value();
         EXPECT_NE(std::find(matches.begin(), matches.end(), wire), matches.end()) << ::testing::PrintToString(wire);
     }
     EXPECT_GE(applicable, 4);

@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -349,7 +350,58 @@ struct ScriptedWssServer::Impl {
     std::uint16_t port = acceptor.local_endpoint().port();
     std::thread thread;
 
-    void serve(const Script& script) {
+    // Accepts one connection and answers its upgrade request with a redirect
+    // to `path` here; false when no client came or the exchange failed.
+    bool redirect(const std::string& path) {
+        tcp::socket socket(io);
+        bool done = false;
+        beast::error_code error;
+        acceptor.async_accept(socket, [&](beast::error_code e) {
+            done = true;
+            error = e;
+        });
+        run_until(io, done, Clock::now() + 10s);
+        if (!done) {
+            // No client came: the accept ends here, while its handler's locals exist.
+            acceptor.close(error);
+            while (!done) io.run_one();
+            return false;
+        }
+        if (error) return false;
+        asio::ssl::stream<tcp::socket> stream(std::move(socket), context);
+        const auto step = [&](auto start) {
+            done = false;
+            start([&](beast::error_code e, auto&&...) {
+                done = true;
+                error = e;
+            });
+            run_until(io, done, Clock::now() + 5s);
+            return done && !error;
+        };
+        beast::flat_buffer buffer;
+        http::request<http::string_body> request;
+        http::response<http::empty_body> response{http::status::found, 11};
+        response.set(http::field::location, "wss://localhost:" + std::to_string(port) + path);
+        response.prepare_payload();
+        const bool answered =
+            step([&](auto handler) { stream.async_handshake(asio::ssl::stream_base::server, handler); }) &&
+            step([&](auto handler) { http::async_read(stream, buffer, request, handler); }) &&
+            step([&](auto handler) { http::async_write(stream, response, handler); });
+        beast::get_lowest_layer(stream).close(error);
+        // Let an operation cut short finish while what it refers to exists.
+        while (!done) io.run_one();
+        return answered;
+    }
+
+    void serve(const Script& script, const std::vector<std::string>& redirect_paths) {
+        for (const std::string& path : redirect_paths) {
+            if (!redirect(path)) {
+                acceptor.close();
+                io.run_for(100ms);
+                return;
+            }
+        }
+        if (!script) return;
         auto deadline = Clock::now() + 10s;
         tcp::socket socket(io);
         bool accepted = false;
@@ -407,10 +459,13 @@ struct ScriptedWssServer::Impl {
     }
 };
 
-ScriptedWssServer::ScriptedWssServer(const KeyPair& identity, Script script) : impl_(std::make_unique<Impl>()) {
+ScriptedWssServer::ScriptedWssServer(const KeyPair& identity, Script script, std::vector<std::string> redirect_paths)
+    : impl_(std::make_unique<Impl>()) {
     impl_->context.use_certificate_chain_file(identity.certificate.string());
     impl_->context.use_private_key_file(identity.key.string(), asio::ssl::context::pem);
-    impl_->thread = std::thread([impl = impl_.get(), script = std::move(script)] { impl->serve(script); });
+    impl_->thread = std::thread([impl = impl_.get(), script = std::move(script), paths = std::move(redirect_paths)] {
+        impl->serve(script, paths);
+    });
 }
 
 std::uint16_t ScriptedWssServer::port() const { return impl_->port; }
@@ -422,6 +477,28 @@ void ScriptedWssServer::join() {
 }
 
 ScriptedWssServer::~ScriptedWssServer() { join(); }
+
+// ---------------------------------------------------------------- Quiet listener
+
+QuietListener::QuietListener(const std::string& address) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    socklen_t size = sizeof where;
+    if (listener_ < 0 || ::inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&where), size) != 0 || ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&where), &size) != 0) {
+        die("quiet listener");
+    }
+    port_ = ntohs(where.sin_port);
+}
+
+QuietListener::~QuietListener() { ::close(listener_); }
+
+bool QuietListener::dialled() const {
+    pollfd waiting{listener_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+}
 
 // ---------------------------------------------------------------- Dropping port
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace velorin::test {
 
@@ -102,7 +103,10 @@ class ScriptedWssServer {
 public:
     using Script = std::function<void(WsPeer&)>;
 
-    ScriptedWssServer(const KeyPair& identity, Script script);
+    // Answers its first connections' upgrade requests with a redirect to each
+    // of `redirect_paths` in turn on localhost and its own port, then serves
+    // the script on the next connection; without a script it only redirects.
+    ScriptedWssServer(const KeyPair& identity, Script script, std::vector<std::string> redirect_paths = {});
     ~ScriptedWssServer();
     ScriptedWssServer(const ScriptedWssServer&) = delete;
     ScriptedWssServer& operator=(const ScriptedWssServer&) = delete;
@@ -113,6 +117,24 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A listener that accepts nothing and tells whether anyone connected: a
+// connection the client opened waits in its accept queue.
+class QuietListener {
+public:
+    // On a port the system picks; aborts when the address cannot be bound.
+    explicit QuietListener(const std::string& address);
+    ~QuietListener();
+    QuietListener(const QuietListener&) = delete;
+    QuietListener& operator=(const QuietListener&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const { return port_; }
+    [[nodiscard]] bool dialled() const;
+
+private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
 };
 
 // A port on 127.0.0.1 that drops connection attempts as a firewalled port

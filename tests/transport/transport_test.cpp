@@ -550,36 +550,55 @@ ScriptedTlsServer::Script redirect_to(std::string location) {
     };
 }
 
-TEST_F(TransportTest, WssFollowsUpToThreeWssRedirects) {
+TEST_F(TransportTest, WssFollowsUpToThreeRedirectsWithinTheServer) {
     std::string target;
-    ScriptedWssServer final_server(certs.server, [&](WsPeer& peer) {
-        target = peer.request_target();
-        peer.send_text("HELLO");
-        peer.next(5s);
-    });
-    ScriptedTlsServer third(certs.server, redirect_to("wss://127.0.0.1:" + std::to_string(final_server.port()) + "/irc"));
-    ScriptedTlsServer second(certs.server, redirect_to("WSS://localhost:" + std::to_string(third.port()) + "/"));
-    ScriptedTlsServer first(certs.server, redirect_to("wss://127.0.0.1:" + std::to_string(second.port()) + "/"));
-    auto transport = connect_wss(server_at(first.port(), TransportKind::SecureWebSocket));
+    ScriptedWssServer server(
+        certs.server,
+        [&](WsPeer& peer) {
+            target = peer.request_target();
+            peer.send_text("HELLO");
+            peer.next(5s);
+        },
+        {"/one", "/two?x=1", "/irc"});
+    // The host as the user wrote it, in another case than the redirects'.
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket, "LOCALHOST"));
     ASSERT_TRUE(transport) << format_transport_error(transport.error());
     EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("HELLO\r\n"));
     ASSERT_TRUE((*transport)->write_line("QUIT\r\n"));
-    final_server.join();
+    server.join();
     EXPECT_EQ(target, "/irc");
+
+    ScriptedWssServer looping(certs.server, nullptr, {"/a", "/b", "/c", "/d"});
+    auto refused = connect_wss(server_at(looping.port(), TransportKind::SecureWebSocket, "localhost"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), TransportError::websocket("too many redirects"));
 }
 
-TEST_F(TransportTest, WssRefusesAFourthRedirectAndOtherSchemes) {
-    {
-        std::vector<std::unique_ptr<ScriptedTlsServer>> chain;
-        std::string next = "wss://127.0.0.1:" + std::to_string(closed_port) + "/";
-        for (int i = 0; i < 4; ++i) {
-            chain.push_back(std::make_unique<ScriptedTlsServer>(certs.server, redirect_to(next)));
-            next = "wss://127.0.0.1:" + std::to_string(chain.back()->port()) + "/";
-        }
-        auto transport = connect_wss(server_at(chain.back()->port(), TransportKind::SecureWebSocket));
+TEST_F(TransportTest, WssRefusesARedirectToAnotherHostOrPortWithoutOpeningAConnectionThere) {
+    // Another address of this machine, and another port of the server's own.
+    test::QuietListener other_address("127.0.0.2");
+    test::QuietListener other_port("127.0.0.1");
+    const std::string elsewhere = "127.0.0.2:" + std::to_string(other_address.port());
+    const std::string next_door = "127.0.0.1:" + std::to_string(other_port.port());
+    const std::pair<std::string, std::string> cases[] = {
+        {"wss://" + elsewhere + "/", "redirected to another host: " + elsewhere + "; not followed"},
+        {"wss://irc.elsewhere.example:6697/irc", "redirected to another host: irc.elsewhere.example:6697; not followed"},
+        {"wss://[::1]:6697/", "redirected to another host: [::1]:6697; not followed"},
+        {"wss://" + next_door + "/irc", "redirected to another port: " + next_door + "; not followed"},
+        {"wss://127.0.0.1/", "redirected to another port: 127.0.0.1:443; not followed"},
+    };
+    for (const auto& [location, reason] : cases) {
+        SCOPED_TRACE(location);
+        ScriptedTlsServer server(certs.server, redirect_to(location));
+        auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
         ASSERT_FALSE(transport);
-        EXPECT_EQ(transport.error(), TransportError::websocket("too many redirects"));
+        EXPECT_EQ(format_transport_error(transport.error()), "websocket error: " + reason);
     }
+    EXPECT_FALSE(other_address.dialled());
+    EXPECT_FALSE(other_port.dialled());
+}
+
+TEST_F(TransportTest, WssRefusesRedirectsToOtherSchemes) {
     for (const char* location : {"ws://127.0.0.1:1/", "https://127.0.0.1:1/", "/elsewhere"}) {
         SCOPED_TRACE(location);
         ScriptedTlsServer server(certs.server, redirect_to(location));
