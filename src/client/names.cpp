@@ -38,7 +38,7 @@ std::size_t name_hash(CaseMapping mapping, std::string_view name) {
 std::string normalize_channel(std::string_view typed) {
     const std::string_view name = trim(typed);
     if (name.empty()) return {};
-    if (is_channel_name(name)) return std::string(name);
+    if (has_channel_prefix(name)) return std::string(name);
     return concat({"#", name});
 }
 

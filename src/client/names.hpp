@@ -50,12 +50,22 @@ struct NameEqual {
 // this one rule.
 inline constexpr std::string_view channel_prefixes = "#&+!";
 
-[[nodiscard]] constexpr bool is_channel_name(std::string_view name) {
+// What a channel name never holds (RFC 2812 section 1.3): a space or a comma
+// would make two names of it in a JOIN ("#a,0" also joins "0", which leaves
+// every channel), and BEL, CR, LF and NUL end or garble the line.
+inline constexpr std::string_view not_in_channel_names{" ,\a\r\n\0", 6};
+
+[[nodiscard]] constexpr bool has_channel_prefix(std::string_view name) {
     return !name.empty() && channel_prefixes.find(name.front()) != std::string_view::npos;
 }
 
+[[nodiscard]] constexpr bool is_channel_name(std::string_view name) {
+    return has_channel_prefix(name) && name.find_first_of(not_in_channel_names) == std::string_view::npos;
+}
+
 // A channel name as the user typed it: trimmed, with "#" put in front unless
-// it already is a channel name; empty when nothing is left.
+// it already has a channel prefix; empty when nothing is left. What else it
+// holds is the server's to refuse.
 [[nodiscard]] std::string normalize_channel(std::string_view typed);
 
 }  // namespace velorin::client

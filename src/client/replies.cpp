@@ -23,14 +23,10 @@ bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
 }
 
 // A channel the state remembers is joined again only when it is a channel
-// name that one JOIN parameter carries as one name, with a key the line can
-// carry: a server may have forced any name or key on the state. A comma or a
-// space would make more of it (RFC 2812 section 1.3): "#a,0" joins "#a" and
-// then "0", which leaves every channel.
+// name, with a key the line can carry: a server may have forced any name or
+// key on the state ("0", "#a,0").
 bool may_join_again(const JoinRequest& request) {
-    return is_channel_name(request.channel) &&
-           request.channel.find_first_of(std::string_view(" ,\a\r\n\0", 6)) == std::string_view::npos &&
-           !(request.key && has_line_break_or_nul(*request.key));
+    return is_channel_name(request.channel) && !(request.key && has_line_break_or_nul(*request.key));
 }
 
 void add_immediate(LineReplies& replies, protocol::OutgoingMessage line) {

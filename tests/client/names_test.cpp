@@ -35,7 +35,9 @@ TEST(Names, TwoSpellingsAreOneNameUnderTheMapping) {
         EXPECT_EQ(same_name(c.mapping, c.a, c.b), c.same);
         EXPECT_EQ(fold_name(c.mapping, c.a) == fold_name(c.mapping, c.b), c.same);
         // Equal names hash and sort as one; the order is that of the folded forms.
-        if (c.same) EXPECT_EQ(name_hash(c.mapping, c.a), name_hash(c.mapping, c.b));
+        if (c.same) {
+            EXPECT_EQ(name_hash(c.mapping, c.a), name_hash(c.mapping, c.b));
+        }
         EXPECT_EQ(!name_less(c.mapping, c.a, c.b) && !name_less(c.mapping, c.b, c.a), c.same);
         EXPECT_EQ(name_less(c.mapping, c.a, c.b), fold_name(c.mapping, c.a) < fold_name(c.mapping, c.b));
     }
@@ -52,6 +54,8 @@ TEST(Names, AChannelNameStartsWithAChannelPrefix) {
     const std::pair<std::string_view, bool> cases[] = {
         {"#chan", true}, {"&local", true}, {"+modeless", true}, {"!safe", true}, {"#", true},
         {"bob", false},  {"", false},      {"@#ops", false},    {" #chan", false}, {"0", false},
+        // What would make two names of one, or end the line.
+        {"#a,0", false}, {"#a b", false}, {"#bell\a", false}, {"#cr\r", false}, {std::string_view("#n\0ul", 5), false},
     };
     for (const auto& [name, channel] : cases) {
         SCOPED_TRACE(std::string(name));
@@ -63,12 +67,12 @@ TEST(Names, ATypedChannelIsTrimmedAndGivenItsPrefix) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"chan", "#chan"},  {"  #Chan\t", "#Chan"}, {"&local", "&local"},  {"+modeless", "+modeless"},
         {"!safe", "!safe"}, {"", ""},               {" \u3000 ", ""},       {"#", "#"},
-        {"ñandú", "#ñandú"}, {"@ops", "#@ops"},
+        {"ñandú", "#ñandú"}, {"@ops", "#@ops"}, {"#a b", "#a b"},
     };
     for (const auto& [typed, channel] : cases) {
         SCOPED_TRACE(std::string(typed));
         EXPECT_EQ(normalize_channel(typed), channel);
-        EXPECT_TRUE(channel.empty() || is_channel_name(normalize_channel(typed)));
+        EXPECT_TRUE(channel.empty() || has_channel_prefix(normalize_channel(typed)));
     }
 }
 

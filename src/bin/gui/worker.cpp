@@ -48,6 +48,8 @@ struct Worker {
     std::deque<client::SessionCommand> held = {};
     std::optional<client::ConnectionStatus> last_status = std::nullopt;
     bool snapshot_owed = false;
+    // Why the connected loop ended the worker; told once the session is gone.
+    std::string finish_reason = {};
     // What the user had when the link dropped: buffers, history, the channels
     // to join again. The next session takes it over.
     std::optional<client::ClientState> kept = std::nullopt;
@@ -74,6 +76,10 @@ struct Worker {
             if (auto session = attempt(failure, ended)) {
                 std::string lost;
                 if (connected_loop(*session, lost) == Ending::Finished) {
+                    // The connection goes before the end is told, so whoever
+                    // waits for it finds nothing of the link still alive.
+                    session.reset();
+                    report(WorkerEvent::Finished{std::move(finish_reason)});
                     return;
                 }
                 kept = std::move(session->state);
@@ -222,7 +228,7 @@ struct Worker {
                         report(WorkerEvent::CommandFailed{client::format_client_error(events_of_quit.error())});
                         continue;
                     }
-                    report(WorkerEvent::Finished{typed_quit ? quit_requested : disconnect_requested});
+                    finish_reason = typed_quit ? quit_requested : disconnect_requested;
                     return Ending::Finished;
                 }
                 if (auto done = session.execute_command(*command)) {
@@ -234,7 +240,7 @@ struct Worker {
             }
             if (command.error() == RecvError::Disconnected) {
                 // The GUI is gone: end without QUIT.
-                report(WorkerEvent::Finished{ui_closed});
+                finish_reason = ui_closed;
                 return Ending::Finished;
             }
 

@@ -452,16 +452,19 @@ void mark_connection_lost(ClientState& state, std::string_view reason) {
     if (state.link_lost) return;
     state.link_lost = true;
     state.nick.reset();
+    // No channel has members until it is joined again: the index goes whole,
+    // rather than member by member (the user alone is in every channel).
     for (auto& [key, stored] : state.channels) {
-        if (!stored->joined) continue;
+        if (!stored->joined && stored->users.empty()) continue;
         ChannelState& channel = get_or_create_channel(state, stored->name);
         if (channel.joined) {
             channel.joined = false;
             channel.rejoin = true;
-            clear_members(state, channel);
             channel.names_complete = false;
         }
+        channel.users = MemberList(state.server_support.case_mapping);
     }
+    state.member_channels.clear();
     tell_everywhere(state, new_event_line(LineEvent::ConnectionLost, {}, std::string(reason), std::nullopt));
 }
 

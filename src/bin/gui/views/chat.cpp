@@ -125,12 +125,6 @@ std::string reason_suffix(std::string_view reason) {
     return concat_isolating({": ", from_outside(reason)});
 }
 
-// The channel the active buffer names, in the snapshot.
-const client::ChannelState* active_channel(const AppState& state) {
-    if (!is_channel_buffer(state)) return nullptr;
-    return snapshot_channel(state, state.active_buffer->name);
-}
-
 struct ChatRow {
     ui::Row<UiMessage> row;
     bool mention = false;
