@@ -111,6 +111,11 @@ private:
 [[nodiscard]] Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const config::ServerConfig& server);
 [[nodiscard]] Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server);
 
+// Frees what the TLS library keeps for the calling thread. A thread that used
+// a transport calls it before it tells anyone it is done, so that nothing of
+// it outlives a process that ends without waiting for the thread.
+void release_thread_state();
+
 // Splits one received WebSocket message into lines ending in CR LF; the end of
 // the message ends its last line, and empty lines are dropped.
 void queue_text_lines(std::deque<std::string>& queue, std::string_view text);

@@ -1,6 +1,7 @@
 #include "bin/gui/worker.hpp"
 
 #include "client/backoff.hpp"
+#include "transport/transport.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,12 @@ struct Worker {
         if (bell) bell->ring();
     }
 
+    // The last report: what the thread held of the TLS library goes first.
+    void finish(std::string reason) {
+        transport::release_thread_state();
+        report(WorkerEvent::Finished{std::move(reason)});
+    }
+
     void report_event(client::ClientEvent event) {
         std::vector<client::ClientEvent> batch;
         batch.push_back(std::move(event));
@@ -79,7 +86,7 @@ struct Worker {
                     // The connection goes before the end is told, so whoever
                     // waits for it finds nothing of the link still alive.
                     session.reset();
-                    report(WorkerEvent::Finished{std::move(finish_reason)});
+                    finish(std::move(finish_reason));
                     return;
                 }
                 kept = std::move(session->state);
@@ -164,7 +171,9 @@ struct Worker {
         std::future<Connected> opened = promise.get_future();
         // An abandoned attempt finishes on its own and drops what it opened.
         std::thread([network = network, promise = std::move(promise)]() mutable {
-            promise.set_value(client::ClientSession::connect(std::move(network)));
+            auto connected = client::ClientSession::connect(std::move(network));
+            transport::release_thread_state();
+            promise.set_value(std::move(connected));
         }).detach();
         while (opened.wait_for(timing.wait_round) != std::future_status::ready) {
             auto command = commands.try_recv();
@@ -172,13 +181,13 @@ struct Worker {
                 continue;
             }
             if (!command) {
-                report(WorkerEvent::Finished{ui_closed});
+                finish(ui_closed);
                 ended = Ending::Finished;
                 return fail(client::ClientError(client::ClientError::InvalidInput{ui_closed}));
             }
             if (is_disconnect(*command)) {
                 // Nothing was sent yet, so no QUIT.
-                report(WorkerEvent::Finished{disconnect_requested});
+                finish(disconnect_requested);
                 ended = Ending::Finished;
                 return fail(client::ClientError(client::ClientError::InvalidInput{disconnect_requested}));
             }
@@ -315,12 +324,12 @@ struct Worker {
             auto command = next_command_until(until);
             // There is no connection, so ending needs no QUIT.
             if (command ? is_disconnect(*command) : command.error() == RecvError::Disconnected) {
-                report(WorkerEvent::Finished{disconnect_requested});
+                finish(disconnect_requested);
                 return false;
             }
             if (!command) return true;  // the time came
             if (std::holds_alternative<client::SessionCommand::Quit>(command->value)) {
-                report(WorkerEvent::Finished{quit_requested});
+                finish(quit_requested);
                 return false;
             }
             serve_while_waiting(*command);
