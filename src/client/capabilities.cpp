@@ -41,11 +41,20 @@ std::vector<protocol::OutgoingMessage> give_up(CapNegotiation& cap, std::string 
 }  // namespace
 
 std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap, const protocol::IrcMessage& message) {
-    if (protocol::classify_command(message.command) != protocol::CommandKind::Cap || cap.finished ||
-        message.params.size() < 2) {
+    if (protocol::classify_command(message.command) != protocol::CommandKind::Cap || message.params.size() < 2) {
         return {};
     }
     std::string subcommand = to_ascii_upper(message.params[1]);
+    // A server (or a bouncer) may take a capability back at any time: what
+    // relied on it (the echo of our own lines) must stop relying on it.
+    if (subcommand == "DEL") {
+        for (const std::string& name : trailing_words(message)) {
+            cap.acknowledged.erase(name);
+            cap.offered.erase(name);
+        }
+        return {};
+    }
+    if (cap.finished) return {};
     if (subcommand == "LS") {
         std::vector<std::string> names = trailing_words(message);
         std::size_t bytes = 0;
