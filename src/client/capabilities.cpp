@@ -41,9 +41,12 @@ std::vector<protocol::OutgoingMessage> give_up(CapNegotiation& cap, std::string 
 }  // namespace
 
 std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap, const protocol::IrcMessage& message) {
-    if (protocol::classify_command(message.command) != protocol::CommandKind::Cap || message.params.size() < 2) {
-        return {};
-    }
+    if (protocol::classify_command(message.command) != protocol::CommandKind::Cap) return {};
+    return handle_cap_line(cap, message);
+}
+
+std::vector<protocol::OutgoingMessage> handle_cap_line(CapNegotiation& cap, const protocol::IrcMessage& message) {
+    if (message.params.size() < 2) return {};
     std::string subcommand = to_ascii_upper(message.params[1]);
     // A server (or a bouncer) may take a capability back at any time: what
     // relied on it (the echo of our own lines) must stop relying on it.

@@ -35,7 +35,7 @@ void add_immediate(LineReplies& replies, protocol::OutgoingMessage line) {
 
 void negotiate(ReplyState& kept, const protocol::IrcMessage& message, LineReplies& replies) {
     const bool given_up_before = kept.cap.given_up.has_value();
-    for (auto& line : handle_cap_reply(kept.cap, message)) add_immediate(replies, std::move(line));
+    for (auto& line : handle_cap_line(kept.cap, message)) add_immediate(replies, std::move(line));
     if (!given_up_before && kept.cap.given_up) replies.cap_given_up = kept.cap.given_up;
 }
 

@@ -155,6 +155,8 @@ void scripted_story(test::TlsPeer& peer, std::string& typed) {
     const auto send = [&](std::string_view line) { return peer.send(std::string(line) + "\r\n"); };
     if (!peer.read_until("USER ", 10s) || !peer.read_until("\r\n", 5s)) return;
     send(":irc.scripted CAP * LS :echo-message");
+    if (!peer.read_until("CAP REQ", 5s) || !peer.read_until("\r\n", 5s)) return;
+    send(":irc.scripted CAP DemoUser ACK :echo-message");
     if (!peer.read_until("CAP END\r\n", 5s)) return;
     send(":irc.scripted 001 DemoUser :Welcome to the scripted network");
     send(":irc.scripted 005 DemoUser PREFIX=(ov)@+ STATUSMSG=@+ :are supported by this server");

@@ -22,6 +22,7 @@ protected:
     Answers() : worker(attach_fake_worker(state)) {
         state.snapshot = snapshot_of({channel("#room", {"me", "bob"}, 2)}, {}, "me");
         state.active_buffer = BufferKey::channel("#room");
+        state.ui.language = Language::English;
     }
 
     void deliver(std::vector<client::ClientEvent> events) {
@@ -80,6 +81,9 @@ TEST_F(Answers, AreToldInTheBufferTheyNameElseWhereTheUserIs) {
     });
     EXPECT_EQ(told(BufferKey::private_chat("ghost")),
               (std::vector<std::string>{"Ghost: No such nick/channel", "ghost is away: Gone fishing"}));
+    // Told away from where the user looks, they count as unread there.
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::private_chat("ghost")), (Activity{2, 0}));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#room")), Activity{});
     EXPECT_EQ(told(BufferKey::channel("#room")),
               (std::vector<std::string>{"FOO: Unknown command", "#room-001: Cannot send to channel",
                                         "bob invites you to #secret", "-irc.test- *** Maintenance at noon"}));

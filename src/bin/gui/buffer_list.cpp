@@ -198,6 +198,8 @@ bool BufferList::channel_shown(std::string_view name) const {
 // its 1000 lines. A channel seen for the first time, or a conversation first
 // seen while active, starts with its lines counted as seen; a count below the
 // one stored (a new connection) starts again from the first line.
+namespace {
+
 // What the server said to the user in a buffer counts like a message there.
 bool counts_as_message(const client::MessageEntry& line) {
     if (line.kind == client::LineKind::Other) return true;
@@ -205,6 +207,8 @@ bool counts_as_message(const client::MessageEntry& line) {
     return line.event == client::LineEvent::ServerReply || line.event == client::LineEvent::Away ||
            line.event == client::LineEvent::JoinRefused || line.event == client::LineEvent::Invite;
 }
+
+}  // namespace
 
 void BufferList::track_activity(BufferKind kind, std::string_view name, const client::MessageHistory& lines,
                                 std::uint64_t total_lines, bool is_active, std::string_view own_nick) {

@@ -190,6 +190,9 @@ void tell_where_user_looks(AppState& state, const std::optional<std::string>& ab
         raise_notice(state, Notice::Kind::ServerSaid, answer_line_text(state.ui.language, line));
         return;
     }
+    // Counted like the lines the snapshot brings, unless the user is looking at it.
+    const bool looked_at = state.active_buffer && state.buffers.find(state.snapshot, *state.active_buffer) == where;
+    if (!looked_at) state.buffers.count_lines(*where, Activity{1, 0});
     state.buffers.tell(state.snapshot, *where, std::move(line));
 }
 

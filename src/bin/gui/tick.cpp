@@ -111,6 +111,8 @@ bool handle_tick(AppState& state, UiMessage::Tick tick, Effects& effects) {
     }
     // A refused join or the worker's end can take the shown buffer away too.
     if (!reports.empty()) choose_fallback_buffer(state);
+    // What the server said while no buffer was shown stands only until one is.
+    if (state.active_buffer) clear_notices(state, NoticeSubject::Server);
     if (finished) {
         state.worker_running = false;
         effects.emplace_back(Effect::StopWorker{});
