@@ -772,17 +772,12 @@ struct BigChannelRun {
     std::_Exit(written ? 0 : 1);
 }
 
-// What the worker does with one line: parse, map, find the channels of a quit
-// or a nickname change, apply.
+// What the worker does with one line: parse, map, apply (which finds the
+// channels of a quit or a nickname change).
 void handle_line(client::ClientState& state, const std::string& line) {
     auto message = velorin::protocol::parse_line(line);
     if (!message) return;
     client::ClientEvent event = client::map_message(*message);
-    if (auto* quit = std::get_if<client::event::UserQuit>(&event)) {
-        quit->channels = client::channels_with_member(state, quit->nick);
-    } else if (auto* renamed = std::get_if<client::event::NickChanged>(&event)) {
-        renamed->channels = client::channels_with_member(state, renamed->old_nick);
-    }
     client::apply_event(state, event, std::nullopt);
 }
 

@@ -41,11 +41,23 @@ std::vector<protocol::OutgoingMessage> give_up(CapNegotiation& cap, std::string 
 }  // namespace
 
 std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap, const protocol::IrcMessage& message) {
-    if (protocol::classify_command(message.command) != protocol::CommandKind::Cap || cap.finished ||
-        message.params.size() < 2) {
+    if (protocol::classify_command(message.command) != protocol::CommandKind::Cap) return {};
+    return handle_cap_line(cap, message);
+}
+
+std::vector<protocol::OutgoingMessage> handle_cap_line(CapNegotiation& cap, const protocol::IrcMessage& message) {
+    if (message.params.size() < 2) return {};
+    std::string subcommand = to_ascii_upper(message.params[1]);
+    // A server (or a bouncer) may take a capability back at any time: what
+    // relied on it (the echo of our own lines) must stop relying on it.
+    if (subcommand == "DEL") {
+        for (const std::string& name : trailing_words(message)) {
+            cap.acknowledged.erase(name);
+            cap.offered.erase(name);
+        }
         return {};
     }
-    std::string subcommand = to_ascii_upper(message.params[1]);
+    if (cap.finished) return {};
     if (subcommand == "LS") {
         std::vector<std::string> names = trailing_words(message);
         std::size_t bytes = 0;

@@ -43,6 +43,9 @@ inline constexpr std::size_t max_cap_offered_bytes = 64 * 1024;
 // Follows one incoming message; returns the line to send, if any (never more than one).
 [[nodiscard]] std::vector<protocol::OutgoingMessage> handle_cap_reply(CapNegotiation& cap,
                                                                       const protocol::IrcMessage& message);
+// The same for a line already known to be a CAP line.
+[[nodiscard]] std::vector<protocol::OutgoingMessage> handle_cap_line(CapNegotiation& cap,
+                                                                     const protocol::IrcMessage& message);
 
 // The capability names of the trailing parameter, values such as "=PLAIN" cut off.
 [[nodiscard]] std::vector<std::string> trailing_words(const protocol::IrcMessage& message);

@@ -17,8 +17,8 @@ namespace {
 // appended (counting on from the alternates).
 constexpr std::uint64_t numbered_nick_tries = 3;
 
-bool is_numeric(const protocol::IrcMessage& message, std::uint16_t code) {
-    auto numeric = protocol::classify_numeric(message.command);
+bool is_numeric(const protocol::CommandKind& command, std::uint16_t code) {
+    const protocol::NumericReply* numeric = command.numeric_reply();
     return numeric && numeric->code == code;
 }
 
@@ -35,7 +35,7 @@ void add_immediate(LineReplies& replies, protocol::OutgoingMessage line) {
 
 void negotiate(ReplyState& kept, const protocol::IrcMessage& message, LineReplies& replies) {
     const bool given_up_before = kept.cap.given_up.has_value();
-    for (auto& line : handle_cap_reply(kept.cap, message)) add_immediate(replies, std::move(line));
+    for (auto& line : handle_cap_line(kept.cap, message)) add_immediate(replies, std::move(line));
     if (!given_up_before && kept.cap.given_up) replies.cap_given_up = kept.cap.given_up;
 }
 
@@ -116,19 +116,18 @@ std::vector<JoinRequest> automatic_joins(const config::NetworkConfig& network, c
 }
 
 LineReplies replies_to(ReplyState& kept, const ReplyContext& context, const protocol::IrcMessage& message,
-                       const ClientEvent& event) {
+                       const protocol::CommandKind& command, const ClientEvent& event) {
     LineReplies replies;
     // A line is one command, so at most one of these answers it.
-    const protocol::CommandKind command = protocol::classify_command(message.command);
     if (command == protocol::CommandKind::Cap) {
         negotiate(kept, message, replies);
     } else if (command == protocol::CommandKind::Ping) {
         answer_ping(message, replies);
     } else if (const auto* request = std::get_if<event::CtcpRequest>(&event)) {
         answer_ctcp(kept, context, *request, replies);
-    } else if (!context.state.nick && is_numeric(message, 433)) {
+    } else if (!context.state.nick && is_numeric(command, 433)) {
         try_another_nick(kept, context, replies);
-    } else if (!kept.welcome_received && is_numeric(message, 1)) {
+    } else if (!kept.welcome_received && is_numeric(command, 1)) {
         welcome(kept, context, replies);
     }
     return replies;

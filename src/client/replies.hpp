@@ -6,6 +6,7 @@
 #include "client/state/client_state.hpp"
 #include "config/records.hpp"
 #include "protocol/message.hpp"
+#include "protocol/numerics.hpp"
 #include "protocol/outgoing.hpp"
 
 #include <chrono>
@@ -77,8 +78,10 @@ struct LineReplies {
 // `event`: CAP REQ / END, a replacement nickname while ours is taken before
 // the welcome, PONG, the CTCP replies, the joins of the first welcome. It
 // reads no clock and does no I/O; the only change it makes is to `kept`.
+// `command` is the line's command as the session classified it.
 [[nodiscard]] LineReplies replies_to(ReplyState& kept, const ReplyContext& context,
-                                     const protocol::IrcMessage& message, const ClientEvent& event);
+                                     const protocol::IrcMessage& message, const protocol::CommandKind& command,
+                                     const ClientEvent& event);
 
 // The state's nickname once the server gave one, else the configured one.
 [[nodiscard]] const std::string& nick_in_use(const ClientState& state, const config::NetworkConfig& network);

@@ -165,26 +165,26 @@ Result<bool, ClientError> ClientSession::receive_line(std::vector<ClientEvent>& 
 
 Result<void, ClientError> ClientSession::handle_message(const protocol::IrcMessage& message,
                                                         std::vector<ClientEvent>& events) {
-    ClientEvent event = map_message(message);
-    follow_status(message, event);
+    // The one place the line's command is classified: the mapper, the
+    // status and the answers all read this.
+    const protocol::CommandKind command = protocol::classify_command(message.command);
+    ClientEvent event = map_message(message, command);
+    follow_status(command, event);
     // A Raw event is only the line itself, already told.
     const bool told = !std::holds_alternative<event::Raw>(event);
-    if (told) {
-        if (auto* quit = std::get_if<event::UserQuit>(&event)) {
-            quit->channels = channels_with_member(state, quit->nick);
-        } else if (auto* renamed = std::get_if<event::NickChanged>(&event)) {
-            renamed->channels = channels_with_member(state, renamed->old_nick);
-        }
-        apply_event(state, event, time_tag(message));
-    }
-    LineReplies replies = replies_to(reply_state, {network, state, std::chrono::system_clock::now()}, message, event);
+    if (told) apply_event(state, event, time_tag(message));
+    LineReplies replies =
+        replies_to(reply_state, {network, state, std::chrono::system_clock::now()}, message, command, event);
     if (told) events.push_back(std::move(event));
     return send_replies(std::move(replies), events);
 }
 
-void ClientSession::follow_status(const protocol::IrcMessage& message, const ClientEvent& event) {
-    if (protocol::classify_command(message.command) == protocol::CommandKind::Cap) {
-        status = ConnectionStatus::Negotiating;
+void ClientSession::follow_status(const protocol::CommandKind& command, const ClientEvent& event) {
+    if (command == protocol::CommandKind::Cap) {
+        // A CAP DEL or NEW after the welcome changes capabilities, not where the connection stands.
+        if (status == ConnectionStatus::Connected || status == ConnectionStatus::Registering) {
+            status = ConnectionStatus::Negotiating;
+        }
     } else if (std::holds_alternative<event::Registered>(event)) {
         status = ConnectionStatus::Registered;
     } else if (const auto* joined = std::get_if<event::UserJoined>(&event); joined && same_name(state.server_support.case_mapping, joined->nick, current_nick())) {

@@ -10,6 +10,7 @@
 #include "client/state/snapshot.hpp"
 #include "config/records.hpp"
 #include "protocol/message.hpp"
+#include "protocol/numerics.hpp"
 #include "transport/transport.hpp"
 #include "util/result.hpp"
 
@@ -114,13 +115,15 @@ private:
     [[nodiscard]] Result<void, ClientError> handle_message(const protocol::IrcMessage& message,
                                                            std::vector<ClientEvent>& events);
     // The status a line moves the connection to, read before its event is applied.
-    void follow_status(const protocol::IrcMessage& message, const ClientEvent& event);
+    void follow_status(const protocol::CommandKind& command, const ClientEvent& event);
     // Carries out what the answers ask of the state, then sends them, each on its lane.
     [[nodiscard]] Result<void, ClientError> send_replies(LineReplies replies, std::vector<ClientEvent>& events);
     // PRIVMSG (an ACTION when `action`) of the text, in as many lines as the
-    // server needs to relay it whole, each echoed locally once written.
+    // server needs to relay it whole, each echoed locally once written
+    // (unless `echo` is off).
     [[nodiscard]] Result<void, ClientError> send_text(std::string_view target, std::string_view text, bool action,
-                                                      bool to_channel, std::vector<ClientEvent>& events);
+                                                      bool to_channel, std::vector<ClientEvent>& events,
+                                                      bool echo = true);
     // NOTICE of the text, split and echoed the same way.
     [[nodiscard]] Result<void, ClientError> send_notice(std::string_view target, std::string_view text,
                                                         std::vector<ClientEvent>& events);

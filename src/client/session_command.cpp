@@ -199,7 +199,12 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 return events;
             },
             [&](const SessionCommand::PrivateMessage& c) -> Events {
-                if (auto sent = send_text(c.target, c.text, false, false, events); !sent) {
+                // "/msg #chan" writes to the channel: a channel is never a private
+                // conversation. To one the user is not in nothing is shown as
+                // sent: the server's answer tells where the user is.
+                const bool to_channel = is_channel_name(c.target);
+                const bool echo = !to_channel || find_channel(state, c.target) != nullptr;
+                if (auto sent = send_text(c.target, c.text, false, to_channel, events, echo); !sent) {
                     return fail(sent.error());
                 }
                 return events;
@@ -325,7 +330,7 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::send_raw_line(std::
 }
 
 Result<void, ClientError> ClientSession::send_text(std::string_view target, std::string_view text, bool action,
-                                                  bool to_channel, std::vector<ClientEvent>& events) {
+                                                  bool to_channel, std::vector<ClientEvent>& events, bool echo) {
     // The server cuts what it relays at 512 bytes: a long text goes out as
     // several lines, each echoed when it is written.
     const std::size_t budget = message_text_budget(current_nick(), network.identity.username, target, action);
@@ -335,7 +340,9 @@ Result<void, ClientError> ClientSession::send_text(std::string_view target, std:
                            : protocol::build_privmsg(std::string(target), std::string(piece));
         auto wire = wire_line(line);
         if (!wire) return fail(wire.error());
-        lines.push_back({std::move(*wire), QueuedLine::Echo{std::string(target), std::string(piece), action, to_channel}});
+        QueuedLine queued{std::move(*wire)};
+        if (echo) queued.echo = QueuedLine::Echo{std::string(target), std::string(piece), action, to_channel};
+        lines.push_back(std::move(queued));
     }
     for (QueuedLine& line : lines) outgoing.push(std::move(line));
     return send_due(events);

@@ -27,7 +27,7 @@ struct Answering {
         const protocol::IrcMessage message = protocol::parse_line(line).value();
         const ClientEvent event = map_message(message);
         if (!std::holds_alternative<event::Raw>(event)) apply_event(state, event, std::nullopt);
-        return replies_to(kept, {network, state, moment}, message, event);
+        return replies_to(kept, {network, state, moment}, message, protocol::classify_command(message.command), event);
     }
 
     // The replies as "now: LINE", "in turn: LINE" or "paced: LINE", without CR LF.

@@ -286,13 +286,16 @@ TEST(SessionPoll, PartingAChannelTheUserIsNotInSendsNothingUnlessAJoinIsOnItsWay
 
 TEST(SessionPoll, MovesTheStatusWithJoinsAndCapMessages) {
     ScriptedSession s;
+    ASSERT_TRUE(s.receive("CAP * LS :multi-prefix"));
+    EXPECT_EQ(s.session.status, ConnectionStatus::Negotiating);
     ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
     ASSERT_TRUE(s.receive(":bob!b@host JOIN #a"));
     EXPECT_EQ(s.session.status, ConnectionStatus::Registered);
     ASSERT_TRUE(s.receive(":user!u@host JOIN #a"));
     EXPECT_EQ(s.session.status, ConnectionStatus::Joined);
-    ASSERT_TRUE(s.receive("CAP * LS :multi-prefix"));
-    EXPECT_EQ(s.session.status, ConnectionStatus::Negotiating);
+    // A capability taken back later changes what the server offers, not where the link stands.
+    ASSERT_TRUE(s.receive("CAP user DEL :multi-prefix"));
+    EXPECT_EQ(s.session.status, ConnectionStatus::Joined);
 }
 
 TEST(SessionPoll, NegotiatesCapabilitiesBeforeMappingTheLine) {

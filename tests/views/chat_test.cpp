@@ -614,7 +614,7 @@ TEST(ChatArea, UnchangedLinesBuildEqualRows) {
     add_channel(state, "#rust", lines);
     state.active_buffer = BufferKey::channel("#rust");
     El before = view_chat_area(state);
-    state.snapshot.channels = {};
+    state.snapshot = client::StateSnapshot{};
     lines.push_back(line("bob", "one more"));
     add_channel(state, "#rust", lines);
     state.input = "typing";
@@ -663,6 +663,28 @@ TEST(ChatArea, LongTextsFitTheNarrowestCentreColumnInEveryLanguage) {
         EXPECT_EQ(fit_report(fit_problems(area.node(), ui::layout(area.node(), {width, 400}, measurer), width, measurer)),
                   "");
     }
+}
+
+// A line the window told (a server's answer) stays after the line it came
+// after, also once the history has dropped older lines.
+TEST(ChatArea, ShowsToldLinesWhereTheyCameAmongTheSnapshotsLines) {
+    AppState state;
+    state.ui.language = Language::English;
+    client::ChannelState room("#room");
+    for (const char* text : {"one", "two"}) room.push_line(line("bob", text));
+    velorin::test::add_sorted(state.snapshot.channels, room);
+    state.active_buffer = BufferKey::channel("#room");
+    state.buffers.tell(state.snapshot, *state.active_buffer,
+                       client::new_event_line(client::LineEvent::ServerReply, {}, "Unknown command", "0", "FOO"));
+    for (const char* text : {"three", "four"}) room.push_line(line("bob", text));
+    state.snapshot = client::StateSnapshot{};
+    velorin::test::add_sorted(state.snapshot.channels, room);
+
+    std::vector<std::string> shown;
+    for (const MessageEntry& entry : active_buffer_lines(state)) shown.push_back(entry.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"one", "two", "Unknown command", "three", "four"}));
+    EXPECT_EQ(without_isolates(event_line_text(state.ui.language, *state.active_buffer, active_buffer_lines(state)[2])),
+              "FOO: Unknown command");
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ bool mentions_me(const AppState& state, const client::MessageEntry& line) {
     }
     const std::string_view nick = state.snapshot.nick ? std::string_view(*state.snapshot.nick)
                                                       : trim(state.nickname_input);
+    // The server's echo of the user's own line is no mention of the user.
+    if (!nick.empty() && client::same_name(state.snapshot.case_mapping, line.sender, nick)) return false;
     return mentions_nick(line.text, nick);
 }
 

@@ -49,7 +49,8 @@ enum class LinkState { Disconnected, Connecting, Reconnecting, Connected, Discon
 // A failure the window shows until the success that undoes it: a registration
 // for the connection, a later save of the same file.
 struct Notice {
-    enum class Kind { ConnectionFailed, ConnectionLost, ConfigNotLoaded, ConfigNotSaved, SettingsNotSaved, SettingsNotLoaded };
+    // ServerSaid: what the server answered while no buffer is shown; the detail is the whole text.
+    enum class Kind { ConnectionFailed, ConnectionLost, ConfigNotLoaded, ConfigNotSaved, SettingsNotSaved, SettingsNotLoaded, ServerSaid };
     Kind kind = Kind::ConnectionFailed;
     // The failure's own text: the core's error texts, English like all of them.
     std::string detail;

@@ -90,6 +90,8 @@ void BufferList::use_case_mapping(CaseMapping next) {
     private_activity = refolded(private_activity, next);
     channel_seen_counts = refolded(channel_seen_counts, next);
     private_seen_counts = refolded(private_seen_counts, next);
+    channel_told = refolded(channel_told, next);
+    private_told = refolded(private_told, next);
     // Names the new mapping makes one are one conversation.
     std::vector<std::string> opened;
     for (std::string& nick : open_privates) {
@@ -148,6 +150,25 @@ void BufferList::forget_requests() {
     closed_private_counts.clear();
 }
 
+void BufferList::tell(const client::StateSnapshot& snapshot, const BufferKey& key, client::MessageEntry line) {
+    std::uint64_t after = 0;
+    if (key.kind == BufferKind::Channel) {
+        if (const client::ChannelState* channel = client::find_channel(snapshot, key.name)) after = channel->total_lines;
+    } else if (const client::PrivateConversation* chat = client::find_private(snapshot, key.name)) {
+        after = chat->total_lines;
+    }
+    std::vector<ToldLine>& lines = (key.kind == BufferKind::Channel ? channel_told : private_told)[key.name];
+    lines.push_back(ToldLine{after, std::move(line)});
+    if (lines.size() > told_cap) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(told_cap));
+}
+
+const std::vector<ToldLine>& BufferList::told_lines(const BufferKey& key) const {
+    static const std::vector<ToldLine> none;
+    const NameMap<std::vector<ToldLine>>& told = key.kind == BufferKind::Channel ? channel_told : private_told;
+    const auto found = told.find(key.name);
+    return found == told.end() ? none : found->second;
+}
+
 void BufferList::clear_activity(const BufferKey& key) { activity_map(key.kind).erase(key.name); }
 
 void BufferList::count_lines(const BufferKey& key, Activity more) {
@@ -177,6 +198,18 @@ bool BufferList::channel_shown(std::string_view name) const {
 // its 1000 lines. A channel seen for the first time, or a conversation first
 // seen while active, starts with its lines counted as seen; a count below the
 // one stored (a new connection) starts again from the first line.
+namespace {
+
+// What the server said to the user in a buffer counts like a message there.
+bool counts_as_message(const client::MessageEntry& line) {
+    if (line.kind == client::LineKind::Other) return true;
+    if (line.kind != client::LineKind::Event) return false;
+    return line.event == client::LineEvent::ServerReply || line.event == client::LineEvent::Away ||
+           line.event == client::LineEvent::JoinRefused || line.event == client::LineEvent::Invite;
+}
+
+}  // namespace
+
 void BufferList::track_activity(BufferKind kind, std::string_view name, const client::MessageHistory& lines,
                                 std::uint64_t total_lines, bool is_active, std::string_view own_nick) {
     NameMap<std::uint64_t>& seen_counts = seen_map(kind);
@@ -200,7 +233,7 @@ void BufferList::track_activity(BufferKind kind, std::string_view name, const cl
         for (std::size_t i = lines.size() - static_cast<std::size_t>(fresh); i < lines.size(); ++i) {
             const client::MessageEntry& line = lines[i];
             // With echo-message the user's own lines come back from the server.
-            if (line.kind != client::LineKind::Other || (!own.empty() && client::same_name(mapping, line.sender, own))) {
+            if (!counts_as_message(line) || (!own.empty() && client::same_name(mapping, line.sender, own))) {
                 continue;
             }
             auto found = activity.find(name);
@@ -278,6 +311,8 @@ void BufferList::reconcile(const client::StateSnapshot& snapshot, const std::opt
     std::erase_if(channel_seen_counts, [&](const auto& entry) { return !channel_live(entry); });
     std::erase_if(private_activity, [&](const auto& entry) { return !private_live(entry); });
     std::erase_if(private_seen_counts, [&](const auto& entry) { return !private_live(entry); });
+    std::erase_if(channel_told, [&](const auto& entry) { return !channel_live(entry); });
+    std::erase_if(private_told, [&](const auto& entry) { return !private_live(entry); });
 }
 
 bool BufferList::exists(const client::StateSnapshot& snapshot, const BufferKey& key) const {

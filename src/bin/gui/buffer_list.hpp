@@ -41,6 +41,17 @@ struct Activity {
     bool operator==(const Activity&) const = default;
 };
 
+// A line the window tells in a buffer itself (a server's answer that names
+// no buffer the client state has), shown after the first `after` lines the
+// buffer ever had (its running line count when it was told), so it keeps its
+// place among the lines that follow.
+struct ToldLine {
+    std::uint64_t after = 0;
+    client::MessageEntry line;
+
+    bool operator==(const ToldLine&) const = default;
+};
+
 // Where the user stands with a channel the sidebar lists.
 enum class ChannelStanding {
     Joined,
@@ -90,6 +101,9 @@ public:
     void leave_asked(std::string_view name);
     // The PART could not be sent: the channel stays hidden while listed.
     void leave_not_sent(std::string_view name);
+    // Tells a line in a listed buffer, after the lines the snapshot has of
+    // it; the buffer keeps its newest `told_cap` such lines while it is listed.
+    void tell(const client::StateSnapshot& snapshot, const BufferKey& key, client::MessageEntry line);
     // A command failed: what was asked of channels is forgotten.
     void forget_channel_requests();
     // The worker ended: what was asked of every buffer is forgotten.
@@ -129,6 +143,8 @@ public:
     // How a listed channel shows, or none when the sidebar does not list it.
     [[nodiscard]] std::optional<ChannelStanding> standing(const client::StateSnapshot& snapshot,
                                                           std::string_view channel) const;
+    // The lines the window told in the buffer, oldest first; empty when none.
+    [[nodiscard]] const std::vector<ToldLine>& told_lines(const BufferKey& key) const;
     // The counters of one buffer; zero when it has none.
     [[nodiscard]] Activity activity_of(const BufferKey& key) const;
     // The sums over every buffer.
@@ -180,6 +196,11 @@ private:
     NameMap<Activity> private_activity;
     NameMap<std::uint64_t> channel_seen_counts;
     NameMap<std::uint64_t> private_seen_counts;
+    NameMap<std::vector<ToldLine>> channel_told;
+    NameMap<std::vector<ToldLine>> private_told;
+
+public:
+    static constexpr std::size_t told_cap = 100;
 };
 
 // Strict order of names with A-Z folded to a-z; every other byte compares as is.

@@ -214,7 +214,8 @@ bool run_input_command(AppState& state, Effects& effects, commands::InputCommand
             },
             [&](commands::Part& c) { return part_from_input(state, effects, c); },
             [&](commands::Msg& c) {
-                open_private(state, c.target);
+                // A channel is never a private conversation: its lines (and the server's refusal) go to the channel.
+                if (!client::is_channel_name(c.target)) open_private(state, c.target);
                 return send_session_command(state, effects,
                                             SessionCommand::PrivateMessage{std::move(c.target), std::move(c.text)});
             },

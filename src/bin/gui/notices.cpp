@@ -6,6 +6,7 @@
 #include "util/text.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -22,8 +23,40 @@ TextKey template_of(Notice::Kind kind) {
         case Notice::Kind::ConfigNotSaved: return TextKey::NoticeConfigNotSaved;
         case Notice::Kind::SettingsNotSaved: return TextKey::NoticeSettingsNotSaved;
         case Notice::Kind::SettingsNotLoaded: return TextKey::NoticeSettingsNotLoaded;
+        case Notice::Kind::ServerSaid: break;
     }
     return TextKey::NoticeConnectionFailed;
+}
+
+// A translated template with its {name} slots filled, each value isolated
+// from the words around it.
+std::string fill_named(std::string_view text,
+                       std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t open = text.find('{');
+        out.append(text.substr(0, open));
+        if (open == std::string_view::npos) break;
+        text.remove_prefix(open);
+        bool filled = false;
+        for (const auto& [name, value] : slots) {
+            if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
+                append_isolated(out, value);
+                text.remove_prefix(name.size() + 2);
+                filled = true;
+                break;
+            }
+        }
+        if (!filled) {
+            out.push_back('{');
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+client::MessageEntry answer_line(client::LineEvent kind, std::string actor, std::string text, std::string target) {
+    return client::new_event_line(kind, std::move(actor), std::move(text), unix_timestamp_now(), std::move(target));
 }
 
 // The template with its one "{}" replaced.
@@ -52,6 +85,7 @@ NoticeSubject notice_subject(Notice::Kind kind) noexcept {
         case Notice::Kind::ConfigNotSaved: return NoticeSubject::ConfigFile;
         case Notice::Kind::SettingsNotSaved:
         case Notice::Kind::SettingsNotLoaded: return NoticeSubject::SettingsFile;
+        case Notice::Kind::ServerSaid: return NoticeSubject::Server;
     }
     return NoticeSubject::Connection;
 }
@@ -115,8 +149,88 @@ const Notice* connection_notice(const AppState& state) {
 std::string notice_text(Language language, const Notice& notice) {
     // The detail may be the server's words: isolated, they cannot reorder ours.
     const std::string_view detail = trim(notice.detail);
+    // Already in words, the server's isolated inside them.
+    if (notice.kind == Notice::Kind::ServerSaid) return std::string(detail);
     const std::string isolated = detail.empty() ? std::string() : isolate_bidi(detail);
     return std::string(trim(fill_slot(translate(language, template_of(notice.kind)), isolated)));
+}
+
+std::string answer_line_text(Language language, const client::MessageEntry& line) {
+    using client::LineEvent;
+    const auto words = [&](TextKey key) { return translate(language, key); };
+    if (line.kind != client::LineKind::Event) {
+        return concat_isolating({"-", from_outside(line.sender), "- ", from_outside(line.text)});
+    }
+    switch (line.event) {
+        case LineEvent::JoinRefused:
+            return fill_named(words(TextKey::CannotJoin), {{"channel", line.target}, {"reason", line.text}});
+        case LineEvent::Away:
+            return fill_named(words(TextKey::IsAway), {{"nick", line.sender}, {"reason", line.text}});
+        case LineEvent::Invite:
+            return fill_named(words(TextKey::InvitesYou), {{"nick", line.sender}, {"channel", line.target}});
+        case LineEvent::ServerReply:
+            if (line.target.empty()) return isolate_bidi(line.text);
+            return concat_isolating({from_outside(line.target), ": ", from_outside(line.text)});
+        default:
+            return line.text;
+    }
+}
+
+void tell_where_user_looks(AppState& state, const std::optional<std::string>& about, client::MessageEntry line) {
+    std::optional<BufferKey> where;
+    if (about && !about->empty()) {
+        const BufferKey named = client::is_channel_name(*about) ? BufferKey::channel(*about)
+                                                                 : BufferKey::private_chat(*about);
+        where = state.buffers.find(state.snapshot, named);
+    }
+    // A refused join may have taken the shown buffer away.
+    if (!where) choose_fallback_buffer(state);
+    if (!where && state.active_buffer) where = state.buffers.find(state.snapshot, *state.active_buffer);
+    if (!where) {
+        raise_notice(state, Notice::Kind::ServerSaid, answer_line_text(state.ui.language, line));
+        return;
+    }
+    // Counted like the lines the snapshot brings, unless the user is looking at it.
+    const bool looked_at = state.active_buffer && state.buffers.find(state.snapshot, *state.active_buffer) == where;
+    if (!looked_at) state.buffers.count_lines(*where, Activity{1, 0});
+    state.buffers.tell(state.snapshot, *where, std::move(line));
+}
+
+void tell_server_answer(AppState& state, const client::ClientEvent& event) {
+    using namespace client::event;
+    using client::LineEvent;
+    std::visit(Overloaded{
+                   [&](const ServerError& e) {
+                       if (e.told_in) return;
+                       tell_where_user_looks(state, e.target,
+                                             answer_line(LineEvent::ServerReply, {}, e.message, e.target.value_or("")));
+                   },
+                   [&](const UnknownCommand& e) {
+                       tell_where_user_looks(state, std::nullopt,
+                                             answer_line(LineEvent::ServerReply, {}, e.message, e.command));
+                   },
+                   [&](const UserAway& e) {
+                       if (e.told_in) return;
+                       tell_where_user_looks(state, e.nick, answer_line(LineEvent::Away, e.nick, e.message, {}));
+                   },
+                   [&](const JoinFailed& e) {
+                       // The join is over, whatever the state had of the channel.
+                       state.buffers.join_refused(e.channel);
+                       if (e.told_in_channel) return;
+                       tell_where_user_looks(state, std::nullopt,
+                                             answer_line(LineEvent::JoinRefused, {}, e.message, e.channel));
+                   },
+                   [&](const Invited& e) {
+                       tell_where_user_looks(state, std::nullopt, answer_line(LineEvent::Invite, e.by, {}, e.channel));
+                   },
+                   [&](const ServerNotice& e) {
+                       tell_where_user_looks(state, std::nullopt,
+                                             client::new_message_entry(e.source, e.text, true, false,
+                                                                       client::LineKind::Other, unix_timestamp_now()));
+                   },
+                   [](const auto&) {},
+               },
+               event);
 }
 
 std::string next_attempt_text(Language language, std::uint64_t seconds) {

@@ -6,12 +6,13 @@
 #include "util/result.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velorin::gui {
 
 // What a notice is about; a success of the same subject takes it away.
-enum class NoticeSubject { Connection, ConfigFile, SettingsFile };
+enum class NoticeSubject { Connection, ConfigFile, SettingsFile, Server };
 
 [[nodiscard]] NoticeSubject notice_subject(Notice::Kind kind) noexcept;
 
@@ -39,6 +40,21 @@ void note_file_saved(AppState& state, const FileSaved& saved);
 
 // The failure's own text in the interface language's words: "Connection failed: io error: ...".
 [[nodiscard]] std::string notice_text(Language language, const Notice& notice);
+
+// Tells what the server answered (a refusal, an away message, an
+// invitation, a server notice) where the user looks: in the buffer it names
+// when the sidebar lists it, else in the shown buffer, else as a notice.
+// `about` is the channel or nickname the answer names, if any.
+void tell_where_user_looks(AppState& state, const std::optional<std::string>& about, client::MessageEntry line);
+
+// What the window tells of the server's answers (the events that carry no
+// buffer of the client state's), in order; others are passed over.
+void tell_server_answer(AppState& state, const client::ClientEvent& event);
+
+// The words of a line the server's answer made, in the interface language:
+// "Cannot join #keyed (Cannot join channel (+k))", "bob is away: lunch",
+// "ghost: No such nick", "-irc.test- text".
+[[nodiscard]] std::string answer_line_text(Language language, const client::MessageEntry& line);
 
 // "Next attempt in 15 s" in the interface language.
 [[nodiscard]] std::string next_attempt_text(Language language, std::uint64_t seconds);

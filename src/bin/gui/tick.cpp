@@ -27,10 +27,8 @@ void log_line(AppState& state, std::size_t& unlogged, std::string line) {
 void apply_events(AppState& state, std::vector<client::ClientEvent> events, std::size_t& unlogged) {
     for (const auto& event : events) {
         note_connection_event(state, event);
-        // The server refused a join: the channel is no longer on its way.
-        if (const auto* refused = std::get_if<client::event::JoinFailed>(&event)) {
-            state.buffers.join_refused(refused->channel);
-        }
+        // A refused join, an error, an away reply: told where the user looks.
+        tell_server_answer(state, event);
     }
     const std::size_t skipped = std::min(unlogged, events.size());
     unlogged -= skipped;
@@ -75,6 +73,8 @@ bool apply_report(AppState& state, WorkerEvent event, std::size_t& unlogged) {
                 state.link_state = link_state_for(report.status);
                 if (state.link_state == LinkState::Connected) {
                     clear_notices(state, NoticeSubject::Connection);
+                    // What the server said while registering is over too.
+                    clear_notices(state, NoticeSubject::Server);
                 }
                 return false;
             },
@@ -111,6 +111,8 @@ bool handle_tick(AppState& state, UiMessage::Tick tick, Effects& effects) {
     }
     // A refused join or the worker's end can take the shown buffer away too.
     if (!reports.empty()) choose_fallback_buffer(state);
+    // What the server said while no buffer was shown stands only until one is.
+    if (state.active_buffer) clear_notices(state, NoticeSubject::Server);
     if (finished) {
         state.worker_running = false;
         effects.emplace_back(Effect::StopWorker{});

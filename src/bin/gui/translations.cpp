@@ -5,7 +5,7 @@
 namespace velorin::gui {
 namespace {
 
-static_assert(static_cast<std::size_t>(TextKey::TooManyLines) + 1 == text_key_count);
+static_assert(static_cast<std::size_t>(TextKey::InvitesYou) + 1 == text_key_count);
 static_assert(static_cast<std::size_t>(Language::Portuguese) + 1 == language_count);
 
 struct Entry {
@@ -155,6 +155,9 @@ constexpr Entry spanish[] = {
     {TextKey::Unsent, "Por enviar"},
     {TextKey::ComposerFull, "El cuadro de mensaje admite como mucho {count} caracteres; lo demás se ha cortado."},
     {TextKey::TooManyLines, "{lines} líneas son demasiadas para enviar de una vez (como mucho {max}); no se ha enviado nada."},
+    {TextKey::CannotJoin, "No se puede entrar en {channel} ({reason})"},
+    {TextKey::IsAway, "{nick} está ausente: {reason}"},
+    {TextKey::InvitesYou, "{nick} te invita a {channel}"},
 };
 static_assert(complete_in_key_order(spanish));
 
@@ -285,6 +288,9 @@ constexpr Entry english[] = {
     {TextKey::Unsent, "To send"},
     {TextKey::ComposerFull, "The message box holds at most {count} characters; the rest was cut."},
     {TextKey::TooManyLines, "{lines} lines are too many to send at once (at most {max}); nothing was sent."},
+    {TextKey::CannotJoin, "Cannot join {channel} ({reason})"},
+    {TextKey::IsAway, "{nick} is away: {reason}"},
+    {TextKey::InvitesYou, "{nick} invites you to {channel}"},
 };
 static_assert(complete_in_key_order(english));
 
@@ -415,6 +421,9 @@ constexpr Entry russian[] = {
     {TextKey::Unsent, "К отправке"},
     {TextKey::ComposerFull, "В поле сообщения помещается не более {count} символов; остальное обрезано."},
     {TextKey::TooManyLines, "{lines} строк — слишком много для одной отправки (не более {max}); ничего не отправлено."},
+    {TextKey::CannotJoin, "Не удалось войти в {channel} ({reason})"},
+    {TextKey::IsAway, "{nick} отсутствует: {reason}"},
+    {TextKey::InvitesYou, "{nick} приглашает вас в {channel}"},
 };
 static_assert(complete_in_key_order(russian));
 
@@ -545,6 +554,9 @@ constexpr Entry german[] = {
     {TextKey::Unsent, "Zu senden"},
     {TextKey::ComposerFull, "Das Nachrichtenfeld fasst höchstens {count} Zeichen; der Rest wurde abgeschnitten."},
     {TextKey::TooManyLines, "{lines} Zeilen sind zu viele, um sie auf einmal zu senden (höchstens {max}); nichts wurde gesendet."},
+    {TextKey::CannotJoin, "Betreten von {channel} nicht möglich ({reason})"},
+    {TextKey::IsAway, "{nick} ist abwesend: {reason}"},
+    {TextKey::InvitesYou, "{nick} lädt dich nach {channel} ein"},
 };
 static_assert(complete_in_key_order(german));
 
@@ -675,6 +687,9 @@ constexpr Entry catalan[] = {
     {TextKey::Unsent, "Per enviar"},
     {TextKey::ComposerFull, "El quadre de missatge admet com a màxim {count} caràcters; la resta s’ha tallat."},
     {TextKey::TooManyLines, "{lines} línies són massa per enviar-les de cop (com a màxim {max}); no s’ha enviat res."},
+    {TextKey::CannotJoin, "No es pot entrar a {channel} ({reason})"},
+    {TextKey::IsAway, "{nick} està absent: {reason}"},
+    {TextKey::InvitesYou, "{nick} et convida a {channel}"},
 };
 static_assert(complete_in_key_order(catalan));
 
@@ -805,6 +820,9 @@ constexpr Entry basque[] = {
     {TextKey::Unsent, "Bidaltzeko"},
     {TextKey::ComposerFull, "Mezu-koadroak gehienez {count} karaktere onartzen ditu; gainerakoa moztu da."},
     {TextKey::TooManyLines, "{lines} lerro gehiegi dira aldi berean bidaltzeko (gehienez {max}); ez da ezer bidali."},
+    {TextKey::CannotJoin, "Ezin da {channel} kanalean sartu ({reason})"},
+    {TextKey::IsAway, "{nick} kanpoan dago: {reason}"},
+    {TextKey::InvitesYou, "{nick}(e)k {channel} kanalera gonbidatzen zaitu"},
 };
 static_assert(complete_in_key_order(basque));
 
@@ -935,6 +953,9 @@ constexpr Entry italian[] = {
     {TextKey::Unsent, "Da inviare"},
     {TextKey::ComposerFull, "La casella del messaggio contiene al massimo {count} caratteri; il resto è stato tagliato."},
     {TextKey::TooManyLines, "{lines} righe sono troppe da inviare in una volta (al massimo {max}); non è stato inviato nulla."},
+    {TextKey::CannotJoin, "Impossibile entrare in {channel} ({reason})"},
+    {TextKey::IsAway, "{nick} è assente: {reason}"},
+    {TextKey::InvitesYou, "{nick} ti invita in {channel}"},
 };
 static_assert(complete_in_key_order(italian));
 
@@ -1065,6 +1086,9 @@ constexpr Entry chinese[] = {
     {TextKey::Unsent, "待发送"},
     {TextKey::ComposerFull, "消息框最多容纳 {count} 个字符，其余部分已截去。"},
     {TextKey::TooManyLines, "{lines} 行太多，无法一次发送（最多 {max} 行），未发送任何内容。"},
+    {TextKey::CannotJoin, "无法加入 {channel}（{reason}）"},
+    {TextKey::IsAway, "{nick} 不在：{reason}"},
+    {TextKey::InvitesYou, "{nick} 邀请你加入 {channel}"},
 };
 static_assert(complete_in_key_order(chinese));
 
@@ -1195,6 +1219,9 @@ constexpr Entry japanese[] = {
     {TextKey::Unsent, "送信待ち"},
     {TextKey::ComposerFull, "メッセージ欄に入るのは最大 {count} 文字です。残りは切り捨てられました。"},
     {TextKey::TooManyLines, "{lines} 行は一度に送信するには多すぎます（最大 {max} 行）。何も送信されていません。"},
+    {TextKey::CannotJoin, "{channel} に参加できません（{reason}）"},
+    {TextKey::IsAway, "{nick} は離席中です：{reason}"},
+    {TextKey::InvitesYou, "{nick} が {channel} に招待しています"},
 };
 static_assert(complete_in_key_order(japanese));
 
@@ -1325,6 +1352,9 @@ constexpr Entry french[] = {
     {TextKey::Unsent, "À envoyer"},
     {TextKey::ComposerFull, "La zone de message contient au plus {count} caractères ; le reste a été coupé."},
     {TextKey::TooManyLines, "{lines} lignes, c’est trop pour un seul envoi (au plus {max}) ; rien n’a été envoyé."},
+    {TextKey::CannotJoin, "Impossible de rejoindre {channel} ({reason})"},
+    {TextKey::IsAway, "{nick} est absent : {reason}"},
+    {TextKey::InvitesYou, "{nick} vous invite sur {channel}"},
 };
 static_assert(complete_in_key_order(french));
 
@@ -1455,6 +1485,9 @@ constexpr Entry portuguese[] = {
     {TextKey::Unsent, "Por enviar"},
     {TextKey::ComposerFull, "A caixa de mensagem admite no máximo {count} caracteres; o resto foi cortado."},
     {TextKey::TooManyLines, "{lines} linhas são demasiadas para enviar de uma vez (no máximo {max}); nada foi enviado."},
+    {TextKey::CannotJoin, "Não é possível entrar em {channel} ({reason})"},
+    {TextKey::IsAway, "{nick} está ausente: {reason}"},
+    {TextKey::InvitesYou, "{nick} convida-o para {channel}"},
 };
 static_assert(complete_in_key_order(portuguese));
 // Indexed by Language.

@@ -176,9 +176,13 @@ enum class TextKey {
     ComposerFull,
     // A template: {lines} and {max} stand for the lines of the text and the most sent at once.
     TooManyLines,
+    // Templates of what the server answered, slots as their names say.
+    CannotJoin,
+    IsAway,
+    InvitesYou,
 };
 
-inline constexpr std::size_t text_key_count = 126;
+inline constexpr std::size_t text_key_count = 129;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;

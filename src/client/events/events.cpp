@@ -62,6 +62,14 @@ std::string_view or_nothing(const std::optional<std::string>& value) {
     return {};
 }
 
+// A part or a quit without a reason ends at its last word, with no colon.
+std::string with_reason(std::string head, const std::optional<std::string>& reason) {
+    if (!reason || is_blank(*reason)) return head;
+    head += ": ";
+    append_isolated(head, *reason);
+    return head;
+}
+
 std::string number_or_nothing(const std::optional<std::uint64_t>& value) {
     return value ? to_string(*value) : std::string();
 }
@@ -93,6 +101,9 @@ std::string format_client_event(const ClientEvent& event) {
                 return fill("* no se pudo entrar en {} ({}): {}", {e.channel, ours(to_string(e.code)), e.message});
             },
             [](const UnknownCommand& e) { return fill("* comando desconocido {}: {}", {e.command, e.message}); },
+            [](const UserAway& e) { return fill("* {} está ausente: {}", {e.nick, e.message}); },
+            [](const Invited& e) { return fill("* {} te invita a {}", {e.by, e.channel}); },
+            [](const ServerNotice& e) { return fill("[servidor] -{}- {}", {e.source, e.text}); },
             [](const ConnectionFailed& e) { return fill("* conexión fallida: {}", {e.message}); },
             [](const Disconnected& e) { return fill("* desconectado: {}", {or_nothing(e.reason)}); },
             [](const Reconnecting& e) {
@@ -111,12 +122,12 @@ std::string format_client_event(const ClientEvent& event) {
             },
             [](const UserJoined& e) { return fill("* {} ha entrado en {}", {e.nick, e.channel}); },
             [](const UserParted& e) {
-                return fill("* {} ha salido de {}: {}", {e.nick, e.channel, or_nothing(e.reason)});
+                return with_reason(fill("* {} ha salido de {}", {e.nick, e.channel}), e.reason);
             },
             [](const UserKicked& e) {
-                return fill("* {} ha expulsado a {} de {}: {}", {e.by, e.nick, e.channel, or_nothing(e.reason)});
+                return with_reason(fill("* {} ha expulsado a {} de {}", {e.by, e.nick, e.channel}), e.reason);
             },
-            [](const UserQuit& e) { return fill("* {} se ha desconectado: {}", {e.nick, or_nothing(e.reason)}); },
+            [](const UserQuit& e) { return with_reason(fill("* {} se ha desconectado", {e.nick}), e.reason); },
             [](const NickChanged& e) { return fill("* {} ahora es {}", {e.old_nick, e.new_nick}); },
             [](const ChannelModeChanged& e) {
                 return fill("* MODE {} por {}: {} {}", {e.channel, e.by, e.modes, join(e.args)});

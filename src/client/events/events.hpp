@@ -54,17 +54,23 @@ struct NicknameInUse {
     std::string nick;
     bool operator==(const NicknameInUse&) const = default;
 };
+// A server's answer that something the user asked failed. `told_in` is the
+// channel or conversation the client state told it in (the one it concerns);
+// absent, it is for the window to tell where the user is.
 struct ServerError {
     std::uint16_t code = 0;
     std::optional<std::string> name;
     std::optional<std::string> target;
     std::string message;
+    std::optional<std::string> told_in = std::nullopt;
     bool operator==(const ServerError&) const = default;
 };
+// `told_in_channel`: the channel has a history, which now ends with the reason.
 struct JoinFailed {
     std::string channel;
     std::uint16_t code = 0;
     std::string message;
+    bool told_in_channel = false;
     bool operator==(const JoinFailed&) const = default;
 };
 struct UnknownCommand {
@@ -84,6 +90,25 @@ struct Reconnecting {
     std::uint64_t attempt = 0;
     std::uint64_t delay_secs = 0;
     bool operator==(const Reconnecting&) const = default;
+};
+// RPL_AWAY: the nickname the user wrote to is away. `told_in` as for ServerError.
+struct UserAway {
+    std::string nick;
+    std::string message;
+    std::optional<std::string> told_in = std::nullopt;
+    bool operator==(const UserAway&) const = default;
+};
+// Someone invites the user to a channel.
+struct Invited {
+    std::string by;
+    std::string channel;
+    bool operator==(const Invited&) const = default;
+};
+// A NOTICE from the server itself, not from a person: no conversation of its own.
+struct ServerNotice {
+    std::string source;
+    std::string text;
+    bool operator==(const ServerNotice&) const = default;
 };
 struct ChannelMessage {
     std::string channel;
@@ -306,7 +331,7 @@ struct LineReceived {
 // the session for every line written and read, and by the connection worker.
 using ClientEvent = std::variant<
     event::Registered, event::ISupport, event::NicknameInUse, event::ServerError, event::JoinFailed,
-    event::UnknownCommand, event::ConnectionFailed, event::Disconnected, event::Reconnecting,
+    event::UnknownCommand, event::UserAway, event::Invited, event::ServerNotice, event::ConnectionFailed, event::Disconnected, event::Reconnecting,
     event::ChannelMessage, event::PrivateMessage, event::ChannelNotice, event::PrivateNotice,
     event::ChannelAction, event::PrivateAction, event::CtcpRequest, event::CtcpReply, event::UserJoined,
     event::UserParted, event::UserKicked, event::UserQuit, event::NickChanged, event::ChannelModeChanged, event::ChannelModes,

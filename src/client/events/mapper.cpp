@@ -104,6 +104,9 @@ ClientEvent map_privmsg(const IrcMessage& m) {
     return map_text_message(m, false);
 }
 
+// A person's source is nick!user@host; the server's own has no "!".
+bool from_server(const IrcMessage& m) { return m.prefix && m.prefix->raw.find('!') == std::string::npos; }
+
 // A CTCP answer comes as a NOTICE; it is never a chat line.
 ClientEvent map_notice(const IrcMessage& m) {
     const Params p(m);
@@ -111,6 +114,10 @@ ClientEvent map_notice(const IrcMessage& m) {
         if (auto ctcp = parse_ctcp(*text)) {
             return event::CtcpReply{sender(m), p.at(0), std::move(ctcp->command), std::move(ctcp->args)};
         }
+    }
+    // To a channel it is that channel's notice, whoever sent it.
+    if (from_server(m) && !is_channel_name(p.at(0))) {
+        return event::ServerNotice{m.prefix ? m.prefix->raw : std::string(), p.text_after_or_empty(1)};
     }
     return map_text_message(m, true);
 }
@@ -178,9 +185,19 @@ ClientEvent map_numeric(const IrcMessage& m, const protocol::NumericReply& reply
         return event::NamesReply{p.at(2), parse_names_members(p.text_after_or_empty(3))};
     case 366:
         return event::NamesEnd{p.at(1)};
+    case 301:
+        // ":srv 301 me bob :Gone fishing"
+        return event::UserAway{p.at(1), p.text_after_or_empty(2)};
     case 401:
     case 403:
-    case 404: {
+    case 404:
+    case 406:
+    case 442:
+    case 461:
+    case 472:
+    case 481:
+    case 482:
+    case 501: {
         // Only a middle parameter names the target: the trailing one here is
         // the server's explanation ("401 me :No such nick" names nobody).
         std::optional<std::string> name;
@@ -193,10 +210,19 @@ ClientEvent map_numeric(const IrcMessage& m, const protocol::NumericReply& reply
         return event::UnknownCommand{p.at(1), p.text_after_or_empty(2)};
     case 433:
         return event::NicknameInUse{m.params.empty() ? std::string() : m.params.back()};
+    case 437:
+        // "Nick/channel is temporarily unavailable": only a channel is a join.
+        if (!is_channel_name(p.at(1))) return event::Raw{raw_event_text(m)};
+        return event::JoinFailed{p.at(1), reply.code, p.text_after_or_empty(2)};
+    case 405:
     case 471:
     case 473:
     case 474:
     case 475:
+    case 476:
+    case 479:
+    case 485:
+        // ":srv 475 me #keyed :Cannot join channel (incorrect channel key)"
         return event::JoinFailed{p.at(1), reply.code, p.text_after_or_empty(2)};
     case 671:
         return event::WhoisSecure{p.at(1), p.text_after_or_empty(2)};
@@ -205,8 +231,7 @@ ClientEvent map_numeric(const IrcMessage& m, const protocol::NumericReply& reply
     }
 }
 
-ClientEvent map_command(const IrcMessage& m) {
-    const CommandKind command = protocol::classify_command(m.command);
+ClientEvent map_command(const IrcMessage& m, const CommandKind& command) {
     const Params p(m);
     switch (command.kind()) {
     case CommandKind::Nick:
@@ -229,6 +254,9 @@ ClientEvent map_command(const IrcMessage& m) {
         return map_notice(m);
     case CommandKind::Mode:
         return map_mode(m);
+    case CommandKind::Invite:
+        // ":bob!u@h INVITE me :#chan"
+        return event::Invited{sender(m), p.at(1)};
     case CommandKind::Numeric:
         return map_numeric(m, *command.numeric_reply());
     default:
@@ -253,6 +281,7 @@ bool names_nobody(const ClientEvent& mapped) {
             [&](const CtcpRequest& e) { return empty(e.nick); },
             [&](const CtcpReply& e) { return empty(e.nick); },
             [&](const UserJoined& e) { return empty(e.nick) || empty(e.channel); },
+            [&](const Invited& e) { return empty(e.by) || empty(e.channel); },
             [&](const UserParted& e) { return empty(e.nick) || empty(e.channel); },
             [&](const UserKicked& e) { return empty(e.nick) || empty(e.channel); },
             [&](const UserQuit& e) { return empty(e.nick); },
@@ -269,8 +298,10 @@ bool names_nobody(const ClientEvent& mapped) {
 
 }  // namespace
 
-ClientEvent map_message(const IrcMessage& m) {
-    ClientEvent mapped = map_command(m);
+ClientEvent map_message(const IrcMessage& m) { return map_message(m, protocol::classify_command(m.command)); }
+
+ClientEvent map_message(const IrcMessage& m, const protocol::CommandKind& command) {
+    ClientEvent mapped = map_command(m, command);
     if (names_nobody(mapped)) return event::Raw{raw_event_text(m)};
     return mapped;
 }

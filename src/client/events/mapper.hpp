@@ -2,6 +2,7 @@
 
 #include "client/events/events.hpp"
 #include "protocol/message.hpp"
+#include "protocol/numerics.hpp"
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace velorin::client {
 // Exactly one event per parsed line; every command or numeric it does not
 // know becomes `event::Raw`. Never fails and keeps no state.
 [[nodiscard]] ClientEvent map_message(const protocol::IrcMessage& message);
+// The same for a line whose command the caller has classified already.
+[[nodiscard]] ClientEvent map_message(const protocol::IrcMessage& message, const protocol::CommandKind& command);
 
 // PRIVMSG (notice off) or NOTICE (notice on) without looking for CTCP.
 [[nodiscard]] ClientEvent map_text_message(const protocol::IrcMessage& message, bool notice);

@@ -195,10 +195,11 @@ void user_kicked(ClientState& state, const event::UserKicked& e, const std::opti
     channel.push_line(new_event_line(LineEvent::Kick, e.by, e.reason.value_or(""), timestamp, e.nick));
 }
 
-// Told in every channel the nickname was in, and in the conversation with it.
+// Told in every channel the nickname was in (found by complete_event), and
+// in the conversation with it.
 void user_quit(ClientState& state, const event::UserQuit& e, const std::optional<std::string>& timestamp) {
     const MessageEntry line = new_event_line(LineEvent::Quit, e.nick, e.reason.value_or(""), timestamp);
-    for (const std::string& name : channels_with_member(state, e.nick)) {
+    for (const std::string& name : e.channels) {
         get_or_create_channel(state, name).push_line(line);
     }
     remove_everywhere(state, e.nick);
@@ -210,11 +211,11 @@ void change_nick(ClientState& state, const event::NickChanged& change, const std
         new_event_line(LineEvent::NickChange, change.old_nick, {}, timestamp, change.new_nick);
     if (is_own(state, change.old_nick)) state.nick = change.new_nick;
     const std::string old_folded = fold(state, change.old_nick);
-    state.member_channels.for_each(old_folded, [&](const std::string& name) {
+    for (const std::string& name : change.channels) {
         ChannelState& renamed = get_or_create_channel(state, name);
         renamed.rename_user(change.old_nick, change.new_nick);
         renamed.push_line(line);
-    });
+    }
     std::string new_folded = fold(state, change.new_nick);
     if (new_folded != old_folded) state.member_channels.rename(old_folded, std::move(new_folded));
     auto moved = state.private_chats.find(old_folded);
@@ -224,6 +225,55 @@ void change_nick(ClientState& state, const event::NickChanged& change, const std
     conversation->push_line(line);
     state.private_chats.erase(moved);
     state.private_chats.insert_or_assign(fold(state, change.new_nick), std::move(conversation));
+}
+
+// The buffer the state has for a name a server's answer is about: the
+// channel of that name, else the conversation with that nickname.
+std::optional<std::string> buffer_named(const ClientState& state, const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    if (is_channel_name(*name)) {
+        if (const ChannelState* channel = find_channel(state, *name)) return channel->name;
+        return std::nullopt;
+    }
+    if (const PrivateConversation* chat = find_private(state, *name)) return chat->nick;
+    return std::nullopt;
+}
+
+// The answers whose first parameter names the channel or nickname they are
+// about; the others (an unknown command, a missing parameter, a bad mode,
+// no privileges) name no buffer and are told where the user is.
+bool names_a_buffer(std::uint16_t code) {
+    switch (code) {
+        case 401:  // ERR_NOSUCHNICK       ":srv 401 me ghost :No such nick"
+        case 403:  // ERR_NOSUCHCHANNEL    ":srv 403 me #nope :No such channel"
+        case 404:  // ERR_CANNOTSENDTOCHAN ":srv 404 me #room :Cannot send to channel"
+        case 406:  // ERR_WASNOSUCHNICK    ":srv 406 me ghost :There was no such nickname"
+        case 442:  // ERR_NOTONCHANNEL     ":srv 442 me #room :You're not on that channel"
+        case 482:  // ERR_CHANOPRIVSNEEDED ":srv 482 me #room :You're not channel operator"
+            return true;
+        default:
+            return false;
+    }
+}
+
+void push_buffer_line(ClientState& state, const std::string& buffer, MessageEntry line) {
+    if (is_channel_name(buffer)) {
+        get_or_create_channel(state, buffer).push_line(std::move(line));
+    } else {
+        get_or_create_private(state, buffer).push_line(std::move(line));
+    }
+}
+
+// Messages to "@#chan" go to the channel's operators: they belong to #chan.
+template <class Channel, class Private>
+void to_status_channel(const ClientState& state, ClientEvent& event) {
+    if (auto* line = std::get_if<Channel>(&event)) {
+        if (auto channel = state.server_support.status_channel(line->channel)) line->channel = std::string(*channel);
+    } else if (auto* line = std::get_if<Private>(&event)) {
+        if (auto channel = state.server_support.status_channel(line->target)) {
+            event = Channel{std::string(*channel), std::move(line->nick), std::move(line->text)};
+        }
+    }
 }
 
 // A line in every channel and conversation.
@@ -511,7 +561,47 @@ bool forget_channel(ClientState& state, std::string_view name) {
     return true;
 }
 
+void complete_event(const ClientState& state, ClientEvent& event) {
+    using namespace event;
+    if (auto* quit = std::get_if<UserQuit>(&event)) {
+        quit->channels = channels_with_member(state, quit->nick);
+    } else if (auto* renamed = std::get_if<NickChanged>(&event)) {
+        renamed->channels = channels_with_member(state, renamed->old_nick);
+    } else if (auto* error = std::get_if<ServerError>(&event)) {
+        // "No such channel" for a channel the user asked to join ends that join.
+        if (error->code == 403 && error->target && join_asked(state, *error->target)) {
+            event = JoinFailed{std::move(*error->target), error->code, std::move(error->message)};
+        } else if (names_a_buffer(error->code)) {
+            error->told_in = buffer_named(state, error->target);
+        }
+    } else if (auto* away = std::get_if<UserAway>(&event)) {
+        if (!is_channel_name(away->nick)) away->told_in = buffer_named(state, away->nick);
+    }
+    if (auto* refused = std::get_if<JoinFailed>(&event)) {
+        refused->told_in_channel = find_channel(state, refused->channel) != nullptr;
+    }
+    if (!state.server_support.status_prefixes.empty()) {
+        to_status_channel<ChannelMessage, PrivateMessage>(state, event);
+        to_status_channel<ChannelNotice, PrivateNotice>(state, event);
+        to_status_channel<ChannelAction, PrivateAction>(state, event);
+    }
+}
+
+void apply_event(ClientState& state, ClientEvent& event, std::optional<std::string> timestamp) {
+    complete_event(state, event);
+    reduce_event(state, event, std::move(timestamp));
+}
+
+void apply_event(ClientState& state, ClientEvent&& event, std::optional<std::string> timestamp) {
+    apply_event(state, event, std::move(timestamp));
+}
+
 void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp) {
+    ClientEvent completed = event;
+    apply_event(state, completed, std::move(timestamp));
+}
+
+void reduce_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp) {
     using namespace event;
     std::visit(
         Overloaded{
@@ -592,8 +682,26 @@ void apply_event(ClientState& state, const ClientEvent& event, std::optional<std
             [&](const WhoisSecure& e) { get_or_create_whois(state, e.nick).secure = true; },
             [&](const WhoisEnd& e) { get_or_create_whois(state, e.nick).complete = true; },
             [](const NicknameInUse&) {},
-            [](const ServerError&) {},
-            [&](const JoinFailed& e) { state.pending_joins.erase(fold(state, e.channel)); },
+            [&](const ServerError& e) {
+                if (!e.told_in) return;
+                push_buffer_line(state, *e.told_in,
+                                 new_event_line(LineEvent::ServerReply, {}, e.message, timestamp,
+                                                e.target.value_or(std::string())));
+            },
+            [&](const UserAway& e) {
+                if (!e.told_in) return;
+                push_buffer_line(state, *e.told_in, new_event_line(LineEvent::Away, e.nick, e.message, timestamp));
+            },
+            [&](const JoinFailed& e) {
+                // Not asked again at the next welcome.
+                state.pending_joins.erase(fold(state, e.channel));
+                if (!e.told_in_channel) return;
+                ChannelState& channel = get_or_create_channel(state, e.channel);
+                channel.rejoin = false;
+                channel.push_line(new_event_line(LineEvent::JoinRefused, {}, e.message, timestamp, channel.name));
+            },
+            [](const Invited&) {},
+            [](const ServerNotice&) {},
             [](const UnknownCommand&) {},
             [](const ConnectionFailed&) {},
             [](const Disconnected&) {},

@@ -149,9 +149,21 @@ struct ClientState {
 
 [[nodiscard]] ClientState new_client_state();
 
-// Reduces one event into the state. The timestamp is the line's "time" tag,
-// given to the lines the event stores.
+// Fills in what an incoming event needs from the state as it stood before
+// the line, in this one place: the channels of a quit or a nickname change,
+// the buffer a server's answer is told in, a "no such channel" that refuses
+// a join, the channel a STATUSMSG target ("@#chan") names.
+void complete_event(const ClientState& state, ClientEvent& event);
+
+// Completes the event (complete_event), then reduces it into the state. The
+// timestamp is the line's "time" tag, given to the lines the event stores.
+void apply_event(ClientState& state, ClientEvent& event, std::optional<std::string> timestamp);
+void apply_event(ClientState& state, ClientEvent&& event, std::optional<std::string> timestamp);
+// The same on a copy, for a caller that keeps its event as it was.
 void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp);
+
+// Reduces an event complete_event has already seen.
+void reduce_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp);
 
 ChannelState& get_or_create_channel(ClientState& state, std::string_view name);
 PrivateConversation& get_or_create_private(ClientState& state, std::string_view nick);

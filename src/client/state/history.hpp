@@ -52,6 +52,15 @@ enum class LineEvent : std::uint8_t {
     ConnectionLost,
     // The server welcomed the user again after a loss.
     ConnectionBack,
+    // The server refused what the user asked: the text is its own words,
+    // the target what they are about (a nickname, a channel, a command).
+    ServerReply,
+    // The actor, written to, is away; the text is their away message.
+    Away,
+    // The server refused to let the user into the channel (the target); the text says why.
+    JoinRefused,
+    // The actor invites the user into the channel (the target).
+    Invite,
 };
 
 // One stored chat line.

@@ -33,6 +33,14 @@ CaseMapping read_case_mapping(std::string_view value) {
 
 }  // namespace
 
+std::optional<std::string_view> ServerSupport::status_channel(std::string_view target) const {
+    // "@#half": one symbol, then a channel name.
+    if (target.size() < 2 || status_prefixes.find(target.front()) == std::string::npos) return std::nullopt;
+    const std::string_view channel = target.substr(1);
+    if (!is_channel_name(channel)) return std::nullopt;
+    return channel;
+}
+
 const std::string* ServerSupport::prefix_symbol_for(std::string_view mode_letter) const {
     const std::size_t pairs = std::min(prefix_modes.size(), prefix_symbols.size());
     for (std::size_t i = 0; i < pairs; ++i) {
@@ -48,6 +56,8 @@ void apply_isupport_tokens(ServerSupport& support, const std::vector<std::string
         const std::string_view key = token.substr(0, equals);
         if (key == "PREFIX") {
             apply_prefix(support, token.substr(equals + 1));
+        } else if (key == "STATUSMSG") {
+            support.status_prefixes = std::string(token.substr(equals + 1));
         } else if (key == "CASEMAPPING") {
             support.case_mapping = read_case_mapping(token.substr(equals + 1));
         }

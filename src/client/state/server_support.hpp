@@ -2,6 +2,7 @@
 
 #include "client/names.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,12 @@ struct ServerSupport {
     std::vector<std::string> prefix_symbols;
     // Servers that do not say use RFC 1459's.
     CaseMapping case_mapping = default_case_mapping;
+    // STATUSMSG: the symbols that address a channel's operators or voiced
+    // members ("@#chan"); such a line still belongs to the channel.
+    std::string status_prefixes;
+
+    // The channel a STATUSMSG target such as "@#chan" names, or none.
+    [[nodiscard]] std::optional<std::string_view> status_channel(std::string_view target) const;
 
     // The symbol a membership mode letter gives, or null.
     [[nodiscard]] const std::string* prefix_symbol_for(std::string_view mode_letter) const;
@@ -24,7 +31,7 @@ struct ServerSupport {
     bool operator==(const ServerSupport&) const = default;
 };
 
-// Only PREFIX and CASEMAPPING are acted on; a later token replaces an earlier one.
+// Only PREFIX, STATUSMSG and CASEMAPPING are acted on; a later token replaces an earlier one.
 void apply_isupport_tokens(ServerSupport& support, const std::vector<std::string>& tokens);
 
 }  // namespace velorin::client

@@ -83,12 +83,37 @@ const client::MessageHistory* snapshot_history(const AppState& state) {
     return chat ? &chat->messages : nullptr;
 }
 
-// Runs `each` over the active buffer's lines in display order without copying them.
+// Runs `each` over the active buffer's lines in display order without
+// copying them: the snapshot's, with the lines the window told there each
+// after the line it followed when it came.
 template <class Each>
 void for_each_active_line(const AppState& state, Each&& each) {
-    if (const client::MessageHistory* history = snapshot_history(state)) {
-        for (const MessageEntry& line : *history) each(line);
+    const client::MessageHistory* history = snapshot_history(state);
+    static const std::vector<ToldLine> none;
+    const std::vector<ToldLine>& told = state.active_buffer ? state.buffers.told_lines(*state.active_buffer) : none;
+    auto next_told = told.begin();
+    if (history) {
+        std::uint64_t total = 0;
+        if (state.active_buffer->kind == BufferKind::Channel) {
+            total = snapshot_channel(state, state.active_buffer->name)->total_lines;
+        } else {
+            total = client::find_private(state.snapshot, state.active_buffer->name)->total_lines;
+        }
+        // The running number of the history's first line.
+        std::uint64_t number = total >= history->size() ? total - history->size() : 0;
+        for (const MessageEntry& line : *history) {
+            for (; next_told != told.end() && next_told->after <= number; ++next_told) each(next_told->line);
+            each(line);
+            ++number;
+        }
     }
+    for (; next_told != told.end(); ++next_told) each(next_told->line);
+}
+
+std::size_t active_line_count(const AppState& state) {
+    const client::MessageHistory* history = snapshot_history(state);
+    const std::size_t told = state.active_buffer ? state.buffers.told_lines(*state.active_buffer).size() : 0;
+    return (history ? history->size() : 0) + told;
 }
 
 // A translated template with its {name} slots filled, each value isolated
@@ -176,7 +201,8 @@ ChatRow chat_row(const AppState& state, const MentionProbe& probe, const Message
     }
     ui::Color body_color = c.text;
     if (mention || entry.notice || entry.event == client::LineEvent::OwnKick ||
-        entry.event == client::LineEvent::ConnectionLost) {
+        entry.event == client::LineEvent::ConnectionLost || entry.event == client::LineEvent::ServerReply ||
+        entry.event == client::LineEvent::JoinRefused) {
         body_color = c.warning;
     } else if (entry.action || event) {
         body_color = c.success;
@@ -380,6 +406,10 @@ bool is_presence_line(const MessageEntry& entry) {
         case LineEvent::Mode:
         case LineEvent::ConnectionLost:
         case LineEvent::ConnectionBack:
+        case LineEvent::ServerReply:
+        case LineEvent::Away:
+        case LineEvent::JoinRefused:
+        case LineEvent::Invite:
             return false;
     }
     return false;
@@ -425,6 +455,11 @@ std::string event_line_text(Language language, const BufferKey& buffer, const Me
             return fill_slots(words(TextKey::ConnectionLost), {{"reason", line.text}});
         case LineEvent::ConnectionBack:
             return std::string(words(TextKey::ConnectionBack));
+        case LineEvent::ServerReply:
+        case LineEvent::Away:
+        case LineEvent::JoinRefused:
+        case LineEvent::Invite:
+            return answer_line_text(language, line);
         case LineEvent::None:
             break;
     }
@@ -474,8 +509,7 @@ El view_chat_area(const AppState& state) {
     const ThemeColors& c = colors(state.theme_mode);
     const bool normal = normal_density(state);
 
-    const client::MessageHistory* history = snapshot_history(state);
-    const std::size_t line_count = history ? history->size() : 0;
+    const std::size_t line_count = active_line_count(state);
     auto lines = ui::column<UiMessage>().spacing(normal ? 5 : 3).width(ui::Fill);
     lines.reserve(line_count);
     const MentionProbe probe(state);
