@@ -45,6 +45,11 @@ Result<ClientSession, ClientError> ClientSession::connect(config::NetworkConfig 
 
 const std::string& ClientSession::current_nick() const { return nick_in_use(state, network); }
 
+event::Disconnected ClientSession::lost_link(std::string lost) const {
+    if (!link_ending) return event::Disconnected{std::move(lost)};
+    return event::Disconnected{format_link_ending(*link_ending), link_ending};
+}
+
 StateSnapshot ClientSession::snapshot() const {
     StateSnapshot taken = build_snapshot(state);
     taken.unsent_lines = outgoing.size();
@@ -166,6 +171,9 @@ Result<bool, ClientError> ClientSession::receive_line(std::vector<ClientEvent>& 
 Result<void, ClientError> ClientSession::handle_message(const protocol::IrcMessage& message,
                                                         std::vector<ClientEvent>& events) {
     ClientEvent event = map_message(message);
+    if (auto told = ending_told_by(message, current_nick(), state.server_support.case_mapping, !state.nick)) {
+        keep_link_ending(link_ending, std::move(*told));
+    }
     follow_status(message, event);
     // A Raw event is only the line itself, already told.
     const bool told = !std::holds_alternative<event::Raw>(event);
@@ -193,6 +201,11 @@ void ClientSession::follow_status(const protocol::IrcMessage& message, const Cli
 }
 
 Result<void, ClientError> ClientSession::send_replies(LineReplies replies, std::vector<ClientEvent>& events) {
+    // Noted before the QUIT goes: the link ends whether or not it can be written.
+    if (replies.nicknames_refused) {
+        keep_link_ending(link_ending,
+                         LinkEnding{LinkEnding::Cause::NicknamesRefused, std::move(*replies.nicknames_refused)});
+    }
     if (replies.welcome_joins) {
         mark_connection_back(state);
         for (JoinRequest& request : *replies.welcome_joins) note_join_request(state, std::move(request));

@@ -52,6 +52,14 @@ enum class LineEvent : std::uint8_t {
     ConnectionLost,
     // The server welcomed the user again after a loss.
     ConnectionBack,
+    // The link ended as the server said (see LinkEnding): the text is the
+    // server's words; for a kill the actor is who killed.
+    LinkClosedByServer,
+    Killed,
+    PasswordRefused,
+    BannedFromServer,
+    // The text lists the nicknames tried.
+    NicknamesRefused,
 };
 
 // One stored chat line.
