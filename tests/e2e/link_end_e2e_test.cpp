@@ -1,7 +1,7 @@
 // Why the link ended, read from the real window against a real InspIRCd: an
 // operator's kill with its reason, and every nickname refused while
-// connecting, each in the status bar and the chat area, in Spanish and in
-// English. With VELORIN_E2E_SHOTS naming a folder, a picture of each is left
+// connecting; and a server password refused by a scripted server. Each in
+// the status bar and the chat area, in Spanish and in English. With VELORIN_E2E_SHOTS naming a folder, a picture of each is left
 // there.
 
 #include "client_window.hpp"
@@ -10,6 +10,7 @@
 #include "bin/gui/views/chat.hpp"
 #include "support/demo_config.hpp"
 #include "support/inspircd.hpp"
+#include "support/scripted_servers.hpp"
 #include "support/test_certificates.hpp"
 #include "ui/qt/text.hpp"
 
@@ -128,6 +129,31 @@ TEST_P(LinkEndThroughTheWindow, EveryNicknameRefusedStopsAndSaysHowToGoOn) {
         << joined(client.texts());
     EXPECT_FALSE(client.log_has("* reconectando intento 1 en 2s"));
     shoot(client, "nicknames_refused");
+}
+
+TEST_P(LinkEndThroughTheWindow, ARefusedPasswordStopsAndSaysWhatToMend) {
+    test::ScriptedTlsServer bouncer(test::test_certificates().server, [](test::TlsPeer& peer) {
+        if (!peer.read_until("USER ") || !peer.read_until("\r\n")) return;
+        peer.send(":bouncer.test 464 * :Password incorrect\r\n"
+                  "ERROR :Closing link: (DemoUser@127.0.0.1) [Invalid password]\r\n");
+        peer.close();
+    });
+    config::AppConfig config = test::demo_app_config(bouncer.port(), server_.wss_port());
+    config.networks.front().servers.front().password = "wrong";
+    ClientWindow client(config, settings());
+    ASSERT_TRUE(client.press(words(TextKey::Connect)));
+
+    const auto stopped = [&] { return !client.state().worker_running && gui::connection_notice(client.state()); };
+    ASSERT_TRUE(wait_until(stopped, 30s)) << joined(client.texts());
+    const gui::Notice* notice = gui::connection_notice(client.state());
+    ASSERT_TRUE(notice->ending);
+    EXPECT_EQ(notice->ending->cause, client::LinkEnding::Cause::PasswordRefused);
+    const QString text = connection_notice_text(client);
+    EXPECT_TRUE(text.contains("Password incorrect")) << text.toStdString();
+    EXPECT_TRUE(text.contains(words(TextKey::NoRetryPassword))) << text.toStdString();
+    ASSERT_TRUE(wait_until([&] { return client.shows(text); }, 5s)) << joined(client.texts());
+    EXPECT_FALSE(client.log_has("* reconectando intento 1 en 2s"));
+    shoot(client, "password_refused");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LinkEndThroughTheWindow, ::testing::Values(Language::Spanish, Language::English),
