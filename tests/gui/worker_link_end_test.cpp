@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velorin::gui {
@@ -32,19 +33,26 @@ config::NetworkConfig network_at(std::uint16_t port, std::string nick, std::vect
     return network;
 }
 
-// Every report until the worker ends or the wait runs out.
+// Every report until the worker has ended (it let go of the report channel)
+// or the wait runs out.
 std::vector<WorkerEvent> reports_until_finished(SessionHandle& handle, std::chrono::milliseconds wait = 20s) {
     std::vector<WorkerEvent> taken;
     const auto deadline = Clock::now() + wait;
     while (Clock::now() < deadline) {
         auto event = handle.events.recv_timeout(100ms);
         if (!event) {
-            if (event.error() == RecvError::Disconnected) break;
+            if (event.error() == RecvError::Disconnected) {
+                // The thread itself ends a moment later, and frees the TLS
+                // library's per-thread state only then: a test that ended
+                // first would have the leak checker count it.
+                std::this_thread::sleep_for(200ms);
+                return taken;
+            }
             continue;
         }
         taken.push_back(std::move(*event));
-        if (std::holds_alternative<WorkerEvent::Finished>(taken.back().value)) break;
     }
+    ADD_FAILURE() << "the worker did not end";
     return taken;
 }
 

@@ -91,6 +91,7 @@ struct Worker {
                 report(WorkerEvent::Snapshot{client::build_snapshot(*kept)});
                 // Trying again would get the same answer: the user acts first.
                 if (final) {
+                    session.reset();
                     report(WorkerEvent::Finished{not_reconnecting});
                     return;
                 }
