@@ -13,8 +13,9 @@ namespace velorin::client {
 
 namespace {
 
-// Replacement nicknames made from the configured one: it with 2, 3 and 4
-// appended (counting on from the alternates).
+// Replacement nicknames made from the configured one, after the alternates:
+// it with a number appended that counts on from them (2, 3 and 4 without
+// alternates; 4, 5 and 6 after two).
 constexpr std::uint64_t numbered_nick_tries = 3;
 
 bool is_numeric(const protocol::CommandKind& command, std::uint16_t code) {
@@ -39,20 +40,32 @@ void negotiate(ReplyState& kept, const protocol::IrcMessage& message, LineReplie
     if (!given_up_before && kept.cap.given_up) replies.cap_given_up = kept.cap.given_up;
 }
 
-// Only while registering: afterwards a taken nickname (a NICK typed by hand) is only reported.
+// The nickname sent after `i` refusals, or none when every one was tried.
+std::optional<std::string> nick_try(const config::IdentityConfig& identity, std::uint64_t i) {
+    const auto& alternates = identity.alternate_nicknames;
+    if (i < alternates.size()) return alternates[i];
+    if (i < alternates.size() + numbered_nick_tries) return identity.nickname + std::to_string(i + 2);
+    return std::nullopt;
+}
+
+// Only while registering: afterwards a taken nickname (a NICK typed by hand)
+// is only reported. Once every nickname was refused the attempt ends at
+// once: waiting would only let the server drop us later, and trying again
+// would send the same nicknames.
 void try_another_nick(ReplyState& kept, const ReplyContext& context, LineReplies& replies) {
     const config::IdentityConfig& identity = context.network.identity;
     const std::uint64_t i = kept.nick_attempts;
-    const auto& alternates = identity.alternate_nicknames;
-    std::optional<std::string> replacement;
-    if (i < alternates.size()) {
-        replacement = alternates[i];
-    } else if (i < alternates.size() + numbered_nick_tries) {
-        replacement = identity.nickname + std::to_string(i + 2);
-    }
-    if (!replacement) return;
+    const std::uint64_t all = identity.alternate_nicknames.size() + numbered_nick_tries;
+    if (i > all) return;
     kept.nick_attempts = i + 1;
-    add_immediate(replies, protocol::build_nick(std::move(*replacement)));
+    if (auto replacement = nick_try(identity, i)) {
+        add_immediate(replies, protocol::build_nick(std::move(*replacement)));
+        return;
+    }
+    std::string tried = identity.nickname;
+    for (std::uint64_t n = 0; n < all; ++n) tried += ", " + *nick_try(identity, n);
+    replies.nicknames_refused = std::move(tried);
+    add_immediate(replies, protocol::build_quit(std::nullopt));
 }
 
 void answer_ctcp(ReplyState& kept, const ReplyContext& context, const event::CtcpRequest& request,
@@ -125,7 +138,7 @@ LineReplies replies_to(ReplyState& kept, const ReplyContext& context, const prot
         answer_ping(message, replies);
     } else if (const auto* request = std::get_if<event::CtcpRequest>(&event)) {
         answer_ctcp(kept, context, *request, replies);
-    } else if (!context.state.nick && is_numeric(command, 433)) {
+    } else if (!context.state.nick && (is_numeric(command, 433) || is_numeric(command, 432))) {
         try_another_nick(kept, context, replies);
     } else if (!kept.welcome_received && is_numeric(command, 1)) {
         welcome(kept, context, replies);

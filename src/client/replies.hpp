@@ -70,13 +70,16 @@ struct LineReplies {
     // At the first welcome: the link is back, and these joins (the JOIN lines
     // among the replies) are to be noted as asked for.
     std::optional<std::vector<JoinRequest>> welcome_joins;
+    // Every nickname was refused while registering: the nicknames tried, in
+    // order. The QUIT that ends the attempt is among the replies.
+    std::optional<std::string> nicknames_refused;
 
     bool operator==(const LineReplies&) const = default;
 };
 
 // What the session sends back by itself for one incoming line, mapped to
-// `event`: CAP REQ / END, a replacement nickname while ours is taken before
-// the welcome, PONG, the CTCP replies, the joins of the first welcome. It
+// `event`: CAP REQ / END, a replacement nickname while ours is taken or
+// refused before the welcome (QUIT once none is left), PONG, the CTCP replies, the joins of the first welcome. It
 // reads no clock and does no I/O; the only change it makes is to `kept`.
 // `command` is the line's command as the session classified it.
 [[nodiscard]] LineReplies replies_to(ReplyState& kept, const ReplyContext& context,

@@ -89,6 +89,10 @@ public:
     // A line the user typed, sent as typed with CR LF, at the user's pace.
     [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> send_raw_line(std::string_view line);
 
+    // The loss as it is told: what the server said of the end when it said
+    // something, else `lost` (the transport's words).
+    [[nodiscard]] event::Disconnected lost_link(std::string lost) const;
+
     [[nodiscard]] StateSnapshot snapshot() const;
     // The state's nickname once the server gave one, else the configured one.
     [[nodiscard]] const std::string& current_nick() const;
@@ -101,6 +105,9 @@ public:
     ReplyState reply_state;
     bool registration_sent = false;
     ConnectionStatus status = ConnectionStatus::Connected;
+    // What the server said of the link's end (ERROR, KILL, 464, 465), or
+    // that every nickname was refused; read once the connection is gone.
+    std::optional<LinkEnding> link_ending;
     // The lines the user asked for, and behind them the automatic CTCP
     // replies, wait here to leave at the pace servers accept.
     SendQueue outgoing;

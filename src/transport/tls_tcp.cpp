@@ -380,15 +380,11 @@ Result<ReadOutcome, TransportError> TlsTcpTransport::read_line(std::chrono::mill
             return ReadOutcome::idle();
         }
         if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0 && ERR_peek_error() == 0)) {
-            if (s.pending.empty()) {
-                return ReadOutcome::closed();
-            }
-            // The end of the stream ends the last line, as a buffered reader would.
-            std::string line = std::move(s.pending);
+            // A line the end of the stream cut is not a message: its end
+            // ("... NOT cancelled") may be what it was about.
             s.pending.clear();
             s.scanned = 0;
-            if (!is_valid_utf8(line)) line = to_valid_utf8(line);
-            return ReadOutcome::make_line(std::move(line));
+            return ReadOutcome::closed();
         }
         if (error == SSL_ERROR_SYSCALL && errno != 0) {
             return fail(TransportError::io(errno_text(errno)));

@@ -71,6 +71,15 @@ const ReplyCase reply_cases[] = {
      {":irc.test 433 * user :Nickname is already in use"},
      ":irc.test 433 * user2 :Nickname is already in use",
      {"now: NICK user3"}},
+    {"erroneous nickname while registering", {}, ":irc.test 432 * 9user :Erroneous Nickname", {"now: NICK user2"}},
+    {"erroneous after taken",
+     {":irc.test 433 * user :Nickname is already in use"},
+     ":irc.test 432 * user2 :Erroneous Nickname",
+     {"now: NICK user3"}},
+    {"erroneous nickname once registered",
+     {":irc.test 001 user :Welcome"},
+     ":irc.test 432 user 9x :Erroneous Nickname",
+     {}},
     {"nickname taken once registered",
      {":irc.test 001 user :Welcome"},
      ":irc.test 433 user other :Nickname is already in use",
@@ -111,8 +120,13 @@ TEST(RepliesTo, CountsWhatItSpendsAndLeavesTheClientStateToTheCaller) {
     for (std::string_view expected : {"now: NICK alt", "now: NICK user3", "now: NICK user4", "now: NICK user5"}) {
         EXPECT_EQ(answering.sent(":irc.test 433 * user :in use"), std::vector<std::string>{std::string(expected)});
     }
+    // None left: the attempt ends, naming what was tried; once.
+    const LineReplies last = answering.answer(":irc.test 432 * user5 :Erroneous Nickname");
+    EXPECT_EQ(last.nicknames_refused, "user, alt, user3, user4, user5");
+    ASSERT_EQ(last.replies.size(), 1u);
+    EXPECT_EQ(last.replies.front(), (Reply{protocol::build_quit(std::nullopt), ReplyLane::Immediate}));
     EXPECT_TRUE(answering.sent(":irc.test 433 * user :in use").empty());
-    EXPECT_EQ(answering.kept.nick_attempts, 4u);
+    EXPECT_EQ(answering.kept.nick_attempts, 5u);
 
     // Only answered requests spend the budget.
     answering.kept.ctcp_budget = 1;

@@ -324,6 +324,30 @@ TEST_F(SessionInspircdTest, FallsBackToAnotherNicknameWhenItsOwnIsTaken) {
     EXPECT_EQ(session.current_nick(), "user2");
 }
 
+TEST_F(SessionInspircdTest, AKillByAnOperatorIsToldWithItsReason) {
+    IrcTestClient bob(server.plain_port());
+    std::vector<ClientEvent> seen;
+    ClientSession session = join_with_bob(bob, seen);
+    ASSERT_TRUE(bob.send_line(std::string("OPER ") + InspircdServer::oper_name + " " + InspircdServer::oper_password));
+    ASSERT_TRUE(bob.read_until(" 381 "));
+    ASSERT_TRUE(bob.send_line("KILL user :flooding the channel"));
+
+    // The server then closes the link, which ends without an error or with one.
+    bool ended = false;
+    for (int i = 0; i < 40 && !ended; ++i) {
+        auto outcome = session.poll();
+        ended = !outcome || outcome->closed;
+    }
+    ASSERT_TRUE(ended);
+    const event::Disconnected lost = session.lost_link("server closed connection");
+    ASSERT_TRUE(lost.ending) << *lost.reason;
+    EXPECT_EQ(lost.ending->cause, LinkEnding::Cause::Killed);
+    EXPECT_EQ(lost.ending->by, "bob");
+    EXPECT_NE(lost.ending->text.find("flooding the channel"), std::string::npos) << lost.ending->text;
+    // A kill is no refusal: the client connects again.
+    EXPECT_FALSE(lost.final());
+}
+
 TEST_F(SessionInspircdTest, WritesACommandOverWssWhileTheServerIsSilent) {
     IrcTestClient bob(server.plain_port());
     ASSERT_TRUE(bob.register_as("bob"));

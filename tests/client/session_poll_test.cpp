@@ -141,8 +141,8 @@ TEST(SessionPoll, TriesReplacementNicknamesBeforeTheWelcome) {
         std::vector<std::string> tries;
     };
     const Case cases[] = {
-        {"no alternates", {}, {"NICK user2", "NICK user3", "NICK user4"}},
-        {"two alternates", {"alt1", "alt2"}, {"NICK alt1", "NICK alt2", "NICK user4", "NICK user5", "NICK user6"}},
+        {"no alternates", {}, {"NICK user2", "NICK user3", "NICK user4", "QUIT"}},
+        {"two alternates", {"alt1", "alt2"}, {"NICK alt1", "NICK alt2", "NICK user4", "NICK user5", "NICK user6", "QUIT"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,13 +151,61 @@ TEST(SessionPoll, TriesReplacementNicknamesBeforeTheWelcome) {
         ScriptedSession s(network);
         std::vector<std::string> tries;
         for (std::size_t i = 0; i < c.tries.size() + 2; ++i) {
-            auto outcome = s.receive(":irc.test 433 * user :Nickname is already in use");
+            // Taken and not allowed are answered alike.
+            auto outcome = s.receive(i % 2 ? ":irc.test 432 * user :Erroneous Nickname"
+                                           : ":irc.test 433 * user :Nickname is already in use");
             ASSERT_TRUE(outcome);
             for (auto& line : lines_sent(outcome->events)) {
                 tries.push_back(line);
             }
         }
         EXPECT_EQ(tries, c.tries);
+        // The server then closes the link: the attempt ended for a reason retrying cannot change.
+        const event::Disconnected lost = s.session.lost_link("server closed connection");
+        ASSERT_TRUE(lost.ending);
+        EXPECT_EQ(lost.ending->cause, LinkEnding::Cause::NicknamesRefused);
+        EXPECT_TRUE(lost.final());
+    }
+}
+
+TEST(SessionPoll, TellsWhatTheServerSaidOfTheLinksEnd) {
+    using Cause = LinkEnding::Cause;
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> lines;
+        std::optional<LinkEnding> ending;
+        bool final;
+    };
+    const std::string_view welcome = ":irc.test 001 user :Welcome";
+    const Case cases[] = {
+        {"nothing said", {welcome}, std::nullopt, false},
+        {"ERROR with its text",
+         {"ERROR :Closing link: (user@127.0.0.1) [Registration timeout]"},
+         LinkEnding{Cause::ServerError, "Closing link: (user@127.0.0.1) [Registration timeout]"},
+         false},
+        {"KILL of the user, in any case",
+         {welcome, ":oper!o@h KILL USER :Killed (oper (spam))", "ERROR :Closing link: (user@h) [Killed (oper (spam))]"},
+         LinkEnding{Cause::Killed, "Killed (oper (spam))", "oper"},
+         false},
+        {"KILL by a server", {welcome, ":irc.test KILL user :ghost"}, LinkEnding{Cause::Killed, "ghost", "irc.test"}, false},
+        {"KILL of someone else", {welcome, ":oper!o@h KILL bob :spam"}, std::nullopt, false},
+        {"wrong server password",
+         {":irc.test 464 * :Password incorrect", "ERROR :Closing link: (user@h) [Invalid password]"},
+         LinkEnding{Cause::PasswordRefused, "Password incorrect"},
+         true},
+        {"464 once registered answers OPER", {welcome, ":irc.test 464 user :Password incorrect"}, std::nullopt, false},
+        {"banned", {":irc.test 465 * :You are banned from this server"}, LinkEnding{Cause::Banned, "You are banned from this server"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        for (std::string_view line : c.lines) ASSERT_TRUE(s.receive(line));
+        s.wire->reads.push_back(ReadOutcome::closed());
+        ASSERT_TRUE(s.session.poll());
+        const event::Disconnected lost = s.session.lost_link("server closed connection");
+        EXPECT_EQ(lost.ending, c.ending);
+        EXPECT_EQ(lost.final(), c.final);
+        EXPECT_EQ(lost.reason, c.ending ? format_link_ending(*c.ending) : "server closed connection");
     }
 }
 

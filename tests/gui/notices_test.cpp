@@ -71,6 +71,48 @@ TEST(Notices, TheClientsOwnWordsAreTranslatedAndTheErrorKeptAsItIs) {
     EXPECT_EQ(next_attempt_text(Language::Russian, 2), "Следующая попытка через 2 с");
 }
 
+// The server's own words stand inside the interface language's, and a
+// refusal the client does not retry says what to do instead.
+TEST(Notices, ALinkEndedByTheServerIsToldInItsWordsInsideOurs) {
+    using Cause = client::LinkEnding::Cause;
+    struct Case {
+        const char* name;
+        Language language;
+        client::LinkEnding ending;
+        std::string text;
+    };
+    const auto i = [](std::string_view text) { return test::isolated(text); };
+    const Case cases[] = {
+        {"ERROR", Language::English, {Cause::ServerError, "Closing link: (ana@h) [Registration timeout]"},
+         "Connection lost: the server closed the link: " + i("Closing link: (ana@h) [Registration timeout]")},
+        {"ERROR in Spanish", Language::Spanish, {Cause::ServerError, "Closing link"},
+         "Conexión perdida: el servidor cerró la conexión: " + i("Closing link")},
+        {"KILL", Language::Spanish, {Cause::Killed, "Killed (oper (spam))", "oper"},
+         "Conexión perdida: " + i("oper") + " te ha desconectado de la red: " + i("Killed (oper (spam))")},
+        {"wrong password", Language::English, {Cause::PasswordRefused, "Password incorrect"},
+         "Connection lost: the server refused the password: " + i("Password incorrect") +
+             " — Not trying again: correct the password in velorinirc.toml and press Connect."},
+        {"banned", Language::Spanish, {Cause::Banned, "K-Lined"},
+         "Conexión perdida: el servidor te ha vetado: " + i("K-Lined") +
+             " — No se volverá a intentar; pulsa Conectar para probar de nuevo."},
+        {"every nickname refused", Language::English, {Cause::NicknamesRefused, "9hex, 9hex2"},
+         "Connection lost: the server refused every nickname (" + i("9hex, 9hex2") +
+             ") — Not trying again: type another nick and press Connect."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.ui.language = c.language;
+        note_connection_event(state, client::event::Disconnected{client::format_link_ending(c.ending), c.ending});
+        ASSERT_NE(connection_notice(state), nullptr);
+        EXPECT_EQ(notice_text(c.language, *connection_notice(state)), c.text);
+    }
+    // Without the server's words the transport's stay as they were.
+    AppState state;
+    note_connection_event(state, client::event::Disconnected{"server closed connection"});
+    EXPECT_EQ(notice_text(Language::English, *connection_notice(state)), "Connection lost: " + i("server closed connection"));
+}
+
 // Through update, the runtime and the real worker, against InspIRCd: what the
 // window is given to show for each failure, and when it goes.
 class FailuresAgainstServer : public testing::InTempDir {

@@ -57,6 +57,11 @@ TEST(Translate, TemplatesKeepTheirSlotsInEveryLanguage) {
         {TextKey::WasKicked, {"{nick}", "{channel}", "{by}"}},
         {TextKey::ComposerFull, {"{count}"}},
         {TextKey::TooManyLines, {"{lines}", "{max}"}},
+        {TextKey::LinkClosedByServer, {"{text}"}},
+        {TextKey::LinkKilled, {"{by}", "{text}"}},
+        {TextKey::LinkPasswordRefused, {"{text}"}},
+        {TextKey::LinkBanned, {"{text}"}},
+        {TextKey::LinkNicknamesRefused, {"{text}"}},
     };
     for (Language language : all_languages) {
         for (const Case& c : cases) {
@@ -67,6 +72,17 @@ TEST(Translate, TemplatesKeepTheirSlotsInEveryLanguage) {
                 EXPECT_EQ(text.find(slot), text.rfind(slot)) << slot;
             }
         }
+    }
+}
+
+// What to do after a refusal names the button as the window labels it.
+TEST(Translate, TheWayOnAfterARefusalNamesTheConnectButton) {
+    for (Language language : all_languages) {
+        for (TextKey key : {TextKey::NoRetryPassword, TextKey::NoRetryBanned, TextKey::NoRetryNicknames}) {
+            SCOPED_TRACE(trace(language, key));
+            EXPECT_NE(translate(language, key).find(translate(language, TextKey::Connect)), std::string_view::npos);
+        }
+        EXPECT_NE(translate(language, TextKey::NoRetryPassword).find("velorinirc.toml"), std::string_view::npos);
     }
 }
 

@@ -623,7 +623,8 @@ TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn
     const client::ChannelState& waiting = *channel_in(lost.back(), "#keyed");
     EXPECT_TRUE(waiting.rejoin);
     EXPECT_TRUE(waiting.users.empty());
-    EXPECT_EQ(waiting.messages.back().event, client::LineEvent::ConnectionLost);
+    // In the server's own words: it said why it closed the link.
+    EXPECT_EQ(waiting.messages.back().event, client::LineEvent::LinkClosedByServer);
     EXPECT_TRUE(channel_in(lost.back(), "#velorin")->rejoin);
 
     // Meanwhile a message is refused; closing #velorin is carried out on the
@@ -654,7 +655,7 @@ TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn
     ASSERT_GE(told.size(), 4u);
     EXPECT_EQ(keyed.messages[told.size() - 4].text, "said before the outage");
     EXPECT_EQ(std::vector<client::LineEvent>(told.end() - 3, told.end()),
-              (std::vector<client::LineEvent>{client::LineEvent::ConnectionLost, client::LineEvent::ConnectionBack,
+              (std::vector<client::LineEvent>{client::LineEvent::LinkClosedByServer, client::LineEvent::ConnectionBack,
                                               client::LineEvent::Join}));
 
     ASSERT_TRUE(handle.disconnect());

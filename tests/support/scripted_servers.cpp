@@ -165,6 +165,11 @@ void TlsPeer::close() {
     ::shutdown(SSL_get_fd(state_.ssl), SHUT_RDWR);
 }
 
+void TlsPeer::hang_up() {
+    state_.failed = true;
+    ::shutdown(SSL_get_fd(state_.ssl), SHUT_RDWR);
+}
+
 ScriptedTlsServer::ScriptedTlsServer(const KeyPair& identity, Script script) {
     listener_ = listen_on_loopback(port_);
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] bool open() const;
     // Sends close_notify and closes the socket.
     void close();
+    // Closes the socket without close_notify, as a server that went away.
+    void hang_up();
 
 private:
     State& state_;

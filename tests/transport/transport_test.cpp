@@ -273,18 +273,28 @@ TEST_F(TransportTest, TlsReadGivesUpWhileARecordTricklesIn) {
     ASSERT_TRUE((*transport)->write_line("DONE\r\n"));
 }
 
-TEST_F(TransportTest, TlsReadsLinesUntilTheServerCloses) {
-    ScriptedTlsServer server(certs.server, [](TlsPeer& peer) {
-        peer.send("A\r\nB\nlast");
-        peer.close();
-    });
-    auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
-    ASSERT_TRUE(transport);
-    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("A\r\n"));
-    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("B\n"));
-    // The end of the stream ends an unfinished last line.
-    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("last"));
-    EXPECT_EQ(read_past_idle(**transport), ReadOutcome::closed());
+TEST_F(TransportTest, TlsReadsLinesUntilTheServerClosesAndDropsTheLineItCut) {
+    struct Case {
+        const char* name;
+        void (*end)(TlsPeer&);
+    };
+    const Case cases[] = {
+        {"with close_notify", [](TlsPeer& peer) { peer.close(); }},
+        {"without close_notify", [](TlsPeer& peer) { peer.hang_up(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTlsServer server(certs.server, [&](TlsPeer& peer) {
+            peer.send("A\r\nB\n:bob!b@h PRIVMSG #a :the meeting is NOT cancel");
+            c.end(peer);
+        });
+        auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+        ASSERT_TRUE(transport);
+        EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("A\r\n"));
+        EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("B\n"));
+        // A line without its end is no message.
+        EXPECT_EQ(read_past_idle(**transport), ReadOutcome::closed());
+    }
 }
 
 TEST_F(TransportTest, TlsFailsOnBadInput) {
@@ -428,6 +438,40 @@ TEST_F(TransportTest, WssKeepsAMessageThatArrivesInParts) {
     EXPECT_EQ((*transport)->read_line(), ReadOutcome::idle());
     EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PRIVMSG #a :first second\r\n"));
     ASSERT_TRUE((*transport)->write_line("QUIT\r\n"));
+}
+
+TEST_F(TransportTest, WssDropsAMessageCutByTheEndOfTheConnection) {
+    struct Case {
+        const char* name;
+        // False when the read may end in an error rather than Closed.
+        bool closes_cleanly;
+        void (*end)(WsPeer&);
+    };
+    const Case cases[] = {
+        {"by a close frame", true, [](WsPeer& peer) { peer.send_close_frame(); }},
+        // The server's end of the connection goes with the script.
+        {"by the connection's end", false, [](WsPeer&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedWssServer server(certs.server, [&](WsPeer& peer) {
+            peer.send_text("PING :whole");
+            peer.send_text_part(":bob!b@h PRIVMSG #a :the meeting is NOT cancel", false);
+            std::this_thread::sleep_for(200ms);
+            c.end(peer);
+        });
+        auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+        ASSERT_TRUE(transport);
+        EXPECT_EQ(read_past_idle(**transport), ReadOutcome::make_line("PING :whole\r\n"));
+        const auto outcome = read_past_idle(**transport);
+        if (c.closes_cleanly || outcome) {
+            EXPECT_EQ(outcome, ReadOutcome::closed());
+        } else {
+            EXPECT_EQ(outcome.error().kind, Kind::WebSocket);
+        }
+        transport->reset();
+        server.join();
+    }
 }
 
 TEST_F(TransportTest, WssAnswersAPingAndReportsTheClose) {

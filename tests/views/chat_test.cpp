@@ -132,6 +132,20 @@ TEST(EventLine, IsPutIntoWordsInTheInterfaceLanguageWhereItStands) {
         {"link lost", Language::English, bob, event_line(LineEvent::ConnectionLost, "", "server closed connection"),
          "Disconnected: " + i("server closed connection"), false},
         {"link back", Language::Chinese, rust, event_line(LineEvent::ConnectionBack, ""), "已重新连接", false},
+        {"link closed by the server", Language::English, rust,
+         event_line(LineEvent::LinkClosedByServer, "", "Closing link: (u@h) [Ping timeout]"),
+         "Disconnected: " + i("the server closed the link: " + i("Closing link: (u@h) [Ping timeout]")), false},
+        {"killed", Language::Spanish, rust, event_line(LineEvent::Killed, "oper", "spam"),
+         "Desconectado: " + i(i("oper") + " te ha desconectado de la red: " + i("spam")), false},
+        {"password refused, with the way on", Language::English, bob,
+         event_line(LineEvent::PasswordRefused, "", "Password incorrect"),
+         "Disconnected: " + i("the server refused the password: " + i("Password incorrect") +
+                              " — Not trying again: correct the password in velorinirc.toml and press Connect."),
+         false},
+        {"every nickname refused", Language::Spanish, rust, event_line(LineEvent::NicknamesRefused, "", "a, a2"),
+         "Desconectado: " + i("el servidor rechazó todos los nicks (" + i("a, a2") +
+                              ") — No se volverá a intentar: escribe otro nick y pulsa Conectar."),
+         false},
         {"a chat line is its own text", Language::German, rust, line("alice", "ich bin da"), "ich bin da", false},
         // Hostile names keep to their isolate: an override is closed, a stray
         // closer of an isolate is dropped, so our words stay where they are.

@@ -58,6 +58,9 @@ struct Notice {
     std::string when;
     // Seconds to the next connection attempt, as the worker said when it began to wait.
     std::optional<std::uint64_t> retry_in;
+    // What the server said of a lost link's end, told in the interface
+    // language instead of the detail.
+    std::optional<client::LinkEnding> ending = std::nullopt;
 
     bool operator==(const Notice&) const = default;
 };

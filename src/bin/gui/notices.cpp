@@ -1,6 +1,7 @@
 #include "bin/gui/notices.hpp"
 
 #include "bin/gui/buffers.hpp"
+#include "bin/gui/link_endings.hpp"
 #include "util/overloaded.hpp"
 #include "util/bidi.hpp"
 #include "util/text.hpp"
@@ -106,6 +107,7 @@ void note_connection_event(AppState& state, const client::ClientEvent& event) {
                    },
                    [&](const client::event::Disconnected& e) {
                        raise_notice(state, Notice::Kind::ConnectionLost, e.reason.value_or(""));
+                       state.notices.back().ending = e.ending;
                    },
                    [&](const client::event::Reconnecting& e) {
                        if (Notice* notice = find_notice(state, NoticeSubject::Connection)) {
@@ -147,6 +149,10 @@ const Notice* connection_notice(const AppState& state) {
 }
 
 std::string notice_text(Language language, const Notice& notice) {
+    // Our words around the server's, which are isolated inside them.
+    if (notice.ending) {
+        return fill_slot(translate(language, template_of(notice.kind)), link_ending_text(language, *notice.ending));
+    }
     // The detail may be the server's words: isolated, they cannot reorder ours.
     const std::string_view detail = trim(notice.detail);
     // Already in words, the server's isolated inside them.

@@ -5,7 +5,7 @@
 namespace velorin::gui {
 namespace {
 
-static_assert(static_cast<std::size_t>(TextKey::InvitesYou) + 1 == text_key_count);
+static_assert(static_cast<std::size_t>(TextKey::NoRetryNicknames) + 1 == text_key_count);
 static_assert(static_cast<std::size_t>(Language::Portuguese) + 1 == language_count);
 
 struct Entry {
@@ -158,6 +158,14 @@ constexpr Entry spanish[] = {
     {TextKey::CannotJoin, "No se puede entrar en {channel} ({reason})"},
     {TextKey::IsAway, "{nick} está ausente: {reason}"},
     {TextKey::InvitesYou, "{nick} te invita a {channel}"},
+    {TextKey::LinkClosedByServer, "el servidor cerró la conexión: {text}"},
+    {TextKey::LinkKilled, "{by} te ha desconectado de la red: {text}"},
+    {TextKey::LinkPasswordRefused, "el servidor rechazó la contraseña: {text}"},
+    {TextKey::LinkBanned, "el servidor te ha vetado: {text}"},
+    {TextKey::LinkNicknamesRefused, "el servidor rechazó todos los nicks ({text})"},
+    {TextKey::NoRetryPassword, "No se volverá a intentar: corrige la contraseña en velorinirc.toml y pulsa Conectar."},
+    {TextKey::NoRetryBanned, "No se volverá a intentar; pulsa Conectar para probar de nuevo."},
+    {TextKey::NoRetryNicknames, "No se volverá a intentar: escribe otro nick y pulsa Conectar."},
 };
 static_assert(complete_in_key_order(spanish));
 
@@ -291,6 +299,14 @@ constexpr Entry english[] = {
     {TextKey::CannotJoin, "Cannot join {channel} ({reason})"},
     {TextKey::IsAway, "{nick} is away: {reason}"},
     {TextKey::InvitesYou, "{nick} invites you to {channel}"},
+    {TextKey::LinkClosedByServer, "the server closed the link: {text}"},
+    {TextKey::LinkKilled, "{by} disconnected you from the network: {text}"},
+    {TextKey::LinkPasswordRefused, "the server refused the password: {text}"},
+    {TextKey::LinkBanned, "the server has banned you: {text}"},
+    {TextKey::LinkNicknamesRefused, "the server refused every nickname ({text})"},
+    {TextKey::NoRetryPassword, "Not trying again: correct the password in velorinirc.toml and press Connect."},
+    {TextKey::NoRetryBanned, "Not trying again; press Connect to try once more."},
+    {TextKey::NoRetryNicknames, "Not trying again: type another nick and press Connect."},
 };
 static_assert(complete_in_key_order(english));
 
@@ -424,6 +440,14 @@ constexpr Entry russian[] = {
     {TextKey::CannotJoin, "Не удалось войти в {channel} ({reason})"},
     {TextKey::IsAway, "{nick} отсутствует: {reason}"},
     {TextKey::InvitesYou, "{nick} приглашает вас в {channel}"},
+    {TextKey::LinkClosedByServer, "сервер закрыл соединение: {text}"},
+    {TextKey::LinkKilled, "{by} отключил вас от сети: {text}"},
+    {TextKey::LinkPasswordRefused, "сервер отклонил пароль: {text}"},
+    {TextKey::LinkBanned, "сервер заблокировал вас: {text}"},
+    {TextKey::LinkNicknamesRefused, "сервер отклонил все ники ({text})"},
+    {TextKey::NoRetryPassword, "Повторных попыток не будет: исправьте пароль в velorinirc.toml и нажмите «Подключиться»."},
+    {TextKey::NoRetryBanned, "Повторных попыток не будет; нажмите «Подключиться», чтобы попробовать снова."},
+    {TextKey::NoRetryNicknames, "Повторных попыток не будет: введите другой ник и нажмите «Подключиться»."},
 };
 static_assert(complete_in_key_order(russian));
 
@@ -557,6 +581,14 @@ constexpr Entry german[] = {
     {TextKey::CannotJoin, "Betreten von {channel} nicht möglich ({reason})"},
     {TextKey::IsAway, "{nick} ist abwesend: {reason}"},
     {TextKey::InvitesYou, "{nick} lädt dich nach {channel} ein"},
+    {TextKey::LinkClosedByServer, "der Server hat die Verbindung beendet: {text}"},
+    {TextKey::LinkKilled, "{by} hat dich vom Netzwerk getrennt: {text}"},
+    {TextKey::LinkPasswordRefused, "der Server hat das Passwort abgelehnt: {text}"},
+    {TextKey::LinkBanned, "der Server hat dich gesperrt: {text}"},
+    {TextKey::LinkNicknamesRefused, "der Server hat alle Nicks abgelehnt ({text})"},
+    {TextKey::NoRetryPassword, "Kein weiterer Versuch: Korrigiere das Passwort in velorinirc.toml und drücke Verbinden."},
+    {TextKey::NoRetryBanned, "Kein weiterer Versuch; drücke Verbinden, um es erneut zu versuchen."},
+    {TextKey::NoRetryNicknames, "Kein weiterer Versuch: Gib einen anderen Nick ein und drücke Verbinden."},
 };
 static_assert(complete_in_key_order(german));
 
@@ -690,6 +722,14 @@ constexpr Entry catalan[] = {
     {TextKey::CannotJoin, "No es pot entrar a {channel} ({reason})"},
     {TextKey::IsAway, "{nick} està absent: {reason}"},
     {TextKey::InvitesYou, "{nick} et convida a {channel}"},
+    {TextKey::LinkClosedByServer, "el servidor ha tancat la connexió: {text}"},
+    {TextKey::LinkKilled, "{by} t’ha desconnectat de la xarxa: {text}"},
+    {TextKey::LinkPasswordRefused, "el servidor ha rebutjat la contrasenya: {text}"},
+    {TextKey::LinkBanned, "el servidor t’ha vetat: {text}"},
+    {TextKey::LinkNicknamesRefused, "el servidor ha rebutjat tots els àlies ({text})"},
+    {TextKey::NoRetryPassword, "No es tornarà a provar: corregeix la contrasenya a velorinirc.toml i prem Connecta."},
+    {TextKey::NoRetryBanned, "No es tornarà a provar; prem Connecta per intentar-ho de nou."},
+    {TextKey::NoRetryNicknames, "No es tornarà a provar: escriu un altre àlies i prem Connecta."},
 };
 static_assert(complete_in_key_order(catalan));
 
@@ -823,6 +863,14 @@ constexpr Entry basque[] = {
     {TextKey::CannotJoin, "Ezin da {channel} kanalean sartu ({reason})"},
     {TextKey::IsAway, "{nick} kanpoan dago: {reason}"},
     {TextKey::InvitesYou, "{nick}(e)k {channel} kanalera gonbidatzen zaitu"},
+    {TextKey::LinkClosedByServer, "zerbitzariak konexioa itxi du: {text}"},
+    {TextKey::LinkKilled, "{by} erabiltzaileak saretik deskonektatu zaitu: {text}"},
+    {TextKey::LinkPasswordRefused, "zerbitzariak pasahitza baztertu du: {text}"},
+    {TextKey::LinkBanned, "zerbitzariak debekatu zaitu: {text}"},
+    {TextKey::LinkNicknamesRefused, "zerbitzariak goitizen guztiak baztertu ditu ({text})"},
+    {TextKey::NoRetryPassword, "Ez da berriro saiatuko: zuzendu pasahitza velorinirc.toml fitxategian eta sakatu Konektatu."},
+    {TextKey::NoRetryBanned, "Ez da berriro saiatuko; sakatu Konektatu berriro saiatzeko."},
+    {TextKey::NoRetryNicknames, "Ez da berriro saiatuko: idatzi beste goitizen bat eta sakatu Konektatu."},
 };
 static_assert(complete_in_key_order(basque));
 
@@ -956,6 +1004,14 @@ constexpr Entry italian[] = {
     {TextKey::CannotJoin, "Impossibile entrare in {channel} ({reason})"},
     {TextKey::IsAway, "{nick} è assente: {reason}"},
     {TextKey::InvitesYou, "{nick} ti invita in {channel}"},
+    {TextKey::LinkClosedByServer, "il server ha chiuso la connessione: {text}"},
+    {TextKey::LinkKilled, "{by} ti ha disconnesso dalla rete: {text}"},
+    {TextKey::LinkPasswordRefused, "il server ha rifiutato la password: {text}"},
+    {TextKey::LinkBanned, "il server ti ha bandito: {text}"},
+    {TextKey::LinkNicknamesRefused, "il server ha rifiutato tutti i nick ({text})"},
+    {TextKey::NoRetryPassword, "Nessun nuovo tentativo: correggi la password in velorinirc.toml e premi Connetti."},
+    {TextKey::NoRetryBanned, "Nessun nuovo tentativo; premi Connetti per riprovare."},
+    {TextKey::NoRetryNicknames, "Nessun nuovo tentativo: scrivi un altro nick e premi Connetti."},
 };
 static_assert(complete_in_key_order(italian));
 
@@ -1089,6 +1145,14 @@ constexpr Entry chinese[] = {
     {TextKey::CannotJoin, "无法加入 {channel}（{reason}）"},
     {TextKey::IsAway, "{nick} 不在：{reason}"},
     {TextKey::InvitesYou, "{nick} 邀请你加入 {channel}"},
+    {TextKey::LinkClosedByServer, "服务器关闭了连接：{text}"},
+    {TextKey::LinkKilled, "{by} 已将你断开网络：{text}"},
+    {TextKey::LinkPasswordRefused, "服务器拒绝了密码：{text}"},
+    {TextKey::LinkBanned, "服务器已封禁你：{text}"},
+    {TextKey::LinkNicknamesRefused, "服务器拒绝了所有昵称（{text}）"},
+    {TextKey::NoRetryPassword, "不会再尝试：请在 velorinirc.toml 中更正密码，然后点击“连接”。"},
+    {TextKey::NoRetryBanned, "不会再尝试；点击“连接”可再试一次。"},
+    {TextKey::NoRetryNicknames, "不会再尝试：请输入其他昵称，然后点击“连接”。"},
 };
 static_assert(complete_in_key_order(chinese));
 
@@ -1222,6 +1286,14 @@ constexpr Entry japanese[] = {
     {TextKey::CannotJoin, "{channel} に参加できません（{reason}）"},
     {TextKey::IsAway, "{nick} は離席中です：{reason}"},
     {TextKey::InvitesYou, "{nick} が {channel} に招待しています"},
+    {TextKey::LinkClosedByServer, "サーバーが接続を閉じました: {text}"},
+    {TextKey::LinkKilled, "{by} によってネットワークから切断されました: {text}"},
+    {TextKey::LinkPasswordRefused, "サーバーがパスワードを拒否しました: {text}"},
+    {TextKey::LinkBanned, "サーバーから接続を禁止されています: {text}"},
+    {TextKey::LinkNicknamesRefused, "サーバーがすべてのニックを拒否しました ({text})"},
+    {TextKey::NoRetryPassword, "再試行しません。velorinirc.toml のパスワードを直してから「接続」を押してください。"},
+    {TextKey::NoRetryBanned, "再試行しません。もう一度試すには「接続」を押してください。"},
+    {TextKey::NoRetryNicknames, "再試行しません。別のニックを入力して「接続」を押してください。"},
 };
 static_assert(complete_in_key_order(japanese));
 
@@ -1355,6 +1427,14 @@ constexpr Entry french[] = {
     {TextKey::CannotJoin, "Impossible de rejoindre {channel} ({reason})"},
     {TextKey::IsAway, "{nick} est absent : {reason}"},
     {TextKey::InvitesYou, "{nick} vous invite sur {channel}"},
+    {TextKey::LinkClosedByServer, "le serveur a fermé la connexion : {text}"},
+    {TextKey::LinkKilled, "{by} vous a déconnecté du réseau : {text}"},
+    {TextKey::LinkPasswordRefused, "le serveur a refusé le mot de passe : {text}"},
+    {TextKey::LinkBanned, "le serveur vous a banni : {text}"},
+    {TextKey::LinkNicknamesRefused, "le serveur a refusé tous les pseudos ({text})"},
+    {TextKey::NoRetryPassword, "Pas de nouvelle tentative : corrigez le mot de passe dans velorinirc.toml puis appuyez sur Se connecter."},
+    {TextKey::NoRetryBanned, "Pas de nouvelle tentative ; appuyez sur Se connecter pour réessayer."},
+    {TextKey::NoRetryNicknames, "Pas de nouvelle tentative : saisissez un autre pseudo puis appuyez sur Se connecter."},
 };
 static_assert(complete_in_key_order(french));
 
@@ -1488,6 +1568,14 @@ constexpr Entry portuguese[] = {
     {TextKey::CannotJoin, "Não é possível entrar em {channel} ({reason})"},
     {TextKey::IsAway, "{nick} está ausente: {reason}"},
     {TextKey::InvitesYou, "{nick} convida-o para {channel}"},
+    {TextKey::LinkClosedByServer, "o servidor fechou a ligação: {text}"},
+    {TextKey::LinkKilled, "{by} desligou-te da rede: {text}"},
+    {TextKey::LinkPasswordRefused, "o servidor recusou a palavra-passe: {text}"},
+    {TextKey::LinkBanned, "o servidor baniu-te: {text}"},
+    {TextKey::LinkNicknamesRefused, "o servidor recusou todos os nicks ({text})"},
+    {TextKey::NoRetryPassword, "Não se tentará de novo: corrige a palavra-passe em velorinirc.toml e carrega em Ligar."},
+    {TextKey::NoRetryBanned, "Não se tentará de novo; carrega em Ligar para tentar outra vez."},
+    {TextKey::NoRetryNicknames, "Não se tentará de novo: escreve outro nick e carrega em Ligar."},
 };
 static_assert(complete_in_key_order(portuguese));
 // Indexed by Language.

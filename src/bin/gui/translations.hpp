@@ -180,9 +180,20 @@ enum class TextKey {
     CannotJoin,
     IsAway,
     InvitesYou,
+    // Why the server ended the link: {text} stands for its own words, {by}
+    // for who killed; for NicknamesRefused {text} lists the nicknames.
+    LinkClosedByServer,
+    LinkKilled,
+    LinkPasswordRefused,
+    LinkBanned,
+    LinkNicknamesRefused,
+    // What to do after an ending the client does not retry.
+    NoRetryPassword,
+    NoRetryBanned,
+    NoRetryNicknames,
 };
 
-inline constexpr std::size_t text_key_count = 129;
+inline constexpr std::size_t text_key_count = 137;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;

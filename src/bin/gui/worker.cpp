@@ -22,6 +22,7 @@ constexpr const char* disconnect_requested = "disconnect requested";
 constexpr const char* ui_closed = "ui closed";
 constexpr const char* quit_requested = "quit requested";
 constexpr const char* server_closed = "server closed connection";
+constexpr const char* not_reconnecting = "not reconnecting after the server's refusal";
 constexpr const char* waiting_to_reconnect = "esperando reconexión";
 // How often the worker looks whether the window took the snapshot it waits for.
 constexpr std::chrono::milliseconds owed_snapshot_look{20};
@@ -89,10 +90,18 @@ struct Worker {
                     finish(std::move(finish_reason));
                     return;
                 }
+                client::event::Disconnected gone = session->lost_link(std::move(lost));
+                const bool final = gone.final();
                 kept = std::move(session->state);
-                client::mark_connection_lost(*kept, lost);
-                report_event(client::event::Disconnected{std::move(lost)});
+                client::mark_connection_lost(*kept, gone.reason.value_or(""), gone.ending);
+                report_event(std::move(gone));
                 report(WorkerEvent::Snapshot{client::build_snapshot(*kept)});
+                // Trying again would get the same answer: the user acts first.
+                if (final) {
+                    session.reset();
+                    report(WorkerEvent::Finished{not_reconnecting});
+                    return;
+                }
             } else if (ended) {
                 return;
             } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/link_ending.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,6 +86,11 @@ struct ConnectionFailed {
 };
 struct Disconnected {
     std::optional<std::string> reason;
+    // What the server said of the end, when it said something: the reason
+    // shown, and whether the client tries again.
+    std::optional<LinkEnding> ending = std::nullopt;
+    // The client does not try again after this loss.
+    [[nodiscard]] bool final() const { return ending && is_final(*ending); }
     bool operator==(const Disconnected&) const = default;
 };
 struct Reconnecting {

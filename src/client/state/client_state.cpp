@@ -498,7 +498,18 @@ void apply_channel_modes(ClientState& state, std::string_view channel, std::stri
     }
 }
 
-void mark_connection_lost(ClientState& state, std::string_view reason) {
+LineEvent line_event_of(LinkEnding::Cause cause) noexcept {
+    switch (cause) {
+        case LinkEnding::Cause::ServerError: return LineEvent::LinkClosedByServer;
+        case LinkEnding::Cause::Killed: return LineEvent::Killed;
+        case LinkEnding::Cause::PasswordRefused: return LineEvent::PasswordRefused;
+        case LinkEnding::Cause::Banned: return LineEvent::BannedFromServer;
+        case LinkEnding::Cause::NicknamesRefused: return LineEvent::NicknamesRefused;
+    }
+    return LineEvent::ConnectionLost;
+}
+
+void mark_connection_lost(ClientState& state, std::string_view reason, const std::optional<LinkEnding>& ending) {
     if (state.link_lost) return;
     state.link_lost = true;
     state.nick.reset();
@@ -515,7 +526,11 @@ void mark_connection_lost(ClientState& state, std::string_view reason) {
         channel.users = MemberList(state.server_support.case_mapping);
     }
     state.member_channels.clear();
-    tell_everywhere(state, new_event_line(LineEvent::ConnectionLost, {}, std::string(reason), std::nullopt));
+    if (ending) {
+        tell_everywhere(state, new_event_line(line_event_of(ending->cause), ending->by, ending->text, std::nullopt));
+    } else {
+        tell_everywhere(state, new_event_line(LineEvent::ConnectionLost, {}, std::string(reason), std::nullopt));
+    }
 }
 
 void mark_connection_back(ClientState& state) {

@@ -186,9 +186,14 @@ void push_private_message(ClientState& state, std::string_view nick, std::string
 
 // The link dropped: the channels the user was in wait to be joined again at
 // the next welcome, without members; the user's nickname is unknown until
-// then; and a line in every channel and conversation says so. A loss already
-// marked changes nothing.
-void mark_connection_lost(ClientState& state, std::string_view reason);
+// then; and a line in every channel and conversation says so, with what the
+// server said of the end when it said something. A loss already marked
+// changes nothing.
+void mark_connection_lost(ClientState& state, std::string_view reason,
+                          const std::optional<LinkEnding>& ending = std::nullopt);
+
+// The line event that tells this ending.
+[[nodiscard]] LineEvent line_event_of(LinkEnding::Cause cause) noexcept;
 
 // The welcome after a loss: a line in every channel and conversation says so.
 void mark_connection_back(ClientState& state);

@@ -61,6 +61,14 @@ enum class LineEvent : std::uint8_t {
     JoinRefused,
     // The actor invites the user into the channel (the target).
     Invite,
+    // The link ended as the server said (see LinkEnding): the text is the
+    // server's words; for a kill the actor is who killed.
+    LinkClosedByServer,
+    Killed,
+    PasswordRefused,
+    BannedFromServer,
+    // The text lists the nicknames tried.
+    NicknamesRefused,
 };
 
 // One stored chat line.

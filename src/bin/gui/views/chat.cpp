@@ -1,6 +1,7 @@
 #include "bin/gui/views/chat.hpp"
 
 #include "bin/gui/activity.hpp"
+#include "bin/gui/link_endings.hpp"
 #include "bin/gui/notices.hpp"
 #include "bin/gui/views/formatting.hpp"
 #include "bin/gui/views/styles.hpp"
@@ -202,7 +203,7 @@ ChatRow chat_row(const AppState& state, const MentionProbe& probe, const Message
     ui::Color body_color = c.text;
     if (mention || entry.notice || entry.event == client::LineEvent::OwnKick ||
         entry.event == client::LineEvent::ConnectionLost || entry.event == client::LineEvent::ServerReply ||
-        entry.event == client::LineEvent::JoinRefused) {
+        entry.event == client::LineEvent::JoinRefused || link_ending_of(entry)) {
         body_color = c.warning;
     } else if (entry.action || event) {
         body_color = c.success;
@@ -410,6 +411,11 @@ bool is_presence_line(const MessageEntry& entry) {
         case LineEvent::Away:
         case LineEvent::JoinRefused:
         case LineEvent::Invite:
+        case LineEvent::LinkClosedByServer:
+        case LineEvent::Killed:
+        case LineEvent::PasswordRefused:
+        case LineEvent::BannedFromServer:
+        case LineEvent::NicknamesRefused:
             return false;
     }
     return false;
@@ -460,6 +466,13 @@ std::string event_line_text(Language language, const BufferKey& buffer, const Me
         case LineEvent::JoinRefused:
         case LineEvent::Invite:
             return answer_line_text(language, line);
+        case LineEvent::LinkClosedByServer:
+        case LineEvent::Killed:
+        case LineEvent::PasswordRefused:
+        case LineEvent::BannedFromServer:
+        case LineEvent::NicknamesRefused:
+            return fill_slots(words(TextKey::ConnectionLost),
+                              {{"reason", link_ending_text(language, *link_ending_of(line))}});
         case LineEvent::None:
             break;
     }
