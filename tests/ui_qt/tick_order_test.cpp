@@ -44,7 +44,11 @@ Application<Typing, TypingMsg> typing_app(std::shared_ptr<Doorbell> bell) {
         .update =
             [](Typing& s, TypingMsg m) {
                 if (auto* e = std::get_if<Edited>(&m)) s.input = e->text;
-                if (std::holds_alternative<Tick>(m)) ++s.ticks;
+                if (std::holds_alternative<Tick>(m)) {
+                    ++s.ticks;
+                    // A dear tick: the next one waits the whole period.
+                    std::this_thread::sleep_for(period / 4);
+                }
             },
         .view =
             [](const Typing& s) -> Element<TypingMsg> {
@@ -131,7 +135,7 @@ TEST(TickOrder, AKeyWaitingWithADueTickIsDrawnBeforeTheTickIsApplied) {
         QLineEdit* edit = window.findChild<InputView*>()->line_edit();
         edit->setFocus();
 
-        // A first tick, so that the next one waits for the rest of its period.
+        // A first tick, so that the next one waits.
         bell->ring();
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.state()->ticks == 1; }, 2000));
         bell->ring();
