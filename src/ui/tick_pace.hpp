@@ -7,8 +7,8 @@ namespace velorin::ui {
 
 // The window paces its ticks by what they cost: after a tick, the next one
 // waits kTickBackoff times as long as that tick kept the window's thread busy
-// (its work and the paint that drew it), and never longer than the
-// subscription's period. An idle window ticks at once; under a flood the
+// (the processor time of its work and of the paint that drew it), and never
+// longer than the subscription's period. An idle window ticks at once; under a flood the
 // ticks grow apart as they grow dear, and the thread stays the user's.
 inline constexpr int kTickBackoff = 8;
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -38,6 +40,12 @@ TypingMsg edited(std::string text) { return Edited{std::move(text)}; }
 
 constexpr auto period = std::chrono::milliseconds(300);
 
+std::chrono::nanoseconds thread_cpu() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 Application<Typing, TypingMsg> typing_app(std::shared_ptr<Doorbell> bell) {
     return Application<Typing, TypingMsg>{
         .boot = [] { return Typing{}; },
@@ -46,8 +54,10 @@ Application<Typing, TypingMsg> typing_app(std::shared_ptr<Doorbell> bell) {
                 if (auto* e = std::get_if<Edited>(&m)) s.input = e->text;
                 if (std::holds_alternative<Tick>(m)) {
                     ++s.ticks;
-                    // A dear tick: the next one waits the whole period.
-                    std::this_thread::sleep_for(period / 4);
+                    // A dear tick (in processor time): the next one waits the whole period.
+                    const auto start = thread_cpu();
+                    while (thread_cpu() - start < period / 4) {
+                    }
                 }
             },
         .view =

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -17,6 +19,14 @@
 namespace velorin::ui::qt {
 
 namespace {
+
+// CPU time of the calling thread: what a tick cost this thread, which the
+// wall clock overstates whenever other programs hold the processor.
+qint64 thread_cpu_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // The event that does a tick's work.
 QEvent::Type tick_event_type() {
@@ -132,13 +142,12 @@ void Window::tick() {
     // And what they changed is drawn before the work starts: a paint they
     // asked for in the same pass over the queue would come after it.
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-    QElapsedTimer work;
-    work.start();
+    const qint64 work = thread_cpu_ns();
     // Answered before the work is taken: whatever comes after rings again.
     if (bell_) (void)bell_->answer();
     std::optional<Frame> frame = host_.handle(TimerTicked{});
     if (frame) show_frame(std::move(*frame));
-    tick_cost_ns_ = work.nsecsElapsed();
+    tick_cost_ns_ = thread_cpu_ns() - work;
     tick_paint_pending_ = frame.has_value();
     since_tick_.restart();
 }
@@ -150,10 +159,9 @@ bool Window::event(QEvent* event) {
     }
     if (event->type() == QEvent::UpdateRequest && tick_paint_pending_) {
         tick_paint_pending_ = false;
-        QElapsedTimer paint;
-        paint.start();
+        const qint64 paint = thread_cpu_ns();
         const bool done = QWidget::event(event);
-        tick_cost_ns_ += paint.nsecsElapsed();
+        tick_cost_ns_ += thread_cpu_ns() - paint;
         since_tick_.restart();
         return done;
     }
