@@ -195,9 +195,10 @@ struct Client {
     ui::qt::Window window;
 
     explicit Client(std::uint16_t port)
-        : program((bench::write_flood_config(folder.path() / "velorinirc.toml", "velorin", port),
-                   gui::make_application(folder.path() / "velorinirc-ui.toml", folder.path() / "velorinirc.toml"))),
+        : program(gui::make_application(folder.path() / "velorinirc-ui.toml", folder.path() / "velorinirc.toml")),
           window(program, gui::make_application({}, {}).window) {
+        // Read when the window starts the program.
+        bench::write_flood_config(folder.path() / "velorinirc.toml", "velorin", port);
         window.start();
         window.show();
         window.activateWindow();
