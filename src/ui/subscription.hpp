@@ -14,9 +14,10 @@ struct Subscription {
     bool keyboard = false;
     // While set, the application's tick message is sent at this period.
     std::optional<std::chrono::milliseconds> tick;
-    // With a tick: the tick is sent only after this bell rang, and at most
-    // once a period, so a program that waits for another thread costs
-    // nothing while that thread has nothing to say.
+    // With a tick: the tick is sent only after this bell rang, as soon as the
+    // last tick's cost allows and at the latest a period after it (see
+    // tick_wait), so a program that waits for another thread costs nothing
+    // while that thread has nothing to say.
     std::shared_ptr<Doorbell> tick_bell = {};
 
     bool operator==(const Subscription&) const = default;

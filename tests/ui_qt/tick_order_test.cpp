@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -38,13 +40,25 @@ TypingMsg edited(std::string text) { return Edited{std::move(text)}; }
 
 constexpr auto period = std::chrono::milliseconds(300);
 
+std::chrono::nanoseconds thread_cpu() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 Application<Typing, TypingMsg> typing_app(std::shared_ptr<Doorbell> bell) {
     return Application<Typing, TypingMsg>{
         .boot = [] { return Typing{}; },
         .update =
             [](Typing& s, TypingMsg m) {
                 if (auto* e = std::get_if<Edited>(&m)) s.input = e->text;
-                if (std::holds_alternative<Tick>(m)) ++s.ticks;
+                if (std::holds_alternative<Tick>(m)) {
+                    ++s.ticks;
+                    // A dear tick (in processor time): the next one waits the whole period.
+                    const auto start = thread_cpu();
+                    while (thread_cpu() - start < period / 4) {
+                    }
+                }
             },
         .view =
             [](const Typing& s) -> Element<TypingMsg> {
@@ -131,7 +145,7 @@ TEST(TickOrder, AKeyWaitingWithADueTickIsDrawnBeforeTheTickIsApplied) {
         QLineEdit* edit = window.findChild<InputView*>()->line_edit();
         edit->setFocus();
 
-        // A first tick, so that the next one waits for the rest of its period.
+        // A first tick, so that the next one waits.
         bell->ring();
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.state()->ticks == 1; }, 2000));
         bell->ring();

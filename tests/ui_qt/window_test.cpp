@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QStyleHints>
 #include <QCursor>
 #include <QMenu>
 #include <QScrollBar>
@@ -211,6 +213,46 @@ TEST(QtWindow, AnEqualTreeTouchesNothingAndStateSurvivesUpdates) {
     EXPECT_EQ(QApplication::focusWidget(), edit);
     EXPECT_EQ(edit->selectionStart(), 2);
     EXPECT_EQ(edit->selectedText(), "llo w");
+}
+
+// Every paint after it starts: which widget, and what part of it.
+class PaintRecorder final : public QObject {
+public:
+    PaintRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) paints.push_back({watched, static_cast<QPaintEvent*>(event)->rect()});
+        return false;
+    }
+    struct Paint {
+        QObject* widget;
+        QRect rect;
+    };
+    std::vector<Paint> paints;
+};
+
+TEST(QtWindow, ABlinkingCursorRepaintsItsInputAloneAndNotTheWindowUnderIt) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flash = hints->cursorFlashTime();
+    hints->setCursorFlashTime(60);
+    {
+        Harness h(form);
+        QLineEdit* edit = h.input("message")->line_edit();
+        edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+        QTest::qWait(100);
+        PaintRecorder recorder;
+        const auto blinks = [&] {
+            return std::count_if(recorder.paints.begin(), recorder.paints.end(),
+                                 [&](const PaintRecorder::Paint& p) { return p.widget == edit; });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return blinks() >= 4; }, 5000)) << "the cursor did not blink";
+        for (const PaintRecorder::Paint& p : recorder.paints) {
+            EXPECT_EQ(p.widget, edit) << "the blink repainted a " << p.widget->metaObject()->className();
+            EXPECT_LT(p.rect.width(), edit->width() / 2) << "more than the cursor was repainted";
+        }
+    }
+    hints->setCursorFlashTime(flash);
 }
 
 TEST(QtWindow, ChangedTextIsWrittenInPlace) {

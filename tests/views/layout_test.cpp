@@ -47,17 +47,14 @@ TEST(View, OverlayPrecedenceSettingsThenEditorThenAbout) {
         const El dialog = c.shown == 1 ? view_settings(state) : c.shown == 2 ? view_server_editor(state) : view_about(state);
         state.settings_open = state.server_editor_open = state.about_open = false;
         El main = view(state);
-        if (c.shown == 0) {
-            EXPECT_EQ(window, main);
-            continue;
-        }
         ASSERT_EQ(root.kind(), NodeKind::Stack);
         EXPECT_EQ(root.as<ui::StackProps>().width, ui::Fill);
         EXPECT_EQ(root.as<ui::StackProps>().height, ui::Fill);
-        ASSERT_EQ(root.children.size(), 2u);
-        // The main layout stays beneath, drawn as without a dialog.
-        EXPECT_EQ(root.children[0], main.node());
-        EXPECT_EQ(root.children[1], dialog.node());
+        ASSERT_EQ(root.children.size(), c.shown == 0 ? 1u : 2u);
+        // The main layout is the first layer with a dialog or without, drawn
+        // alike, so that a dialog changes only the layer above it.
+        EXPECT_EQ(root.children[0], main.node().children.at(0));
+        if (c.shown != 0) EXPECT_EQ(root.children[1], dialog.node());
     }
 }
 
@@ -79,7 +76,8 @@ TEST(View, MainLayoutGapsAndPanels) {
         state.ui.density = density;
         state.theme_mode = ThemeMode::Light;
         El window = view(state);
-        const Node& outer = window.node();
+        ASSERT_EQ(window.node().children.size(), 1u);
+        const Node& outer = window.node().children[0];
         const auto& op = outer.as<ui::ContainerProps>();
         EXPECT_EQ(op.width, ui::Fill);
         EXPECT_EQ(op.height, ui::Fill);
@@ -381,8 +379,9 @@ struct Panels {
     const Node* status;
 };
 
-Panels panels_of(const Node& outer) {
-    const Node& main = outer.children.at(0);
+// `window`: the whole tree, whose first layer is the main layout.
+Panels panels_of(const Node& window) {
+    const Node& main = window.children.at(0).children.at(0);
     const Node& middle = main.children.at(1);
     const Node& centre = middle.children.at(1);
     return {&main.children.at(0),   &middle.children.at(0), &centre.children.at(0), &centre.children.at(1),

@@ -191,8 +191,25 @@ void Renderer::sync(RenderNode& rn, const Node* old, const Node& node, const Lay
     rn.live_to = SIZE_MAX;
     for (std::size_t i = 0; i < n; ++i) {
         const Node* o = old && i < old->children.size() ? &old->children[i] : nullptr;
+        const bool covering = rn.kind == NodeKind::Stack && i > 0 && !rn.children[i].live;
         sync(rn.children[i], o, node.children[i], lay.children[i], inner);
+        // Keys never reach an input that a new layer covers (a dialog over the
+        // main layout): the focus goes back to the window.
+        if (covering) {
+            QWidget* focus = QApplication::focusWidget();
+            for (std::size_t below = 0; focus && below < i; ++below) {
+                if (holds(rn.children[below], focus)) {
+                    root_->setFocus();
+                    break;
+                }
+            }
+        }
     }
+}
+
+bool Renderer::holds(const RenderNode& rn, const QWidget* widget) {
+    if (rn.widget) return rn.widget == widget || rn.widget->isAncestorOf(widget);
+    return std::any_of(rn.children.begin(), rn.children.end(), [&](const RenderNode& c) { return holds(c, widget); });
 }
 
 // A column's children are stacked top to bottom, so the ones inside the band

@@ -75,6 +75,8 @@ private:
     void sync_column_band(RenderNode& rn, const Node* old, const Node& node, const LayoutNode& lay, Context& ctx);
     QWidget* make(NodeKind kind, QWidget* parent);
     void destroy(RenderNode& rn);
+    // Whether the widget is one of the node's or lies inside one.
+    static bool holds(const RenderNode& rn, const QWidget* widget);
     void delete_now(RenderNode& rn);
     void restyle(RenderNode& rn);
 

@@ -226,7 +226,8 @@ void InputView::set_props(const TextInputProps& props, std::uint32_t handler) {
     const bool restyled = props.style != props_.style || props.enabled != props_.enabled;
     props_ = props;
     if (moved) place_edit();
-    if (restyled) restyle();
+    // The padding decides whether the field may fill itself.
+    if (restyled || moved) restyle();
 }
 
 Status InputView::status() const {
@@ -241,12 +242,36 @@ TextInputAppearance InputView::appearance() const {
                         : default_text_input_appearance(shared_.theme, status());
 }
 
+namespace {
+
+// Whether a field placed inside the box by `p` lies clear of its border and
+// of the rounding of its corners.
+bool inside_border(const Padding& p, const Border& border, QSize box) {
+    const float w = border.color.a > 0 ? std::max(0.0f, border.width) : 0.0f;
+    const float radius = std::min({border.radius, box.width() / 2.0f, box.height() / 2.0f});
+    const float x = std::min(p.left, p.right);
+    const float y = std::min(p.top, p.bottom);
+    if (x < w || y < w) return false;
+    if (x >= radius || y >= radius) return true;
+    const float dx = radius - x;
+    const float dy = radius - y;
+    const float inner = std::max(0.0f, radius - w);
+    return dx * dx + dy * dy <= inner * inner;
+}
+
+}  // namespace
+
 void InputView::restyle() {
     TextInputAppearance a = appearance();
+    // A field on an opaque box fills itself with the box's colour: Qt then
+    // repaints the blinking cursor alone, not every widget under it.
+    const bool opaque = a.background.a >= 1.0f && inside_border(props_.padding, a.border, size());
+    const QColor base = opaque ? to_qcolor(a.background) : QColor(Qt::transparent);
+    if (edit_->autoFillBackground() != opaque) edit_->setAutoFillBackground(opaque);
     QPalette pal = edit_->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(group, QPalette::Base, Qt::transparent);
-        pal.setColor(group, QPalette::Window, Qt::transparent);
+        pal.setColor(group, QPalette::Base, base);
+        pal.setColor(group, QPalette::Window, base);
         pal.setColor(group, QPalette::Text, to_qcolor(a.value));
         pal.setColor(group, QPalette::PlaceholderText, to_qcolor(a.placeholder));
         pal.setColor(group, QPalette::Highlight, to_qcolor(a.selection));
@@ -263,7 +288,10 @@ void InputView::place_edit() {
                                     height() - 1 - static_cast<int>(std::lround(p.bottom)))));
 }
 
-void InputView::resizeEvent(QResizeEvent*) { place_edit(); }
+void InputView::resizeEvent(QResizeEvent*) {
+    place_edit();
+    restyle();
+}
 void InputView::enterEvent(QEnterEvent*) { restyle(); }
 void InputView::leaveEvent(QEvent*) { restyle(); }
 

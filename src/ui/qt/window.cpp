@@ -1,6 +1,7 @@
 #include "ui/qt/window.hpp"
 
 #include "ui/qt/keys.hpp"
+#include "ui/tick_pace.hpp"
 
 #include <QApplication>
 #include <QImage>
@@ -8,13 +9,24 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <limits>
 
 namespace velorin::ui::qt {
 
 namespace {
+
+// CPU time of the calling thread: what a tick cost this thread, which the
+// wall clock overstates whenever other programs hold the processor.
+qint64 thread_cpu_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // The event that does a tick's work.
 QEvent::Type tick_event_type() {
@@ -44,7 +56,8 @@ Window::Window(Host& host, const WindowSettings& settings) : host_(host) {
     events.key = [this](QKeyEvent* e) { key(e); };
     events.scrolled = [this](std::uint32_t h, ScrollPosition at) { deliver(Scrolled{h, at}); };
     renderer_.emplace(this, std::move(events));
-    tick_.setTimerType(Qt::CoarseTimer);
+    // A coarse timer may fire late by a twentieth of its interval.
+    tick_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick_, &QTimer::timeout, this, [this] { ticked(); });
 }
 
@@ -95,10 +108,16 @@ void Window::listen_to(std::shared_ptr<Doorbell> bell) {
 }
 
 void Window::schedule_tick() {
-    if (!subscription_.tick || !bell_ || tick_.isActive()) return;
-    const qint64 period = std::max<qint64>(1, subscription_.tick->count());
-    const qint64 since = since_tick_.isValid() ? since_tick_.elapsed() : period;
-    tick_.start(static_cast<int>(std::clamp<qint64>(period - since, 0, period)));
+    if (!subscription_.tick || !bell_ || tick_.isActive() || tick_queued_) return;
+    tick_.start(tick_wait_ms());
+}
+
+int Window::tick_wait_ms() const {
+    if (!since_tick_.isValid() || !subscription_.tick) return 0;
+    const auto period = std::max(std::chrono::milliseconds(1), *subscription_.tick);
+    const std::chrono::nanoseconds left = tick_wait(std::chrono::nanoseconds(tick_cost_ns_),
+                                                    std::chrono::nanoseconds(since_tick_.nsecsElapsed()), period);
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 // A tick applies what the other thread reported and draws it, which can hold
@@ -106,27 +125,45 @@ void Window::schedule_tick() {
 // event, so the keys that wait when the timer runs out are handled first.
 void Window::ticked() {
     if (tick_queued_) return;
+    // The tick's paint came after the timer was set, and made it dearer.
+    if (bell_) {
+        if (const int wait = tick_wait_ms(); wait > 0) {
+            tick_.start(wait);
+            return;
+        }
+    }
     tick_queued_ = true;
     QCoreApplication::postEvent(this, new QEvent(tick_event_type()), std::numeric_limits<int>::min());
 }
 
 void Window::tick() {
     tick_queued_ = false;
+    tick_paint_pending_ = false;
     // And what they changed is drawn before the work starts: a paint they
     // asked for in the same pass over the queue would come after it.
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-    if (bell_) {
-        // Answered before the work is taken: whatever comes after rings again.
-        (void)bell_->answer();
-        since_tick_.restart();
-    }
-    deliver(TimerTicked{});
+    const qint64 work = thread_cpu_ns();
+    // Answered before the work is taken: whatever comes after rings again.
+    if (bell_) (void)bell_->answer();
+    std::optional<Frame> frame = host_.handle(TimerTicked{});
+    if (frame) show_frame(std::move(*frame));
+    tick_cost_ns_ = thread_cpu_ns() - work;
+    tick_paint_pending_ = frame.has_value();
+    since_tick_.restart();
 }
 
 bool Window::event(QEvent* event) {
     if (event->type() == tick_event_type()) {
         tick();
         return true;
+    }
+    if (event->type() == QEvent::UpdateRequest && tick_paint_pending_) {
+        tick_paint_pending_ = false;
+        const qint64 paint = thread_cpu_ns();
+        const bool done = QWidget::event(event);
+        tick_cost_ns_ += thread_cpu_ns() - paint;
+        since_tick_.restart();
+        return done;
     }
     return QWidget::event(event);
 }

@@ -43,8 +43,10 @@ private:
     void show_frame(Frame frame);
     void key(QKeyEvent* event);
     void listen_to(std::shared_ptr<Doorbell> bell);
-    // With a tick bell: the next tick, once a period after the last one.
+    // With a tick bell: the next tick, as soon as the last one's cost allows
+    // (see tick_wait).
     void schedule_tick();
+    [[nodiscard]] int tick_wait_ms() const;
     // The timer only queues the tick's work, behind the user's input; tick() does it.
     void ticked();
     void tick();
@@ -52,7 +54,11 @@ private:
     Host& host_;
     std::optional<Renderer> renderer_;
     QTimer tick_;
+    // Since the end of the last tick's work or of the paint that drew it.
     QElapsedTimer since_tick_;
+    // What the last tick cost this thread, its paint included.
+    qint64 tick_cost_ns_ = 0;
+    bool tick_paint_pending_ = false;
     bool tick_queued_ = false;
     std::shared_ptr<Doorbell> bell_;
     Subscription subscription_;

@@ -163,11 +163,12 @@ El view_server_editor(const AppState& state) {
     return view_dialog_backdrop(mode, std::move(card));
 }
 
+// The main layout is always the first layer, so that a dialog opening or
+// closing adds or takes away only the layer above it.
 El view(const AppState& state) {
-    El main = main_layout(state);
-    std::optional<El> dialog = overlay(state);
-    if (!dialog) return main;
-    return ui::stack(std::move(main), std::move(*dialog)).width(ui::Fill).height(ui::Fill);
+    auto layers = ui::stack(main_layout(state)).width(ui::Fill).height(ui::Fill);
+    if (std::optional<El> dialog = overlay(state)) layers.push(std::move(*dialog));
+    return layers;
 }
 
 }  // namespace velorin::gui

@@ -8,7 +8,7 @@
 
 namespace velorin::gui {
 
-// The whole window: the main layout, with at most one dialog over it.
+// The whole window: a stack of the main layout and at most one dialog over it.
 [[nodiscard]] ui::Element<UiMessage> view(const AppState& state);
 
 // One tab of the server editor's section strip; the tabs send nothing.
