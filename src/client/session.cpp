@@ -15,9 +15,9 @@ namespace velorin::client {
 
 namespace {
 
-std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
+std::optional<std::string> tag_value(const protocol::IrcMessage& message, std::string_view key) {
     for (const auto& tag : message.tags) {
-        if (tag.key == "time") {
+        if (tag.key == key) {
             return tag.value;
         }
     }
@@ -175,7 +175,7 @@ Result<void, ClientError> ClientSession::handle_message(const protocol::IrcMessa
         } else if (auto* renamed = std::get_if<event::NickChanged>(&event)) {
             renamed->channels = channels_with_member(state, renamed->old_nick);
         }
-        apply_event(state, event, time_tag(message));
+        apply_event(state, event, tag_value(message, "time"), tag_value(message, "msgid"));
     }
     LineReplies replies = replies_to(reply_state, {network, state, std::chrono::system_clock::now()}, message, event);
     if (told) events.push_back(std::move(event));

@@ -5,7 +5,7 @@
 namespace velorin::gui {
 namespace {
 
-static_assert(static_cast<std::size_t>(TextKey::TooManyLines) + 1 == text_key_count);
+static_assert(static_cast<std::size_t>(TextKey::ComposerNotConnected) + 1 == text_key_count);
 static_assert(static_cast<std::size_t>(Language::Portuguese) + 1 == language_count);
 
 struct Entry {
@@ -155,6 +155,7 @@ constexpr Entry spanish[] = {
     {TextKey::Unsent, "Por enviar"},
     {TextKey::ComposerFull, "El cuadro de mensaje admite como mucho {count} caracteres; lo demás se ha cortado."},
     {TextKey::TooManyLines, "{lines} líneas son demasiadas para enviar de una vez (como mucho {max}); no se ha enviado nada."},
+    {TextKey::ComposerNotConnected, "Sin conexión: la línea no se ha enviado. Pulsa Intro otra vez cuando vuelva la conexión."},
 };
 static_assert(complete_in_key_order(spanish));
 
@@ -285,6 +286,7 @@ constexpr Entry english[] = {
     {TextKey::Unsent, "To send"},
     {TextKey::ComposerFull, "The message box holds at most {count} characters; the rest was cut."},
     {TextKey::TooManyLines, "{lines} lines are too many to send at once (at most {max}); nothing was sent."},
+    {TextKey::ComposerNotConnected, "Not connected: the line was not sent. Press Enter again once connected."},
 };
 static_assert(complete_in_key_order(english));
 
@@ -415,6 +417,7 @@ constexpr Entry russian[] = {
     {TextKey::Unsent, "К отправке"},
     {TextKey::ComposerFull, "В поле сообщения помещается не более {count} символов; остальное обрезано."},
     {TextKey::TooManyLines, "{lines} строк — слишком много для одной отправки (не более {max}); ничего не отправлено."},
+    {TextKey::ComposerNotConnected, "Нет соединения: строка не отправлена. Нажмите Enter ещё раз, когда соединение восстановится."},
 };
 static_assert(complete_in_key_order(russian));
 
@@ -545,6 +548,7 @@ constexpr Entry german[] = {
     {TextKey::Unsent, "Zu senden"},
     {TextKey::ComposerFull, "Das Nachrichtenfeld fasst höchstens {count} Zeichen; der Rest wurde abgeschnitten."},
     {TextKey::TooManyLines, "{lines} Zeilen sind zu viele, um sie auf einmal zu senden (höchstens {max}); nichts wurde gesendet."},
+    {TextKey::ComposerNotConnected, "Keine Verbindung: Die Zeile wurde nicht gesendet. Drücke erneut Enter, sobald die Verbindung steht."},
 };
 static_assert(complete_in_key_order(german));
 
@@ -675,6 +679,7 @@ constexpr Entry catalan[] = {
     {TextKey::Unsent, "Per enviar"},
     {TextKey::ComposerFull, "El quadre de missatge admet com a màxim {count} caràcters; la resta s’ha tallat."},
     {TextKey::TooManyLines, "{lines} línies són massa per enviar-les de cop (com a màxim {max}); no s’ha enviat res."},
+    {TextKey::ComposerNotConnected, "Sense connexió: la línia no s’ha enviat. Torna a prémer Retorn quan es recuperi la connexió."},
 };
 static_assert(complete_in_key_order(catalan));
 
@@ -805,6 +810,7 @@ constexpr Entry basque[] = {
     {TextKey::Unsent, "Bidaltzeko"},
     {TextKey::ComposerFull, "Mezu-koadroak gehienez {count} karaktere onartzen ditu; gainerakoa moztu da."},
     {TextKey::TooManyLines, "{lines} lerro gehiegi dira aldi berean bidaltzeko (gehienez {max}); ez da ezer bidali."},
+    {TextKey::ComposerNotConnected, "Konexiorik ez: lerroa ez da bidali. Sakatu Sartu berriro konexioa itzultzean."},
 };
 static_assert(complete_in_key_order(basque));
 
@@ -935,6 +941,7 @@ constexpr Entry italian[] = {
     {TextKey::Unsent, "Da inviare"},
     {TextKey::ComposerFull, "La casella del messaggio contiene al massimo {count} caratteri; il resto è stato tagliato."},
     {TextKey::TooManyLines, "{lines} righe sono troppe da inviare in una volta (al massimo {max}); non è stato inviato nulla."},
+    {TextKey::ComposerNotConnected, "Nessuna connessione: la riga non è stata inviata. Premi di nuovo Invio quando la connessione torna."},
 };
 static_assert(complete_in_key_order(italian));
 
@@ -1065,6 +1072,7 @@ constexpr Entry chinese[] = {
     {TextKey::Unsent, "待发送"},
     {TextKey::ComposerFull, "消息框最多容纳 {count} 个字符，其余部分已截去。"},
     {TextKey::TooManyLines, "{lines} 行太多，无法一次发送（最多 {max} 行），未发送任何内容。"},
+    {TextKey::ComposerNotConnected, "未连接：这一行没有发送。连接恢复后再按一次 Enter。"},
 };
 static_assert(complete_in_key_order(chinese));
 
@@ -1195,6 +1203,7 @@ constexpr Entry japanese[] = {
     {TextKey::Unsent, "送信待ち"},
     {TextKey::ComposerFull, "メッセージ欄に入るのは最大 {count} 文字です。残りは切り捨てられました。"},
     {TextKey::TooManyLines, "{lines} 行は一度に送信するには多すぎます（最大 {max} 行）。何も送信されていません。"},
+    {TextKey::ComposerNotConnected, "未接続: この行は送信されていません。接続が戻ったらもう一度 Enter を押してください。"},
 };
 static_assert(complete_in_key_order(japanese));
 
@@ -1325,6 +1334,7 @@ constexpr Entry french[] = {
     {TextKey::Unsent, "À envoyer"},
     {TextKey::ComposerFull, "La zone de message contient au plus {count} caractères ; le reste a été coupé."},
     {TextKey::TooManyLines, "{lines} lignes, c’est trop pour un seul envoi (au plus {max}) ; rien n’a été envoyé."},
+    {TextKey::ComposerNotConnected, "Pas de connexion : la ligne n’a pas été envoyée. Appuyez de nouveau sur Entrée une fois connecté."},
 };
 static_assert(complete_in_key_order(french));
 
@@ -1455,6 +1465,7 @@ constexpr Entry portuguese[] = {
     {TextKey::Unsent, "Por enviar"},
     {TextKey::ComposerFull, "A caixa de mensagem admite no máximo {count} caracteres; o resto foi cortado."},
     {TextKey::TooManyLines, "{lines} linhas são demasiadas para enviar de uma vez (no máximo {max}); nada foi enviado."},
+    {TextKey::ComposerNotConnected, "Sem ligação: a linha não foi enviada. Prima Enter outra vez quando a ligação voltar."},
 };
 static_assert(complete_in_key_order(portuguese));
 // Indexed by Language.

@@ -176,9 +176,11 @@ enum class TextKey {
     ComposerFull,
     // A template: {lines} and {max} stand for the lines of the text and the most sent at once.
     TooManyLines,
+    // Enter without a connection: the line stays in the composer.
+    ComposerNotConnected,
 };
 
-inline constexpr std::size_t text_key_count = 126;
+inline constexpr std::size_t text_key_count = 127;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;

@@ -149,9 +149,11 @@ struct ClientState {
 
 [[nodiscard]] ClientState new_client_state();
 
-// Reduces one event into the state. The timestamp is the line's "time" tag,
-// given to the lines the event stores.
-void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp);
+// Reduces one event into the state. The timestamp and msgid are the line's
+// "time" and "msgid" tags, given to the lines the event stores; a message the
+// history already holds under them (played back again) is not stored twice.
+void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp,
+                 std::optional<std::string> msgid = std::nullopt);
 
 ChannelState& get_or_create_channel(ClientState& state, std::string_view name);
 PrivateConversation& get_or_create_private(ClientState& state, std::string_view nick);
