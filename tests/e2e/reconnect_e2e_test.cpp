@@ -34,13 +34,19 @@ using gui::TextKey;
 
 std::string joined(const QStringList& texts) { return texts.join(" | ").toStdString(); }
 
+std::string tech_log(const ClientWindow& client) {
+    std::string out;
+    for (const std::string& line : client.state().tech_log) out += line + "\n";
+    return out;
+}
+
 std::vector<Language> languages() {
     std::vector<Language> out = {Language::English};
     if (std::getenv("VELORIN_E2E_SHOTS")) out.push_back(Language::Spanish);
     return out;
 }
 
-const char* language_name(Language language) { return language == Language::Spanish ? "spanish" : "english"; }
+const char* shot_suffix(Language language) { return language == Language::Spanish ? "spanish" : "english"; }
 
 class OutageThroughTheWindow : public ::testing::Test {
 protected:
@@ -77,7 +83,7 @@ protected:
         const char* folder = std::getenv("VELORIN_E2E_SHOTS");
         if (!folder) return;
         QTest::qWait(300);
-        const QString path = QString::fromUtf8(folder) + "/" + step + "_" + language_name(language_) + ".png";
+        const QString path = QString::fromUtf8(folder) + "/" + step + "_" + shot_suffix(language_) + ".png";
         EXPECT_TRUE(client.grab().save(path, "PNG")) << path.toStdString();
     }
 
@@ -172,8 +178,15 @@ void OutageThroughTheWindow::connect_again_story(Language language, std::size_t 
     // Connect again to the same network: the conversation stays, the break
     // is told in it, and the channel joined by hand is joined again.
     ASSERT_TRUE(client.press(words(TextKey::Connect)));
-    auto rejoined = watcher.read_until(" JOIN #hand", 30s);
-    ASSERT_TRUE(rejoined) << joined(client.texts());
+    // (Read while the window goes on drawing what the worker reports.)
+    std::optional<std::string> rejoined;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            rejoined = watcher.read_until(" JOIN ", 20ms);
+            return rejoined && rejoined->ends_with("#hand");
+        },
+        30s))
+        << tech_log(client);
     EXPECT_EQ(rejoined->rfind(":DemoUser!", 0), 0u) << *rejoined;
     ASSERT_TRUE(wait_until([&] { return joined_with(client, "#hand", "2") && joined_with(client, "#demo", "1"); }, 30s))
         << joined(client.texts());
@@ -199,7 +212,7 @@ void OutageThroughTheWindow::connect_again_story(Language language, std::size_t 
 TEST_F(OutageThroughTheWindow, ALineTypedWhileTheServerIsDownStaysAndGoesWithEnterOnceBack) {
     const std::vector<Language> looks = languages();
     for (std::size_t i = 0; i < looks.size(); ++i) {
-        SCOPED_TRACE(language_name(looks[i]));
+        SCOPED_TRACE(shot_suffix(looks[i]));
         outage_story(looks[i], i);
         if (HasFatalFailure()) return;
     }
@@ -208,7 +221,7 @@ TEST_F(OutageThroughTheWindow, ALineTypedWhileTheServerIsDownStaysAndGoesWithEnt
 TEST_F(OutageThroughTheWindow, DisconnectThenConnectKeepsAPrivateChatAndJoinsAgainAChannelJoinedByHand) {
     const std::vector<Language> looks = languages();
     for (std::size_t i = 0; i < looks.size(); ++i) {
-        SCOPED_TRACE(language_name(looks[i]));
+        SCOPED_TRACE(shot_suffix(looks[i]));
         connect_again_story(looks[i], i);
         if (HasFatalFailure()) return;
     }
