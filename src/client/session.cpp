@@ -15,9 +15,9 @@ namespace velorin::client {
 
 namespace {
 
-std::optional<std::string> time_tag(const protocol::IrcMessage& message) {
+std::optional<std::string> tag_value(const protocol::IrcMessage& message, std::string_view key) {
     for (const auto& tag : message.tags) {
-        if (tag.key == "time") {
+        if (tag.key == key) {
             return tag.value;
         }
     }
@@ -181,7 +181,7 @@ Result<void, ClientError> ClientSession::handle_message(const protocol::IrcMessa
     follow_status(command, event);
     // A Raw event is only the line itself, already told.
     const bool told = !std::holds_alternative<event::Raw>(event);
-    if (told) apply_event(state, event, time_tag(message));
+    if (told) apply_event(state, event, tag_value(message, "time"), tag_value(message, "msgid"));
     LineReplies replies =
         replies_to(reply_state, {network, state, std::chrono::system_clock::now()}, message, command, event);
     if (told) events.push_back(std::move(event));

@@ -54,6 +54,40 @@ TEST(BuildSnapshot, ListsHoldOneEntryPerNameSortedByTheFoldedName) {
     EXPECT_TRUE(snapshot.channel_list_complete);
 }
 
+TEST(StateFromSnapshot, HoldsWhatTheSnapshotShowsAndCarriesOnAsTheStateItCameFrom) {
+    ClientState state = new_client_state();
+    apply_event(state, event::ISupport{{"CASEMAPPING=ascii", "PREFIX=(ov)@+"}}, std::nullopt);
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    (void)note_join_request(state, JoinRequest{"#Keyed", "sesame"});
+    apply_event(state, event::UserJoined{"me", "#Keyed"}, std::nullopt);
+    apply_event(state, event::UserJoined{"Bob", "#Keyed"}, std::nullopt);
+    apply_event(state, event::ChannelMessage{"#Keyed", "Bob", "hi"}, "2026-12-17T10:00:00.000Z", "m1");
+    apply_event(state, event::PrivateMessage{"Bob", "psst", "me"}, std::nullopt);
+    apply_event(state, event::WhoisUser{"Bob", "b", "host", "Bob B"}, std::nullopt);
+
+    ClientState again = state_from_snapshot(build_snapshot(state));
+    EXPECT_EQ(build_snapshot(again), build_snapshot(state));
+    // Found under any spelling the mapping allows, members indexed as before.
+    ASSERT_NE(find_channel(again, "#keyed"), nullptr);
+    EXPECT_EQ(find_channel(again, "#keyed")->key, "sesame");
+    EXPECT_EQ(channels_with_member(again, "bob"), channels_with_member(state, "bob"));
+    ASSERT_NE(find_private(again, "BOB"), nullptr);
+
+    // What a loss does to it, it does as to the state itself.
+    mark_connection_lost(state, "disconnect requested");
+    mark_connection_lost(again, "disconnect requested");
+    EXPECT_TRUE(build_snapshot(again).link_lost);
+    EXPECT_EQ(channels_to_rejoin(again), channels_to_rejoin(state));
+    EXPECT_EQ(channels_to_rejoin(again), (std::vector<JoinRequest>{{"#Keyed", "sesame"}}));
+    // A snapshot of a lost link is not marked a second time.
+    ClientState lost = state_from_snapshot(build_snapshot(again));
+    mark_connection_lost(lost, "again");
+    EXPECT_EQ(find_private(lost, "Bob")->messages.size(), 2u);
+    // The line played back after it is known.
+    apply_event(lost, event::ChannelMessage{"#Keyed", "Bob", "hi"}, "2026-12-17T10:00:00.000Z", "m1");
+    EXPECT_EQ(find_channel(lost, "#Keyed")->messages.size(), find_channel(again, "#Keyed")->messages.size());
+}
+
 TEST(BuildSnapshot, NeverChangesAfterItWasTaken) {
     ClientState state = new_client_state();
     apply_event(state, event::ISupport{{"PREFIX=(ov)@+"}}, std::nullopt);

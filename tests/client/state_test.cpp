@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -352,6 +353,105 @@ TEST(ClientState, TopicIsSetByEitherSourceAndClearedByAnEmptyOne) {
     EXPECT_EQ(channel(state, "#chan").topic, "second");
     apply_event(state, event::Topic{"#chan", ""}, std::nullopt);
     EXPECT_EQ(channel(state, "#chan").topic, std::nullopt);
+}
+
+TEST(ClientState, OwnJoinForgetsTheTopicTheServerTellsAgain) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
+    apply_event(state, event::Topic{"#chan", "old news"}, std::nullopt);
+    mark_connection_lost(state, "server closed connection");
+    // Shown while away; once back in, only what the server says now holds.
+    EXPECT_EQ(channel(state, "#chan").topic, "old news");
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    apply_event(state, event::UserJoined{"me", "#chan"}, std::nullopt);
+    EXPECT_EQ(channel(state, "#chan").topic, std::nullopt);
+    apply_event(state, event::Topic{"#chan", "fresh"}, std::nullopt);
+    EXPECT_EQ(channel(state, "#chan").topic, "fresh");
+    // Someone else joining changes nothing.
+    apply_event(state, event::UserJoined{"bob", "#chan"}, std::nullopt);
+    EXPECT_EQ(channel(state, "#chan").topic, "fresh");
+}
+
+// A bouncer plays back what it holds each time the client connects.
+TEST(ClientState, ALinePlayedBackAgainIsStoredOnce) {
+    struct Line {
+        std::string sender, text;
+        std::optional<std::string> time, msgid;
+    };
+    struct Case {
+        const char* name;
+        Line first, again;
+        bool stored_twice;
+    };
+    const std::string t1 = "2026-12-17T10:00:00.000Z";
+    const std::string t2 = "2026-12-17T10:00:01.000Z";
+    const Case cases[] = {
+        {"same msgid", {"bob", "hi", t1, "m1"}, {"bob", "hi", t1, "m1"}, false},
+        {"same msgid, the time told otherwise", {"bob", "hi", t1, "m1"}, {"bob", "hi", t2, "m1"}, false},
+        {"same msgid without a time tag", {"bob", "hi", std::nullopt, "m1"}, {"bob", "hi", std::nullopt, "m1"}, false},
+        {"no msgid, same time, sender and text", {"bob", "hi", t1, {}}, {"bob", "hi", t1, {}}, false},
+        {"other msgids", {"bob", "hi", t1, "m1"}, {"bob", "hi", t1, "m2"}, true},
+        {"same time, other text", {"bob", "hi", t1, {}}, {"bob", "hi!", t1, {}}, true},
+        {"same time, other sender", {"bob", "hi", t1, {}}, {"ann", "hi", t1, {}}, true},
+        {"later time", {"bob", "hi", t1, {}}, {"bob", "hi", t2, {}}, true},
+        // Stamped on arrival: two alike are two lines.
+        {"no tags at all", {"bob", "hi", std::nullopt, {}}, {"bob", "hi", std::nullopt, {}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientState state = new_client_state();
+        apply_event(state, event::Registered{"me", ""}, std::nullopt);
+        const auto receive = [&](const Line& line) {
+            apply_event(state, event::ChannelMessage{"#chan", line.sender, line.text}, line.time, line.msgid);
+            apply_event(state, event::PrivateMessage{line.sender, line.text, "me"}, line.time, line.msgid);
+        };
+        receive(c.first);
+        // The link drops and comes back between the two, as with a bouncer.
+        mark_connection_lost(state, "server closed connection");
+        mark_connection_back(state);
+        receive(c.again);
+        const std::size_t messages = c.stored_twice ? 2 : 1;
+        const auto received = [](const MessageHistory& lines) {
+            return static_cast<std::size_t>(std::count_if(
+                lines.begin(), lines.end(), [](const MessageEntry& line) { return line.kind == LineKind::Other; }));
+        };
+        EXPECT_EQ(received(channel(state, "#chan").messages), messages);
+        std::size_t in_private = 0;
+        for (const auto& [key, chat] : state.private_chats) in_private += received(chat->messages);
+        EXPECT_EQ(in_private, messages);
+        // Not counted as new either.
+        EXPECT_EQ(channel(state, "#chan").total_lines, messages + 2);
+        EXPECT_EQ(channel(state, "#chan").messages.front().msgid, c.first.msgid.value_or(""));
+    }
+}
+
+TEST(ClientState, APlaybackInTimeOrderFindsEveryLineItHeldAndKeepsTheNewOnes) {
+    ClientState state = new_client_state();
+    apply_event(state, event::Registered{"me", ""}, std::nullopt);
+    const auto stamp = [](int n) {
+        return "2026-12-17T10:" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ":00.000Z";
+    };
+    const auto play = [&](int upto) {
+        for (int n = 0; n <= upto; ++n) {
+            apply_event(state, event::ChannelMessage{"#chan", n % 2 ? "bob" : "ann", "line " + std::to_string(n)},
+                        stamp(n), std::nullopt);
+        }
+    };
+    play(30);
+    for (int round = 0; round < 2; ++round) {
+        mark_connection_lost(state, "server closed connection");
+        // Lines of the window's own, stamped on arrival, lie between.
+        push_channel_message(state, "#chan", "me", "said while away", false, false, LineKind::Own, std::nullopt);
+        mark_connection_back(state);
+        play(40 + round);
+    }
+    std::vector<std::string> texts;
+    for (const MessageEntry& line : channel(state, "#chan").messages) {
+        if (line.kind == LineKind::Other) texts.push_back(line.text);
+    }
+    ASSERT_EQ(texts.size(), 42u);
+    for (int n = 0; n <= 41; ++n) EXPECT_EQ(texts[static_cast<std::size_t>(n)], "line " + std::to_string(n));
 }
 
 TEST(ClientState, QuitLeavesEveryChannelButKeepsTheConversation) {

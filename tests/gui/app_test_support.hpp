@@ -81,8 +81,10 @@ struct FakeWorker {
     }
 };
 
+// A worker that runs and is connected.
 inline FakeWorker attach_fake_worker(AppState& state) {
     state.worker_running = true;
+    state.link_state = LinkState::Connected;
     return FakeWorker{};
 }
 

@@ -338,6 +338,59 @@ TEST_F(NetworkActions, WithoutAWorkerTheLineStaysAndTheReasonIsLogged) {
     EXPECT_EQ(state.tech_log.back(), "no se pudo enviar acción: sending on a closed channel");
 }
 
+TEST_F(NetworkActions, WithoutAConnectionALineStaysAndTheComposerSaysWhyUntilItGoes) {
+    const ComposerNotice not_connected{ComposerNotice::Kind::NotConnected};
+    struct Case {
+        const char* name;
+        bool worker;
+        LinkState link;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"before Connect", false, LinkState::Disconnected, "no hay sesión activa"},
+        {"before the first welcome", true, LinkState::Connecting, "esperando conexión"},
+        {"waiting to reconnect", true, LinkState::Reconnecting, "esperando reconexión"},
+        {"disconnecting", true, LinkState::Disconnecting, "esperando conexión"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.worker_running = c.worker;
+        state.link_state = c.link;
+        state.active_buffer = BufferKey::channel("#a");
+        for (const char* line : {"hola", "/me waves", "/msg bob hi", "/whois bob", "/list", "first\nsecond"}) {
+            SCOPED_TRACE(line);
+            state.tech_log.clear();
+            submit(line);
+            EXPECT_EQ(state.input, line);
+            EXPECT_EQ(state.composer_notice, not_connected);
+            EXPECT_EQ(state.tech_log, std::vector<std::string>{c.logged});
+            EXPECT_TRUE(worker.received().empty());
+        }
+    }
+    // Joins and parts the worker keeps for the next connection; /help is the window's.
+    state.worker_running = true;
+    state.link_state = LinkState::Reconnecting;
+    submit("/join #b");
+    submit("/part #a");
+    EXPECT_EQ(worker.received(), (Commands{Cmd::Join{{{"#b"}}}, Cmd::Part{"#a", std::nullopt}}));
+    submit("/help");
+    EXPECT_EQ(state.input, "");
+
+    // Back: the notice goes, and the same line goes with the next Enter.
+    worker.run(state, M::InputChanged{"hola"});
+    worker.run(state, M::SubmitInput{});
+    ASSERT_EQ(state.composer_notice, not_connected);
+    worker.run(state, worker.tick());
+    worker.send(WorkerEvent::Status{client::ConnectionStatus::Registered});
+    worker.run(state, worker.tick());
+    EXPECT_EQ(state.composer_notice, std::nullopt);
+    EXPECT_EQ(state.input, "hola");
+    state.active_buffer = BufferKey::channel("#b");
+    worker.run(state, M::SubmitInput{});
+    EXPECT_EQ(worker.received(), (Commands{Cmd::ChannelMessage{"#b", "hola"}}));
+    EXPECT_EQ(state.input, "");
+}
+
 TEST_F(NetworkActions, HelpIsLoggedAndTheHistorySkipsRepeats) {
     const std::string commands =
         "/join /part /msg /me /notice /topic /kick /away /whois /list /wallops /kill /raw /quit /help";
@@ -601,7 +654,7 @@ TEST_F(Connect, DoesNothingWithoutNicknameOrNetworkOrWhileConnected) {
     run(M::Connect{});
 
     EXPECT_TRUE(state.tech_log.empty());
-    EXPECT_EQ(state.link_state, LinkState::Disconnected);
+    EXPECT_EQ(state.link_state, LinkState::Connected);
     EXPECT_TRUE(effects.empty());
 }
 
@@ -671,6 +724,58 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     EXPECT_EQ(effects, Effects{Effect::StopWorker{}});
     EXPECT_EQ(state.tech_log.back(), "desconectado: disconnect requested");
     EXPECT_EQ(state.link_state, LinkState::Disconnected);
+}
+
+TEST_F(Connect, AgainToTheSameNetworkCarriesOnWithTheBuffersAndToAnotherStartsClean) {
+    run(M::Connect{});
+    // What the first connection left: a channel the user was in, one left
+    // by a kick, a conversation with unread lines, the user in it.
+    client::ChannelState kicked = channel("#kicked", {}, 1);
+    kicked.joined = false;
+    client::StateSnapshot left = snapshot_of({channel("#a", {"ana", "bob"}, 3), kicked}, {conversation("bob", 21)}, "ana");
+    run(M::Tick{{WorkerEvent::Snapshot{left}}, {}});
+    run(M::SelectBuffer{BufferKey::private_chat("bob")});
+    state.buffers.count_lines(BufferKey::channel("#a"), Activity{2, 1});
+    run(M::Disconnect{});
+    run(M::Tick{{WorkerEvent::Finished{"disconnect requested"}}, {}});
+    const BufferList buffers = state.buffers;
+
+    run(M::Connect{});
+    ASSERT_EQ(effects.size(), 2u);
+    const auto* start = std::get_if<Effect::StartWorker>(&effects[1].value);
+    ASSERT_NE(start, nullptr);
+    // The worker carries on from what the window shows.
+    ASSERT_TRUE(start->resume);
+    EXPECT_EQ(*start->resume, state.snapshot);
+    EXPECT_TRUE(state.snapshot.link_lost);
+    EXPECT_EQ(state.active_buffer, BufferKey::private_chat("bob"));
+    EXPECT_EQ(state.buffers.activity_of(BufferKey::channel("#a")), buffers.activity_of(BufferKey::channel("#a")));
+    // Every buffer keeps its lines and tells the break; the channel the user
+    // was in is joined again, the one left by the kick is not.
+    const client::PrivateConversation* bob = client::find_private(state.snapshot, "bob");
+    ASSERT_NE(bob, nullptr);
+    ASSERT_EQ(bob->messages.size(), 22u);
+    EXPECT_EQ(bob->messages.back().event, client::LineEvent::ConnectionLost);
+    EXPECT_EQ(bob->messages.back().text, "disconnect requested");
+    const client::ChannelState* a = client::find_channel(state.snapshot, "#a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->messages.size(), 4u);
+    EXPECT_TRUE(a->rejoin);
+    EXPECT_TRUE(a->users.empty());
+    EXPECT_EQ(client::channels_to_rejoin(client::state_from_snapshot(*start->resume)),
+              (std::vector<client::JoinRequest>{{"#a"}}));
+
+    // Another network: nothing of this one.
+    run(M::Tick{{WorkerEvent::Finished{"disconnect requested"}}, {}});
+    state.selected_network = state.config->config.networks[0].name;
+    run(M::Connect{});
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(std::get<Effect::StartWorker>(effects[1].value).resume, std::nullopt);
+    EXPECT_EQ(state.snapshot, client::StateSnapshot{});
+    EXPECT_EQ(state.active_buffer, BufferKey::channel("#Nimbrel"));
+    BufferList clean;
+    clean.join_asked("#Nimbrel");
+    EXPECT_EQ(state.buffers, clean);
 }
 
 TEST_F(Connect, StartsEvenWhenTheConfigurationCannotBeSaved) {

@@ -170,16 +170,16 @@ void TlsPeer::hang_up() {
     ::shutdown(SSL_get_fd(state_.ssl), SHUT_RDWR);
 }
 
-ScriptedTlsServer::ScriptedTlsServer(const KeyPair& identity, Script script) {
+ScriptedTlsServer::ScriptedTlsServer(const KeyPair& identity, Script script, int connections) {
     listener_ = listen_on_loopback(port_);
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (context == nullptr || SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1) {
         die("scripted TLS server: certificate");
     }
-    thread_ = std::thread([this, context, script = std::move(script)] {
+    thread_ = std::thread([this, context, connections, script = std::move(script)] {
         pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 10000) == 1) {
+        for (int served = 0; served < connections && ::poll(&waiting, 1, 10000) == 1; ++served) {
             int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
                 // Short receive time-outs keep every read of the script bounded.

@@ -51,7 +51,8 @@ class ScriptedTlsServer {
 public:
     using Script = std::function<void(TlsPeer&)>;
 
-    ScriptedTlsServer(const KeyPair& identity, Script script);
+    // Serves that many connections one after another, each by the script.
+    ScriptedTlsServer(const KeyPair& identity, Script script, int connections = 1);
     ~ScriptedTlsServer();
     ScriptedTlsServer(const ScriptedTlsServer&) = delete;
     ScriptedTlsServer& operator=(const ScriptedTlsServer&) = delete;

@@ -103,9 +103,11 @@ TEST(Composer, SaysWhyAChannelTheUserIsNotInTakesNoText) {
         El composer = view_composer(state);
         const Node& row = composer.node().children.at(0).children.at(0);
         ASSERT_EQ(row.children.size(), 3u);
-        ASSERT_EQ(row.children[0].kind(), NodeKind::Text);
-        EXPECT_EQ(row.children[0].as<ui::TextProps>().content, en(tag));
-        EXPECT_EQ(row.children[0].as<ui::TextProps>().color, colors(state.theme_mode).warning);
+        // The input keeps its place (and so its focus) when the word shows.
+        EXPECT_EQ(row.children[0].kind(), NodeKind::TextInput);
+        ASSERT_EQ(row.children[1].kind(), NodeKind::Text);
+        EXPECT_EQ(row.children[1].as<ui::TextProps>().content, en(tag));
+        EXPECT_EQ(row.children[1].as<ui::TextProps>().color, colors(state.theme_mode).warning);
         EXPECT_NE(find_input(composer.node(), placeholder), nullptr);
         // Commands (/join) still go: Send stays.
         EXPECT_EQ(press(composer, *button_with(composer.node(), en(TextKey::Send))),

@@ -85,6 +85,8 @@ struct ComposerNotice {
         Full,
         // Enter on a text of more than pasted_lines_max lines sent nothing.
         TooManyLines,
+        // Enter without a connection: the line needs the server and stays.
+        NotConnected,
     };
     Kind kind = Kind::Full;
     // TooManyLines: the lines the text holds.
@@ -114,6 +116,11 @@ struct AppState {
     bool worker_running = false;
     LinkState link_state = LinkState::Disconnected;
     client::StateSnapshot snapshot;
+    // The network the buffers and the snapshot came from: a Connect to it
+    // again carries on with them, a Connect to another starts clean.
+    std::optional<std::string> buffers_network;
+    // Why the last worker ended, for the line that marks the break.
+    std::string last_end_reason;
     std::optional<BufferKey> active_buffer;
     std::optional<BufferKey> pending_close;
     // What the user asked of each buffer and its counters; with the snapshot

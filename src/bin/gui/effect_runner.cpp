@@ -22,7 +22,9 @@ std::vector<UiMessage> EffectRunner::run(Effects effects) {
                        [&](Effect::SaveFile& save) { saver_.save(std::move(save)); },
                        [&](Effect::StartWorker& start) {
                            stop_worker();
-                           worker_.emplace(spawn_session(std::move(start.network)));
+                           std::optional<client::ClientState> from;
+                           if (start.resume) from = client::state_from_snapshot(*start.resume);
+                           worker_.emplace(spawn_session(std::move(start.network), {}, std::move(from)));
                            // The window listens to one bell: the worker's rings it.
                            worker_->reported->listen([bell = bell_] { bell->ring(); });
                        },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session_command.hpp"
+#include "client/state/snapshot.hpp"
 #include "config/records.hpp"
 
 #include <cstdint>
@@ -40,9 +41,11 @@ struct Effect {
         std::uint64_t serial = 0;
         bool operator==(const SaveFile&) const = default;
     };
-    // Start the connection worker with its own copy of the network.
+    // Start the connection worker with its own copy of the network, and
+    // what an earlier connection to it left, to carry on from.
     struct StartWorker {
         config::NetworkConfig network;
+        std::optional<client::StateSnapshot> resume = std::nullopt;
         bool operator==(const StartWorker&) const = default;
     };
     // Hand a command to the running worker.

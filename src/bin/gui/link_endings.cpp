@@ -85,6 +85,10 @@ std::optional<client::LinkEnding> link_ending_of(const client::MessageEntry& lin
         case LineEvent::Mode:
         case LineEvent::ConnectionLost:
         case LineEvent::ConnectionBack:
+        case LineEvent::ServerReply:
+        case LineEvent::Away:
+        case LineEvent::JoinRefused:
+        case LineEvent::Invite:
             return std::nullopt;
     }
     return std::nullopt;

@@ -265,6 +265,47 @@ void reset_connection_state(AppState& state) {
     reset_completion(state);
 }
 
+// Connect to the network the buffers came from: they stay, with their
+// histories and counters, and the break is marked in each as a lost link
+// is. The worker starts from the snapshot returned, so it joins again the
+// channels the user was in and writes the line of the return.
+client::StateSnapshot carry_on_connection_state(AppState& state) {
+    client::ClientState kept = client::state_from_snapshot(state.snapshot);
+    client::mark_connection_lost(kept, state.last_end_reason);
+    state.snapshot = client::build_snapshot(kept);
+    state.pending_close.reset();
+    reset_completion(state);
+    return state.snapshot;
+}
+
+// Whether the command must reach the server at once. A join or a part the
+// worker keeps for the next connection itself, a quit ends it, and /help is
+// the window's own.
+bool needs_server(const commands::InputCommand& command) {
+    return !std::holds_alternative<commands::Empty>(command) && !std::holds_alternative<commands::Help>(command) &&
+           !std::holds_alternative<commands::Join>(command) && !std::holds_alternative<commands::Part>(command) &&
+           !std::holds_alternative<commands::Quit>(command);
+}
+
+// Without a connection a line is not handed on to be lost: it stays in the
+// composer, which says why, and goes with Enter once connected. Without a
+// worker nothing can be sent at all (bar /help).
+bool held_without_connection(AppState& state, const commands::InputCommand* command) {
+    if (state.link_state == LinkState::Connected && state.worker_running) return false;
+    const bool local = command && (std::holds_alternative<commands::Empty>(*command) ||
+                                   std::holds_alternative<commands::Help>(*command));
+    if (local) return false;
+    if (!state.worker_running) {
+        push_log_line(state, "no hay sesión activa");
+    } else if (command && !needs_server(*command)) {
+        return false;
+    } else {
+        push_log_line(state, state.link_state == LinkState::Reconnecting ? "esperando reconexión" : "esperando conexión");
+    }
+    state.composer_notice = ComposerNotice{ComposerNotice::Kind::NotConnected};
+    return true;
+}
+
 }  // namespace
 
 bool send_session_command(AppState& state, Effects& effects, client::SessionCommand command) {
@@ -361,8 +402,14 @@ void connect(AppState& state, Effects& effects) {
     (void)save_config(state, effects);
 
     state.link_state = LinkState::Connecting;
-    reset_connection_state(state);
-    state.active_buffer.reset();
+    std::optional<client::StateSnapshot> resume;
+    if (state.buffers_network == network.name) {
+        resume = carry_on_connection_state(state);
+    } else {
+        reset_connection_state(state);
+        state.active_buffer.reset();
+    }
+    state.buffers_network = network.name;
     for (const auto& entry : network.auto_join) {
         // An entry may name several channels, with keys, as JOIN does.
         const auto [channels, keys] = split_first_word(trim(entry));
@@ -371,7 +418,7 @@ void connect(AppState& state, Effects& effects) {
             state.buffers.join_asked(request.channel);
         }
     }
-    effects.push_back(Effect::StartWorker{std::move(network)});
+    effects.push_back(Effect::StartWorker{std::move(network), std::move(resume)});
     state.worker_running = true;
     request_composer_focus(state);
     push_log_line(state, "conectando");
@@ -449,8 +496,11 @@ void submit_input(AppState& state, Effects& effects) {
     if (line.empty()) {
         return;
     }
-    const bool several_lines = line.find_first_of("\r\n") != std::string::npos;
-    if (!(several_lines ? say_lines(state, effects, line) : run_input_command(state, effects, commands::parse_input(line)))) {
+    // A text of several lines is said line by line, as text.
+    std::optional<commands::InputCommand> command;
+    if (line.find_first_of("\r\n") == std::string::npos) command = commands::parse_input(line);
+    if (held_without_connection(state, command ? &*command : nullptr)) return;
+    if (!(command ? run_input_command(state, effects, std::move(*command)) : say_lines(state, effects, line))) {
         return;
     }
     state.composer_notice.reset();

@@ -75,6 +75,9 @@ bool apply_report(AppState& state, WorkerEvent event, std::size_t& unlogged) {
                     clear_notices(state, NoticeSubject::Connection);
                     // What the server said while registering is over too.
                     clear_notices(state, NoticeSubject::Server);
+                    if (state.composer_notice && state.composer_notice->kind == ComposerNotice::Kind::NotConnected) {
+                        state.composer_notice.reset();
+                    }
                 }
                 return false;
             },
@@ -85,6 +88,7 @@ bool apply_report(AppState& state, WorkerEvent event, std::size_t& unlogged) {
             },
             [&](WorkerEvent::Finished& report) {
                 log_line(state, unlogged, "desconectado: " + report.reason);
+                state.last_end_reason = report.reason;
                 state.link_state = LinkState::Disconnected;
                 state.buffers.forget_requests();
                 return true;

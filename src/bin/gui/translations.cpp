@@ -5,7 +5,7 @@
 namespace velorin::gui {
 namespace {
 
-static_assert(static_cast<std::size_t>(TextKey::NoRetryNicknames) + 1 == text_key_count);
+static_assert(static_cast<std::size_t>(TextKey::ComposerNotConnected) + 1 == text_key_count);
 static_assert(static_cast<std::size_t>(Language::Portuguese) + 1 == language_count);
 
 struct Entry {
@@ -166,6 +166,7 @@ constexpr Entry spanish[] = {
     {TextKey::NoRetryPassword, "No se volverá a intentar: corrige la contraseña en velorinirc.toml y pulsa Conectar."},
     {TextKey::NoRetryBanned, "No se volverá a intentar; pulsa Conectar para probar de nuevo."},
     {TextKey::NoRetryNicknames, "No se volverá a intentar: escribe otro nick y pulsa Conectar."},
+    {TextKey::ComposerNotConnected, "Sin conexión: la línea no se ha enviado. Pulsa Intro otra vez cuando vuelva la conexión."},
 };
 static_assert(complete_in_key_order(spanish));
 
@@ -307,6 +308,7 @@ constexpr Entry english[] = {
     {TextKey::NoRetryPassword, "Not trying again: correct the password in velorinirc.toml and press Connect."},
     {TextKey::NoRetryBanned, "Not trying again; press Connect to try once more."},
     {TextKey::NoRetryNicknames, "Not trying again: type another nick and press Connect."},
+    {TextKey::ComposerNotConnected, "Not connected: the line was not sent. Press Enter again once connected."},
 };
 static_assert(complete_in_key_order(english));
 
@@ -448,6 +450,7 @@ constexpr Entry russian[] = {
     {TextKey::NoRetryPassword, "Повторных попыток не будет: исправьте пароль в velorinirc.toml и нажмите «Подключиться»."},
     {TextKey::NoRetryBanned, "Повторных попыток не будет; нажмите «Подключиться», чтобы попробовать снова."},
     {TextKey::NoRetryNicknames, "Повторных попыток не будет: введите другой ник и нажмите «Подключиться»."},
+    {TextKey::ComposerNotConnected, "Нет соединения: строка не отправлена. Нажмите Enter ещё раз, когда соединение восстановится."},
 };
 static_assert(complete_in_key_order(russian));
 
@@ -589,6 +592,7 @@ constexpr Entry german[] = {
     {TextKey::NoRetryPassword, "Kein weiterer Versuch: Korrigiere das Passwort in velorinirc.toml und drücke Verbinden."},
     {TextKey::NoRetryBanned, "Kein weiterer Versuch; drücke Verbinden, um es erneut zu versuchen."},
     {TextKey::NoRetryNicknames, "Kein weiterer Versuch: Gib einen anderen Nick ein und drücke Verbinden."},
+    {TextKey::ComposerNotConnected, "Keine Verbindung: Die Zeile wurde nicht gesendet. Drücke erneut Enter, sobald die Verbindung steht."},
 };
 static_assert(complete_in_key_order(german));
 
@@ -730,6 +734,7 @@ constexpr Entry catalan[] = {
     {TextKey::NoRetryPassword, "No es tornarà a provar: corregeix la contrasenya a velorinirc.toml i prem Connecta."},
     {TextKey::NoRetryBanned, "No es tornarà a provar; prem Connecta per intentar-ho de nou."},
     {TextKey::NoRetryNicknames, "No es tornarà a provar: escriu un altre àlies i prem Connecta."},
+    {TextKey::ComposerNotConnected, "Sense connexió: la línia no s’ha enviat. Torna a prémer Retorn quan es recuperi la connexió."},
 };
 static_assert(complete_in_key_order(catalan));
 
@@ -871,6 +876,7 @@ constexpr Entry basque[] = {
     {TextKey::NoRetryPassword, "Ez da berriro saiatuko: zuzendu pasahitza velorinirc.toml fitxategian eta sakatu Konektatu."},
     {TextKey::NoRetryBanned, "Ez da berriro saiatuko; sakatu Konektatu berriro saiatzeko."},
     {TextKey::NoRetryNicknames, "Ez da berriro saiatuko: idatzi beste goitizen bat eta sakatu Konektatu."},
+    {TextKey::ComposerNotConnected, "Konexiorik ez: lerroa ez da bidali. Sakatu Sartu berriro konexioa itzultzean."},
 };
 static_assert(complete_in_key_order(basque));
 
@@ -1012,6 +1018,7 @@ constexpr Entry italian[] = {
     {TextKey::NoRetryPassword, "Nessun nuovo tentativo: correggi la password in velorinirc.toml e premi Connetti."},
     {TextKey::NoRetryBanned, "Nessun nuovo tentativo; premi Connetti per riprovare."},
     {TextKey::NoRetryNicknames, "Nessun nuovo tentativo: scrivi un altro nick e premi Connetti."},
+    {TextKey::ComposerNotConnected, "Nessuna connessione: la riga non è stata inviata. Premi di nuovo Invio quando la connessione torna."},
 };
 static_assert(complete_in_key_order(italian));
 
@@ -1153,6 +1160,7 @@ constexpr Entry chinese[] = {
     {TextKey::NoRetryPassword, "不会再尝试：请在 velorinirc.toml 中更正密码，然后点击“连接”。"},
     {TextKey::NoRetryBanned, "不会再尝试；点击“连接”可再试一次。"},
     {TextKey::NoRetryNicknames, "不会再尝试：请输入其他昵称，然后点击“连接”。"},
+    {TextKey::ComposerNotConnected, "未连接：这一行没有发送。连接恢复后再按一次 Enter。"},
 };
 static_assert(complete_in_key_order(chinese));
 
@@ -1294,6 +1302,7 @@ constexpr Entry japanese[] = {
     {TextKey::NoRetryPassword, "再試行しません。velorinirc.toml のパスワードを直してから「接続」を押してください。"},
     {TextKey::NoRetryBanned, "再試行しません。もう一度試すには「接続」を押してください。"},
     {TextKey::NoRetryNicknames, "再試行しません。別のニックを入力して「接続」を押してください。"},
+    {TextKey::ComposerNotConnected, "未接続: この行は送信されていません。接続が戻ったらもう一度 Enter を押してください。"},
 };
 static_assert(complete_in_key_order(japanese));
 
@@ -1435,6 +1444,7 @@ constexpr Entry french[] = {
     {TextKey::NoRetryPassword, "Pas de nouvelle tentative : corrigez le mot de passe dans velorinirc.toml puis appuyez sur Se connecter."},
     {TextKey::NoRetryBanned, "Pas de nouvelle tentative ; appuyez sur Se connecter pour réessayer."},
     {TextKey::NoRetryNicknames, "Pas de nouvelle tentative : saisissez un autre pseudo puis appuyez sur Se connecter."},
+    {TextKey::ComposerNotConnected, "Pas de connexion : la ligne n’a pas été envoyée. Appuyez de nouveau sur Entrée une fois connecté."},
 };
 static_assert(complete_in_key_order(french));
 
@@ -1576,6 +1586,7 @@ constexpr Entry portuguese[] = {
     {TextKey::NoRetryPassword, "Não se tentará de novo: corrige a palavra-passe em velorinirc.toml e carrega em Ligar."},
     {TextKey::NoRetryBanned, "Não se tentará de novo; carrega em Ligar para tentar outra vez."},
     {TextKey::NoRetryNicknames, "Não se tentará de novo: escreve outro nick e carrega em Ligar."},
+    {TextKey::ComposerNotConnected, "Sem ligação: a linha não foi enviada. Prima Enter outra vez quando a ligação voltar."},
 };
 static_assert(complete_in_key_order(portuguese));
 // Indexed by Language.

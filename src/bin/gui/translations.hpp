@@ -191,9 +191,11 @@ enum class TextKey {
     NoRetryPassword,
     NoRetryBanned,
     NoRetryNicknames,
+    // Enter without a connection: the line stays in the composer.
+    ComposerNotConnected,
 };
 
-inline constexpr std::size_t text_key_count = 137;
+inline constexpr std::size_t text_key_count = 138;
 
 // A view of constant text that lives for the whole run; no allocation, no failure.
 [[nodiscard]] std::string_view translate(Language language, TextKey key) noexcept;

@@ -347,8 +347,10 @@ struct Worker {
 };
 
 void connection_worker_thread(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                              Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell) {
-    run_connection_worker(std::move(network), std::move(commands), std::move(events), timing, std::move(bell));
+                              Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell,
+                              std::optional<client::ClientState> start) {
+    run_connection_worker(std::move(network), std::move(commands), std::move(events), timing, std::move(bell),
+                          std::move(start));
 }
 
 }  // namespace
@@ -369,14 +371,15 @@ Result<void, std::string> SessionHandle::disconnect() {
     return send(client::SessionCommand::Disconnect{});
 }
 
-SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing) {
+SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing,
+                            std::optional<client::ClientState> start) {
     auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
     auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
     auto bell = std::make_shared<Doorbell>();
     try {
         // Never joined: the window may close while the worker is blocked in a read.
         std::thread(connection_worker_thread, std::move(network), std::move(command_receiver),
-                    std::move(event_sender), timing, bell)
+                    std::move(event_sender), timing, bell, std::move(start))
             .detach();
     } catch (const std::system_error& error) {
         // Without a worker thread the program cannot work at all.
@@ -387,9 +390,12 @@ SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing) 
 }
 
 void run_connection_worker(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                           Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell) {
+                           Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell,
+                           std::optional<client::ClientState> start) {
     Worker worker{std::move(network), std::move(events), std::move(commands), timing};
     worker.bell = std::move(bell);
+    // Taken over by the first session, as after a lost link.
+    worker.kept = std::move(start);
     worker.run();
 }
 

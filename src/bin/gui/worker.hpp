@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -69,13 +70,17 @@ struct WorkerTiming {
 // closes, so the program must end without waiting for it (quick_exit or
 // _exit after the event loop returns, not a return from main that runs
 // static destructors under a live worker).
-[[nodiscard]] SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing = {});
+// With a state to start from (what an earlier connection to the network
+// left), the first connection carries on with it as a reconnection does.
+[[nodiscard]] SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing = {},
+                                          std::optional<client::ClientState> start = std::nullopt);
 
 // The worker's loop: connect, register, carry out commands and read lines,
 // and reconnect after the back-off delay when the connection fails or is lost.
 // Returns when Disconnect arrives or the GUI drops its end.
 void run_connection_worker(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                           Sender<WorkerEvent> events, WorkerTiming timing = {}, std::shared_ptr<Doorbell> bell = {});
+                           Sender<WorkerEvent> events, WorkerTiming timing = {}, std::shared_ptr<Doorbell> bell = {},
+                           std::optional<client::ClientState> start = std::nullopt);
 
 // Lines read one after another without a wait are reported together: at most
 // this many, or as many as arrive in this time, make one report.

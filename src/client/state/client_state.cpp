@@ -107,19 +107,42 @@ bool is_own(const ClientState& state, std::string_view nick) {
     return state.nick && same_name(state.server_support.case_mapping, *state.nick, nick);
 }
 
+// The tags of a received line that its stored line keeps.
+struct LineTags {
+    std::optional<std::string> time;
+    std::optional<std::string> msgid;
+};
+
+MessageEntry received_line(std::string_view sender, std::string text, bool notice, bool action, const LineTags& tags) {
+    MessageEntry line = new_message_entry(std::string(sender), std::move(text), notice, action, LineKind::Other, tags.time);
+    line.msgid = tags.msgid.value_or(std::string());
+    return line;
+}
+
 void push_private_line(ClientState& state, std::string_view sender, std::string_view target, std::string text,
-                       bool notice, bool action, std::optional<std::string> timestamp) {
+                       bool notice, bool action, const LineTags& tags) {
     // The server's echo of the user's own line names the user as sender; it
     // belongs to the conversation with the line's target.
     const bool own_echo = is_own(state, sender) && !target.empty();
     const std::string_view conversation = own_echo ? target : sender;
-    push_private_message(state, conversation, std::string(sender), std::move(text), notice, action, LineKind::Other,
-                         std::move(timestamp));
+    MessageEntry line = received_line(sender, std::move(text), notice, action, tags);
+    if (const PrivateConversation* held = find_private(state, conversation);
+        held && holds_played_back(held->messages, line, tags.time.has_value())) {
+        return;
+    }
+    get_or_create_private(state, conversation).push_line(std::move(line));
 }
 
 void push_channel_line(ClientState& state, const std::string& channel, const std::string& nick, std::string text,
-                       bool notice, bool action, std::optional<std::string> timestamp) {
-    push_channel_message(state, channel, nick, std::move(text), notice, action, LineKind::Other, std::move(timestamp));
+                       bool notice, bool action, const LineTags& tags) {
+    MessageEntry line = received_line(nick, std::move(text), notice, action, tags);
+    if (const ChannelState* held = find_channel(state, channel);
+        held && holds_played_back(held->messages, line, tags.time.has_value())) {
+        return;
+    }
+    ChannelState& target = get_or_create_channel(state, channel);
+    ensure_member(state, target, nick);
+    target.push_line(std::move(line));
 }
 
 void remove_everywhere(ClientState& state, const std::string& nick) {
@@ -159,6 +182,9 @@ void user_joined(ClientState& state, const event::UserJoined& e, const std::opti
     if (is_own(state, e.nick)) {
         channel.joined = true;
         channel.rejoin = false;
+        // What the channel had before is no longer known: the server tells
+        // the topic right after the join, and says nothing when there is none.
+        channel.topic.reset();
         if (auto asked = state.pending_joins.find(fold(state, e.channel)); asked != state.pending_joins.end()) {
             if (asked->second.key) channel.key = asked->second.key;
             state.pending_joins.erase(asked);
@@ -602,43 +628,48 @@ void complete_event(const ClientState& state, ClientEvent& event) {
     }
 }
 
-void apply_event(ClientState& state, ClientEvent& event, std::optional<std::string> timestamp) {
+void apply_event(ClientState& state, ClientEvent& event, std::optional<std::string> timestamp,
+                 std::optional<std::string> msgid) {
     complete_event(state, event);
-    reduce_event(state, event, std::move(timestamp));
+    reduce_event(state, event, std::move(timestamp), std::move(msgid));
 }
 
-void apply_event(ClientState& state, ClientEvent&& event, std::optional<std::string> timestamp) {
-    apply_event(state, event, std::move(timestamp));
+void apply_event(ClientState& state, ClientEvent&& event, std::optional<std::string> timestamp,
+                 std::optional<std::string> msgid) {
+    apply_event(state, event, std::move(timestamp), std::move(msgid));
 }
 
-void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp) {
+void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp,
+                 std::optional<std::string> msgid) {
     ClientEvent completed = event;
-    apply_event(state, completed, std::move(timestamp));
+    apply_event(state, completed, std::move(timestamp), std::move(msgid));
 }
 
-void reduce_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp) {
+void reduce_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp,
+                  std::optional<std::string> msgid) {
     using namespace event;
+    const LineTags tags{timestamp, std::move(msgid)};
     std::visit(
         Overloaded{
             [&](const Registered& e) { state.nick = e.nick; },
             [&](const ISupport& e) { apply_isupport(state, e.tokens); },
             [&](const ChannelMessage& e) {
-                push_channel_line(state, e.channel, e.nick, e.text, false, false, std::move(timestamp));
+                push_channel_line(state, e.channel, e.nick, e.text, false, false, tags);
             },
             [&](const ChannelNotice& e) {
-                push_channel_line(state, e.channel, e.nick, e.text, true, false, std::move(timestamp));
+                push_channel_line(state, e.channel, e.nick, e.text, true, false, tags);
             },
             [&](const ChannelAction& e) {
-                push_channel_line(state, e.channel, e.nick, e.text, false, true, std::move(timestamp));
+                push_channel_line(state, e.channel, e.nick, e.text, false, true, tags);
             },
             [&](const PrivateMessage& e) {
-                push_private_line(state, e.nick, e.target, e.text, false, false, std::move(timestamp));
+                push_private_line(state, e.nick, e.target, e.text, false, false, tags);
             },
             [&](const PrivateNotice& e) {
-                push_private_line(state, e.nick, e.target, e.text, true, false, std::move(timestamp));
+                push_private_line(state, e.nick, e.target, e.text, true, false, tags);
             },
             [&](const PrivateAction& e) {
-                push_private_line(state, e.nick, e.target, e.text, false, true, std::move(timestamp));
+                push_private_line(state, e.nick, e.target, e.text, false, true, tags);
             },
             [&](const UserJoined& e) { user_joined(state, e, timestamp); },
             [&](const UserParted& e) { user_parted(state, e, timestamp); },

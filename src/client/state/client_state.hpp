@@ -156,14 +156,20 @@ struct ClientState {
 void complete_event(const ClientState& state, ClientEvent& event);
 
 // Completes the event (complete_event), then reduces it into the state. The
-// timestamp is the line's "time" tag, given to the lines the event stores.
-void apply_event(ClientState& state, ClientEvent& event, std::optional<std::string> timestamp);
-void apply_event(ClientState& state, ClientEvent&& event, std::optional<std::string> timestamp);
+// timestamp and msgid are the line's "time" and "msgid" tags, given to the
+// lines the event stores; a message the history already holds under them
+// (played back again) is not stored twice.
+void apply_event(ClientState& state, ClientEvent& event, std::optional<std::string> timestamp,
+                 std::optional<std::string> msgid = std::nullopt);
+void apply_event(ClientState& state, ClientEvent&& event, std::optional<std::string> timestamp,
+                 std::optional<std::string> msgid = std::nullopt);
 // The same on a copy, for a caller that keeps its event as it was.
-void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp);
+void apply_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp,
+                 std::optional<std::string> msgid = std::nullopt);
 
 // Reduces an event complete_event has already seen.
-void reduce_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp);
+void reduce_event(ClientState& state, const ClientEvent& event, std::optional<std::string> timestamp,
+                  std::optional<std::string> msgid = std::nullopt);
 
 ChannelState& get_or_create_channel(ClientState& state, std::string_view name);
 PrivateConversation& get_or_create_private(ClientState& state, std::string_view nick);

@@ -1,6 +1,8 @@
 #include "client/state/history.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 
 namespace velorin::client {
 
@@ -31,6 +33,34 @@ MessageEntry new_event_line(LineEvent event, std::string actor, std::string text
     line.event = event;
     line.target = std::move(target);
     return line;
+}
+
+namespace {
+
+// The stamp a line gets on arrival, when it carries no time tag.
+bool is_unix_seconds(std::string_view timestamp) {
+    return !timestamp.empty() &&
+           std::all_of(timestamp.begin(), timestamp.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool holds_played_back(const MessageHistory& history, const MessageEntry& line, bool time_tagged) {
+    if (line.msgid.empty() && !time_tagged) return false;
+    for (std::size_t i = history.size(); i-- > 0;) {
+        const MessageEntry& held = history[i];
+        // Two msgids tell two lines apart whatever else they share.
+        const bool both_named = !line.msgid.empty() && !held.msgid.empty();
+        if (both_named && held.msgid == line.msgid) return true;
+        if (!time_tagged || is_unix_seconds(held.timestamp)) continue;
+        if (!both_named && held.timestamp == line.timestamp && held.kind == line.kind && held.sender == line.sender &&
+            held.text == line.text && held.notice == line.notice && held.action == line.action) {
+            return true;
+        }
+        // The tag's fixed-width UTC form orders as text does.
+        if (held.timestamp < line.timestamp) return false;
+    }
+    return false;
 }
 
 MessageHistory::Chunk::~Chunk() {

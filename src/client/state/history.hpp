@@ -84,6 +84,8 @@ struct MessageEntry {
     LineEvent event = LineEvent::None;
     // The other party of an event line: who was kicked, the new nickname.
     std::string target = {};
+    // The line's "msgid" tag; empty when it had none.
+    std::string msgid = {};
 
     bool operator==(const MessageEntry&) const = default;
 };
@@ -185,5 +187,15 @@ private:
     std::size_t head_ = 0;
     std::size_t size_ = 0;
 };
+
+// Whether the history already holds this received line, as a bouncer plays
+// back what it has at every connection: a line of the same msgid, or (when
+// one of the two has no msgid) of the same time tag, sender, text and kind of
+// message. The time is compared only when `time_tagged`: a line without the
+// tag is stamped on arrival, and two alike are two lines. Tagged lines are
+// taken to be stored in time order, so the look back ends at the first tagged
+// line older than this one; a line with a msgid and no time tag looks at the
+// whole history.
+[[nodiscard]] bool holds_played_back(const MessageHistory& history, const MessageEntry& line, bool time_tagged);
 
 }  // namespace velorin::client

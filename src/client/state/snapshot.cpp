@@ -43,7 +43,29 @@ StateSnapshot build_snapshot(const ClientState& state) {
         .nick = state.nick,
         .case_mapping = state.server_support.case_mapping,
         .channel_list_complete = state.channel_list_complete,
+        .link_lost = state.link_lost,
     };
+}
+
+ClientState state_from_snapshot(const StateSnapshot& snapshot) {
+    ClientState state = new_client_state();
+    state.server_support.case_mapping = snapshot.case_mapping;
+    state.nick = snapshot.nick;
+    state.link_lost = snapshot.link_lost;
+    const auto key = [&](std::string_view name) { return fold_name(snapshot.case_mapping, name); };
+    for (const ChannelState& channel : snapshot.channels) {
+        state.channels.emplace(key(channel.name), std::make_shared<const ChannelState>(channel));
+        for (const ChannelUser& member : channel.users) state.member_channels.add(key(member.nick), channel.name);
+    }
+    for (const PrivateConversation& chat : snapshot.private_chats) {
+        state.private_chats.emplace(key(chat.nick), std::make_shared<const PrivateConversation>(chat));
+    }
+    for (const WhoisInfo& info : snapshot.whois) {
+        state.whois.emplace(key(info.nick), std::make_shared<const WhoisInfo>(info));
+    }
+    for (const ChannelListEntry& entry : snapshot.channel_list) state.channel_list.upsert(entry);
+    state.channel_list_complete = snapshot.channel_list_complete;
+    return state;
 }
 
 }  // namespace velorin::client

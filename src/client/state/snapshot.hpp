@@ -23,6 +23,8 @@ struct StateSnapshot {
     // How the server folds names: two spellings of one name are one channel or conversation.
     CaseMapping case_mapping = default_case_mapping;
     bool channel_list_complete = false;
+    // The link dropped and no welcome has come since.
+    bool link_lost = false;
     // Lines the session holds back to keep to the server's pace.
     std::size_t unsent_lines = 0;
 
@@ -32,6 +34,13 @@ struct StateSnapshot {
 // Costs in proportion to the number of channels, conversations and WHOIS
 // entries, not to the number of stored lines.
 [[nodiscard]] StateSnapshot build_snapshot(const ClientState& state);
+
+// A client state holding what the snapshot shows (channels, conversations
+// and their histories, WHOIS entries, the channel list, the case mapping), for
+// a new connection to the same network to carry on from. What only a live
+// connection knows (the server's other announcements, joins on their way)
+// starts empty.
+[[nodiscard]] ClientState state_from_snapshot(const StateSnapshot& snapshot);
 
 // The channel or conversation of that name in any spelling the case mapping
 // allows, or null; found by halving, as the lists are sorted.

@@ -41,6 +41,8 @@ std::string notice_text(const AppState& state, const ComposerNotice& notice) {
         case ComposerNotice::Kind::TooManyLines:
             return with_numbers(translate(state.ui.language, TextKey::TooManyLines),
                                 {{"lines", notice.lines}, {"max", pasted_lines_max}});
+        case ComposerNotice::Kind::NotConnected:
+            return std::string(translate(state.ui.language, TextKey::ComposerNotConnected));
     }
     return {};
 }
@@ -81,9 +83,12 @@ El view_composer(const AppState& state) {
                     .style(button_style(state.theme_mode, can_send ? ButtonKind::Primary : ButtonKind::Secondary))
                     .on_press_if(can_send, UiMessage(UiMessage::SubmitInput{}));
 
+    // The input comes first whatever shows beside it: the window keeps a
+    // control (and the keyboard focus in it) only while it keeps its place,
+    // and the word comes and goes with each reconnection.
     auto row = ui::row<UiMessage>().spacing(6).align_y(ui::Alignment::Center).width(ui::Fill);
-    if (outside) row.push(ui::text(tr(state, *outside)).size(static_cast<float>(state.ui.ui_font_size)).color(c.warning));
     row.push(std::move(input));
+    if (outside) row.push(ui::text(tr(state, *outside)).size(static_cast<float>(state.ui.ui_font_size)).color(c.warning));
     row.push(std::move(send));
     // The notice goes under the row, so that the input keeps its place (and
     // its focus) when one shows.
