@@ -1,17 +1,19 @@
-#include "bin/gui/worker.hpp"
+#include "connection/worker.hpp"
 
 #include "client/backoff.hpp"
+#include "config/validate.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <future>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <variant>
 
-namespace velorin::gui {
+namespace velorin::connection {
 
 namespace {
 
@@ -21,201 +23,224 @@ constexpr const char* disconnect_requested = "disconnect requested";
 constexpr const char* ui_closed = "ui closed";
 constexpr const char* quit_requested = "quit requested";
 constexpr const char* server_closed = "server closed connection";
+constexpr const char* ping_timed_out = "ping timeout";
 constexpr const char* waiting_to_reconnect = "esperando reconexión";
-// How often the worker looks whether the window took the snapshot it waits for.
-constexpr std::chrono::milliseconds owed_snapshot_look{20};
+constexpr const char* keepalive_ping = "PING :velorin\r\n";
 
+using client::SendQueue;
 
 bool is_disconnect(const client::SessionCommand& command) {
     return std::holds_alternative<client::SessionCommand::Disconnect>(command.value);
 }
 
-// How the connected loop ended.
-enum class Ending { Finished, Lost };
+// How a step of the worker's life came out. The user (or the window going)
+// ended the worker: nothing more is tried.
+struct Ended {
+    std::string reason;
+};
+// A connection could not be opened or registered.
+struct Failed {
+    std::string reason;
+};
+// A registered connection went.
+struct Lost {
+    std::string reason;
+};
+struct Connected {
+    client::ClientSession session;
+};
 
-using Connected = Result<client::ClientSession, client::ClientError>;
+using Attempt = std::variant<Connected, Failed, Ended>;
+using Ending = std::variant<Lost, Ended>;
+using Opened = Result<std::unique_ptr<transport::Transport>, transport::TransportError>;
 
-struct Worker {
-    config::NetworkConfig network;
-    // Declared before the commands so it is dropped last: once the GUI sees
-    // the report channel closed, sends to the worker fail too.
-    Sender<WorkerEvent> events;
+struct Link {
     Receiver<client::SessionCommand> commands;
-    WorkerTiming timing;
-    client::ReconnectBackoff backoff = client::new_reconnect_backoff();
-    // Commands that arrived while a connection was being opened; they wait
-    // for it, as if they had stayed in the channel.
-    std::deque<client::SessionCommand> held = {};
-    std::optional<client::ConnectionStatus> last_status = std::nullopt;
-    bool snapshot_owed = false;
-    // Why the connected loop ended the worker; told once the session is gone.
-    std::string finish_reason = {};
-    // What the user had when the link dropped: buffers, history, the channels
-    // to join again. The next session takes it over.
-    std::optional<client::ClientState> kept = std::nullopt;
-    // Rung after each report, so the window looks only when there is news.
-    std::shared_ptr<Doorbell> bell = {};
+    Sender<WorkerEvent> events;
+    std::shared_ptr<Doorbell> bell;
+    std::shared_ptr<Wakeup> wakeup;
+};
 
-    // A failed send is ignored: the GUI is gone, and the closed command
-    // channel will tell.
-    void report(WorkerEvent event) {
-        (void)events.send(std::move(event));
-        if (bell) bell->ring();
-    }
-
-    void report_event(client::ClientEvent event) {
-        std::vector<client::ClientEvent> batch;
-        batch.push_back(std::move(event));
-        report(WorkerEvent::Events{std::move(batch)});
+class Worker {
+public:
+    Worker(config::NetworkConfig network, Link link, WorkerTiming timing, std::optional<client::ClientState> state)
+        : network_(std::move(network)),
+          events_(std::move(link.events)),
+          commands_(std::move(link.commands)),
+          bell_(std::move(link.bell)),
+          wakeup_(std::move(link.wakeup)),
+          timing_(std::move(timing)),
+          kept_(std::move(state)) {
+        timing_.transport.wakeup = wakeup_;
     }
 
     void run() {
         while (true) {
-            std::string failure;
-            std::optional<Ending> ended;
-            if (auto session = attempt(failure, ended)) {
-                std::string lost;
-                if (connected_loop(*session, lost) == Ending::Finished) {
+            Attempt attempt = try_connection();
+            if (auto* ended = std::get_if<Ended>(&attempt)) return finish(std::move(ended->reason));
+            if (auto* failed = std::get_if<Failed>(&attempt)) {
+                report({events_of(client::event::ConnectionFailed{std::move(failed->reason)})});
+            } else {
+                client::ClientSession& session = std::get<Connected>(attempt).session;
+                Ending ending = connected_loop(session);
+                if (auto* ended = std::get_if<Ended>(&ending)) {
                     // The connection goes before the end is told, so whoever
                     // waits for it finds nothing of the link still alive.
-                    session.reset();
-                    report(WorkerEvent::Finished{std::move(finish_reason)});
-                    return;
+                    attempt = Failed{};
+                    return finish(std::move(ended->reason));
                 }
-                kept = std::move(session->state);
-                client::mark_connection_lost(*kept, lost);
-                report_event(client::event::Disconnected{std::move(lost)});
-                report(WorkerEvent::Snapshot{client::build_snapshot(*kept)});
-            } else if (ended) {
-                return;
-            } else {
-                report_event(client::event::ConnectionFailed{std::move(failure)});
+                std::string reason = std::move(std::get<Lost>(ending).reason);
+                kept_ = std::move(session).release_state();
+                attempt = Failed{};
+                client::mark_connection_lost(*kept_, reason);
+                report({events_of(client::event::Disconnected{std::move(reason)}),
+                        WorkerEvent::Snapshot{client::build_snapshot(*kept_)}});
             }
-            if (!wait_before_next_attempt()) {
-                return;
-            }
+            if (auto ended = wait_before_next_attempt()) return finish(std::move(ended->reason));
         }
     }
 
-    void status(client::ConnectionStatus value) {
-        last_status = value;
-        report(WorkerEvent::Status{value});
+private:
+    static WorkerEvent events_of(client::ClientEvent event) {
+        std::vector<client::ClientEvent> batch;
+        batch.push_back(std::move(event));
+        return WorkerEvent::Events{std::move(batch)};
     }
 
-    // Events, then the status, then a snapshot.
+    // Reports sent together reach the window together. A failed send is
+    // ignored: the window is gone, and the closed command channel will tell.
+    void report(std::vector<WorkerEvent> reports) {
+        for (const WorkerEvent& sent : reports) {
+            if (const auto* status = std::get_if<WorkerEvent::Status>(&sent.value)) last_status_ = status->status;
+        }
+        (void)events_.send_all(std::move(reports));
+        if (bell_) bell_->ring();
+    }
+
+    void report(WorkerEvent event) {
+        std::vector<WorkerEvent> one;
+        one.push_back(std::move(event));
+        report(std::move(one));
+    }
+
+    void finish(std::string reason) { report(WorkerEvent::Finished{std::move(reason)}); }
+
+    // Events, then the status, then a snapshot, as one.
     void publish(const client::ClientSession& session, std::vector<client::ClientEvent> batch) {
-        report(WorkerEvent::Events{std::move(batch)});
-        status(session.status);
-        report(WorkerEvent::Snapshot{session.snapshot()});
+        std::vector<WorkerEvent> reports;
+        reports.push_back(WorkerEvent::Events{std::move(batch)});
+        reports.push_back(WorkerEvent::Status{session.connection_status()});
+        reports.push_back(WorkerEvent::Snapshot{session.snapshot()});
+        report(std::move(reports));
     }
 
-    bool snapshot_waiting() const {
-        return events.inspect([](const ReportQueue& queue) { return queue.holds_snapshot(); });
-    }
-
-    // The lines of one burst; the status only when it changed. A snapshot goes
-    // at once unless the window has not yet taken the last one: then it is
-    // owed, and goes as soon as the window has (the loop looks often while one
-    // is owed), so snapshots are made no faster than the window applies them.
-    // The last one of a connection always goes.
-    void publish_burst(const client::ClientSession& session, std::vector<client::ClientEvent>& batch, bool last) {
-        if (!batch.empty()) report(WorkerEvent::Events{std::exchange(batch, {})});
-        if (last_status != session.status && session.status != client::ConnectionStatus::Disconnected) {
-            status(session.status);
+    // The lines of one burst with the state they left, the status only when
+    // it changed (the status of a closed session is the worker's to tell).
+    void publish_burst(const client::ClientSession& session, std::vector<client::ClientEvent>& batch) {
+        std::vector<WorkerEvent> reports;
+        if (!batch.empty()) reports.push_back(WorkerEvent::Events{std::exchange(batch, {})});
+        const auto status = session.connection_status();
+        if (last_status_ != status && status != client::ConnectionStatus::Disconnected) {
+            reports.push_back(WorkerEvent::Status{status});
         }
-        snapshot_owed = !last && snapshot_waiting();
-        if (!snapshot_owed) report(WorkerEvent::Snapshot{session.snapshot()});
+        reports.push_back(WorkerEvent::Snapshot{session.snapshot()});
+        report(std::move(reports));
     }
 
     // Connects (on a thread of its own, so that Disconnect is served while the
-    // system resolves names or waits for an answer) and registers. On failure
-    // leaves the error's text in `failure`; when the worker must end instead,
-    // sets `ended`.
-    std::optional<client::ClientSession> attempt(std::string& failure, std::optional<Ending>& ended) {
-        status(client::ConnectionStatus::Connected);
-        auto connected = open_connection(ended);
-        if (ended) {
-            return std::nullopt;
+    // system resolves names or waits for an answer) and registers.
+    Attempt try_connection() {
+        report(WorkerEvent::Status{client::ConnectionStatus::Connected});
+        if (auto valid = config::validate(network_); !valid) {
+            return Failed{client::format_client_error(client::ClientError(client::ClientError::Config{valid.error()}))};
         }
-        if (!connected) {
-            failure = client::format_client_error(connected.error());
-            return std::nullopt;
+        auto opened = open_transport();
+        if (auto* ended = std::get_if<Ended>(&opened)) return std::move(*ended);
+        Opened& transport = std::get<Opened>(opened);
+        if (!transport) {
+            return Failed{
+                client::format_client_error(client::ClientError(client::ClientError::Transport{transport.error()}))};
         }
-        client::ClientSession& session = *connected;
-        if (kept) {
-            session.state = std::move(*kept);
-            kept.reset();
-        }
-        session.outgoing = client::SendQueue(timing.send_pace);
-        session.clock = timing.clock.now;
-        status(session.status);
+        client::ClientSession session(std::move(*transport), network_,
+                                      client::SessionSetup{.clock = timing_.clock.now,
+                                                           .pace = timing_.send_pace,
+                                                           .state = std::exchange(kept_, std::nullopt),
+                                                           .transport = timing_.transport});
+        report(WorkerEvent::Status{session.connection_status()});
         auto registered = session.register_connection();
         if (!registered) {
-            failure = client::format_client_error(registered.error());
-            kept = std::move(session.state);
-            return std::nullopt;
+            std::string reason = client::format_client_error(registered.error());
+            kept_ = std::move(session).release_state();
+            return Failed{std::move(reason)};
         }
         publish(session, std::move(*registered));
-        return std::move(session);
+        return Connected{std::move(session)};
     }
 
-    Connected open_connection(std::optional<Ending>& ended) {
-        std::promise<Connected> promise;
-        std::future<Connected> opened = promise.get_future();
+    std::variant<Opened, Ended> open_transport() {
+        std::promise<Opened> promise;
+        std::future<Opened> opened = promise.get_future();
         // An abandoned attempt finishes on its own and drops what it opened.
-        std::thread([network = network, promise = std::move(promise)]() mutable {
-            promise.set_value(client::ClientSession::connect(std::move(network)));
+        std::thread([server = network_.servers.front(), settings = timing_.transport,
+                     promise = std::move(promise)]() mutable {
+            promise.set_value(transport::connect_transport(server, std::move(settings)));
         }).detach();
-        while (opened.wait_for(timing.wait_round) != std::future_status::ready) {
-            auto command = commands.try_recv();
-            if (!command && command.error() == RecvError::Empty) {
-                continue;
-            }
-            if (!command) {
-                report(WorkerEvent::Finished{ui_closed});
-                ended = Ending::Finished;
-                return fail(client::ClientError(client::ClientError::InvalidInput{ui_closed}));
-            }
-            if (is_disconnect(*command)) {
-                // Nothing was sent yet, so no QUIT.
-                report(WorkerEvent::Finished{disconnect_requested});
-                ended = Ending::Finished;
-                return fail(client::ClientError(client::ClientError::InvalidInput{disconnect_requested}));
-            }
-            held.push_back(std::move(*command));
+        while (opened.wait_for(timing_.wait_round) != std::future_status::ready) {
+            auto command = commands_.try_recv();
+            if (!command && command.error() == RecvError::Empty) continue;
+            if (!command) return Ended{ui_closed};
+            // Nothing was sent yet, so no QUIT.
+            if (is_disconnect(*command)) return Ended{disconnect_requested};
+            held_.push_back(std::move(*command));
         }
         return opened.get();
     }
 
     // The next command: one held back while connecting, else one from the channel.
     Result<client::SessionCommand, RecvError> next_command() {
-        if (!held.empty()) {
-            client::SessionCommand command = std::move(held.front());
-            held.pop_front();
+        if (!held_.empty()) {
+            client::SessionCommand command = std::move(held_.front());
+            held_.pop_front();
             return command;
         }
-        return commands.try_recv();
+        // Cleared before looking, so a command sent after the look rings again.
+        if (wakeup_) wakeup_->clear();
+        return commands_.try_recv();
     }
 
     // The same, waiting for one until `until`.
-    Result<client::SessionCommand, RecvError> next_command_until(client::SendQueue::TimePoint until) {
-        if (!held.empty()) return next_command();
-        return timing.clock.receive_until(commands, until);
+    Result<client::SessionCommand, RecvError> next_command_until(SendQueue::TimePoint until) {
+        if (!held_.empty()) return next_command();
+        return timing_.clock.receive_until(commands_, until);
     }
 
-    // Alternates one look at the commands with one read, never sleeping.
-    // Lines that arrive back to back are read without waiting and reported
-    // together, once the burst ends.
-    Ending connected_loop(client::ClientSession& session, std::string& lost) {
+    // Alternates one look at the commands with one read, never sleeping; a
+    // command ends the read's wait. Lines that arrive back to back are read
+    // without waiting and reported together, once the burst ends.
+    Ending connected_loop(client::ClientSession& session) {
         std::vector<client::ClientEvent> batch;
         std::size_t lines = 0;
-        auto burst_start = timing.clock.now();
-        std::optional<client::SendQueue::TimePoint> registered_since;
+        const auto now = [this] { return timing_.clock.now(); };
+        auto burst_start = now();
+        std::optional<SendQueue::TimePoint> registered_since;
+        auto last_heard = now();
+        std::optional<SendQueue::TimePoint> pinged_at;
+
+        // What was read before the loss, and the state it left; what waited
+        // to be sent goes with the connection.
+        const auto lose = [&](std::string reason) -> Ending {
+            const bool dropped = !session.waiting_lines().empty();
+            session.drop_waiting();
+            if (!batch.empty() || dropped) publish_burst(session, batch);
+            if (registered_since && now() - *registered_since >= timing_.stable_after) backoff_.attempt = 0;
+            return Lost{std::move(reason)};
+        };
+
         while (true) {
             auto command = next_command();
             if ((command || command.error() == RecvError::Disconnected) && !batch.empty()) {
                 // What was read before the command is reported before it.
-                publish_burst(session, batch, false);
+                publish_burst(session, batch);
                 lines = 0;
             }
             if (command) {
@@ -228,8 +253,7 @@ struct Worker {
                         report(WorkerEvent::CommandFailed{client::format_client_error(events_of_quit.error())});
                         continue;
                     }
-                    finish_reason = typed_quit ? quit_requested : disconnect_requested;
-                    return Ending::Finished;
+                    return Ended{typed_quit ? quit_requested : disconnect_requested};
                 }
                 if (auto done = session.execute_command(*command)) {
                     publish(session, std::move(*done));
@@ -238,46 +262,45 @@ struct Worker {
                 }
                 continue;
             }
-            if (command.error() == RecvError::Disconnected) {
-                // The GUI is gone: end without QUIT.
-                finish_reason = ui_closed;
-                return Ending::Finished;
+            // The window is gone: end without QUIT.
+            if (command.error() == RecvError::Disconnected) return Ended{ui_closed};
+
+            if (pinged_at && now() - *pinged_at >= timing_.ping_answer) return lose(ping_timed_out);
+            if (!pinged_at && now() - last_heard >= timing_.ping_after) {
+                pinged_at = now();
+                if (auto sent = session.send_line(keepalive_ping, batch); !sent) {
+                    return lose(client::format_client_error(sent.error()));
+                }
             }
 
-            if (snapshot_owed && batch.empty() && !snapshot_waiting()) publish_burst(session, batch, false);
             // With lines still to report, only what has already arrived is taken.
-            const auto wait = !batch.empty()  ? std::chrono::milliseconds(0)
-                              : snapshot_owed ? owed_snapshot_look
-                                              : transport::Transport::read_wait;
+            const auto wait = batch.empty() ? transport::Transport::read_wait : std::chrono::milliseconds(0);
             const std::size_t before = batch.size();
             auto closed = session.poll_into(batch, wait);
-            if (!closed || *closed) {
-                // The lines read before the loss, and the state they left
-                // (the status of a closed session is the worker's to report);
-                // what waited to be sent goes with the connection.
-                const bool dropped = !session.outgoing.empty();
-                session.outgoing.drop_waiting();
-                if (!batch.empty() || snapshot_owed || dropped) publish_burst(session, batch, true);
-                lost = closed ? std::string(server_closed) : client::format_client_error(closed.error());
-                if (registered_since && timing.clock.now() - *registered_since >= timing.stable_after) {
-                    backoff.attempt = 0;
-                }
-                return Ending::Lost;
-            }
+            if (!closed) return lose(client::format_client_error(closed.error()));
+            if (*closed) return lose(server_closed);
             // Noted before the line's news is reported, so whoever sees the
             // registration reported knows the time is already running.
-            if (!registered_since && (session.status == client::ConnectionStatus::Registered ||
-                                      session.status == client::ConnectionStatus::Joined)) {
-                registered_since = timing.clock.now();
+            const auto status = session.connection_status();
+            if (!registered_since &&
+                (status == client::ConnectionStatus::Registered || status == client::ConnectionStatus::Joined)) {
+                registered_since = now();
+            }
+            const bool heard = std::any_of(batch.begin() + static_cast<std::ptrdiff_t>(before), batch.end(),
+                                           [](const client::ClientEvent& event) {
+                                               return std::holds_alternative<client::event::LineReceived>(event);
+                                           });
+            if (heard) {
+                last_heard = now();
+                pinged_at.reset();
             }
             const bool quiet = batch.size() == before;
             if (!quiet) {
-                if (before == 0) burst_start = timing.clock.now();
+                if (before == 0) burst_start = now();
                 ++lines;
             }
-            if (!batch.empty() &&
-                (quiet || lines >= burst_lines || timing.clock.now() - burst_start >= burst_time)) {
-                publish_burst(session, batch, false);
+            if (!batch.empty() && (quiet || lines >= burst_lines || now() - burst_start >= burst_time)) {
+                publish_burst(session, batch);
                 lines = 0;
             }
         }
@@ -288,91 +311,99 @@ struct Worker {
     // else is refused, not kept for after the reconnection.
     void serve_while_waiting(const client::SessionCommand& command) {
         if (const auto* part = std::get_if<client::SessionCommand::Part>(&command.value)) {
-            if (!kept) kept = client::new_client_state();
-            if (client::forget_channel(*kept, part->channel)) report(WorkerEvent::Snapshot{client::build_snapshot(*kept)});
+            if (!kept_) kept_ = client::new_client_state();
+            if (client::forget_channel(*kept_, part->channel)) {
+                report(WorkerEvent::Snapshot{client::build_snapshot(*kept_)});
+            }
             return;
         }
         if (const auto* join = std::get_if<client::SessionCommand::Join>(&command.value);
             join && client::check_command(command)) {
-            if (!kept) kept = client::new_client_state();
-            for (const client::JoinRequest& request : join->channels) client::note_join_request(*kept, request);
+            if (!kept_) kept_ = client::new_client_state();
+            for (const client::JoinRequest& request : join->channels) client::note_join_request(*kept_, request);
             return;
         }
         report(WorkerEvent::CommandFailed{waiting_to_reconnect});
     }
 
-    // False when the worker must end instead of trying again.
-    bool wait_before_next_attempt() {
-        const auto step = client::next_delay(backoff);
+    // Waits the back-off's next delay; tells why when the worker must end instead.
+    std::optional<Ended> wait_before_next_attempt() {
+        const auto step = client::next_delay(backoff_);
         // Read before the wait is told, so that a clock moved on by whoever
         // saw the report shortens this wait.
-        const auto until = timing.clock.now() + std::chrono::seconds(step.delay_secs);
-        report_event(client::event::Reconnecting{step.attempt, step.delay_secs});
-        status(client::ConnectionStatus::Reconnecting);
+        const auto until = timing_.clock.now() + std::chrono::seconds(step.delay_secs);
+        report({events_of(client::event::Reconnecting{step.attempt, step.delay_secs}),
+                WorkerEvent::Status{client::ConnectionStatus::Reconnecting}});
 
         while (true) {
             // Commands held while connecting are answered here too.
             auto command = next_command_until(until);
             // There is no connection, so ending needs no QUIT.
             if (command ? is_disconnect(*command) : command.error() == RecvError::Disconnected) {
-                report(WorkerEvent::Finished{disconnect_requested});
-                return false;
+                return Ended{disconnect_requested};
             }
-            if (!command) return true;  // the time came
-            if (std::holds_alternative<client::SessionCommand::Quit>(command->value)) {
-                report(WorkerEvent::Finished{quit_requested});
-                return false;
-            }
+            if (!command) return std::nullopt;  // the time came
+            if (std::holds_alternative<client::SessionCommand::Quit>(command->value)) return Ended{quit_requested};
             serve_while_waiting(*command);
         }
     }
-};
 
-void connection_worker_thread(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                              Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell) {
-    run_connection_worker(std::move(network), std::move(commands), std::move(events), timing, std::move(bell));
-}
+    config::NetworkConfig network_;
+    // Declared before the commands so it is dropped last: once the window sees
+    // the report channel closed, sends to the worker fail too.
+    Sender<WorkerEvent> events_;
+    Receiver<client::SessionCommand> commands_;
+    // Rung after each report, so the window looks only when there is news.
+    std::shared_ptr<Doorbell> bell_;
+    std::shared_ptr<Wakeup> wakeup_;
+    WorkerTiming timing_;
+    client::ReconnectBackoff backoff_ = client::new_reconnect_backoff();
+    // Commands that arrived while a connection was being opened; they wait
+    // for it, as if they had stayed in the channel.
+    std::deque<client::SessionCommand> held_;
+    std::optional<client::ConnectionStatus> last_status_;
+    // What the user had when the link dropped (buffers, history, the channels
+    // to join again), or was started with. The next session takes it over.
+    std::optional<client::ClientState> kept_;
+};
 
 }  // namespace
 
 Result<client::SessionCommand, RecvError> receive_command_until(Receiver<client::SessionCommand>& commands,
-                                                                client::SendQueue::TimePoint until) {
-    return commands.recv_timeout(until - client::SendQueue::Clock::now());
+                                                                SendQueue::TimePoint until) {
+    return commands.recv_timeout(until - SendQueue::Clock::now());
 }
 
 Result<void, std::string> SessionHandle::send(client::SessionCommand command) {
     if (!commands.send(std::move(command))) {
         return fail(std::string(closed_channel_text));
     }
+    if (wakeup) wakeup->wake();
     return {};
 }
 
-Result<void, std::string> SessionHandle::disconnect() {
-    return send(client::SessionCommand::Disconnect{});
-}
+Result<void, std::string> SessionHandle::disconnect() { return send(client::SessionCommand::Disconnect{}); }
 
-SessionHandle spawn_session(config::NetworkConfig network, WorkerTiming timing) {
+SessionHandle spawn_session(config::NetworkConfig network, std::size_t log_lines, WorkerTiming timing,
+                            std::optional<client::ClientState> state) {
     auto [command_sender, command_receiver] = make_channel<client::SessionCommand>();
-    auto [event_sender, event_receiver] = make_channel<WorkerEvent>();
+    auto [event_sender, event_receiver] = make_channel<WorkerEvent>(ReportQueue(log_lines));
     auto bell = std::make_shared<Doorbell>();
+    auto wakeup = std::make_shared<Wakeup>();
     try {
         // Never joined: the window may close while the worker is blocked in a read.
-        std::thread(connection_worker_thread, std::move(network), std::move(command_receiver),
-                    std::move(event_sender), timing, bell)
+        std::thread(
+            [network = std::move(network), link = Link{std::move(command_receiver), std::move(event_sender), bell, wakeup},
+             timing = std::move(timing), state = std::move(state)]() mutable {
+                Worker(std::move(network), std::move(link), std::move(timing), std::move(state)).run();
+            })
             .detach();
     } catch (const std::system_error& error) {
         // Without a worker thread the program cannot work at all.
         std::fprintf(stderr, "VelorinIRC: cannot start the connection worker: %s\n", error.what());
         std::abort();
     }
-    return SessionHandle{std::move(command_sender), std::move(event_receiver), std::move(bell)};
+    return SessionHandle{std::move(command_sender), std::move(event_receiver), std::move(bell), std::move(wakeup)};
 }
 
-void run_connection_worker(config::NetworkConfig network, Receiver<client::SessionCommand> commands,
-                           Sender<WorkerEvent> events, WorkerTiming timing, std::shared_ptr<Doorbell> bell) {
-    Worker worker{std::move(network), std::move(events), std::move(commands), timing};
-    worker.bell = std::move(bell);
-    worker.run();
-}
-
-}  // namespace velorin::gui
+}  // namespace velorin::connection

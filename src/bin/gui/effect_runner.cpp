@@ -22,7 +22,8 @@ std::vector<UiMessage> EffectRunner::run(Effects effects) {
                        [&](Effect::SaveFile& save) { saver_.save(std::move(save)); },
                        [&](Effect::StartWorker& start) {
                            stop_worker();
-                           worker_.emplace(spawn_session(std::move(start.network)));
+                           // Reports whose log lines the window could never show are folded away.
+                           worker_.emplace(connection::spawn_session(std::move(start.network), tech_log_cap));
                            // The window listens to one bell: the worker's rings it.
                            worker_->reported->listen([bell = bell_] { bell->ring(); });
                        },
