@@ -123,7 +123,12 @@ private:
         report(std::move(one));
     }
 
-    void finish(std::string reason) { report(WorkerEvent::Finished{std::move(reason)}); }
+    // Told once nothing of the link is left, the TLS library's state for this
+    // thread included: whoever waits for the end may take the process down.
+    void finish(std::string reason) {
+        transport::release_thread_state();
+        report(WorkerEvent::Finished{std::move(reason)});
+    }
 
     // Events, then the status, then a snapshot, as one.
     void publish(const client::ClientSession& session, std::vector<client::ClientEvent> batch) {
@@ -183,7 +188,9 @@ private:
         // An abandoned attempt finishes on its own and drops what it opened.
         std::thread([server = network_.servers.front(), settings = timing_.transport,
                      promise = std::move(promise)]() mutable {
-            promise.set_value(transport::connect_transport(server, std::move(settings)));
+            Opened transport = transport::connect_transport(server, std::move(settings));
+            transport::release_thread_state();
+            promise.set_value(std::move(transport));
         }).detach();
         while (opened.wait_for(timing_.wait_round) != std::future_status::ready) {
             auto command = commands_.try_recv();

@@ -1,6 +1,8 @@
 #include "transport/tls_common.hpp"
+#include "transport/transport.hpp"
 
 #include <arpa/inet.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -76,3 +78,9 @@ std::string describe_handshake_failure(ssl_st* ssl) {
 }
 
 }  // namespace velorin::transport::detail
+
+namespace velorin::transport {
+
+void release_thread_state() { OPENSSL_thread_stop(); }
+
+}  // namespace velorin::transport

@@ -129,6 +129,11 @@ private:
 [[nodiscard]] Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server,
                                                                                 TransportSettings settings = {});
 
+// Frees what the TLS library keeps for the calling thread (its error queue);
+// a thread that is done with transports calls it before it tells others it
+// has ended, so nothing of it outlives that news.
+void release_thread_state();
+
 // Splits one received WebSocket message into lines ending in CR LF; the end of
 // the message ends its last line, and empty lines are dropped.
 void queue_text_lines(std::deque<std::string>& queue, std::string_view text);
