@@ -51,8 +51,12 @@ target_link_libraries(velorin_client PUBLIC velorin_protocol velorin_transport v
 velorin_library(velorin_commands DIRS commands)
 target_link_libraries(velorin_commands PUBLIC velorin_util velorin_client)
 
+# The connection's life: connecting, registering, reading, reconnecting.
+velorin_library(velorin_connection DIRS connection)
+target_link_libraries(velorin_connection PUBLIC velorin_client velorin_config velorin_util Threads::Threads)
+
 add_library(velorin_core INTERFACE)
-target_link_libraries(velorin_core INTERFACE velorin_client velorin_commands velorin_transport velorin_protocol velorin_config velorin_util)
+target_link_libraries(velorin_core INTERFACE velorin_connection velorin_client velorin_commands velorin_transport velorin_protocol velorin_config velorin_util)
 
 velorin_library(velorin_ui DIRS ui)
 target_link_libraries(velorin_ui PUBLIC velorin_util tl::expected)

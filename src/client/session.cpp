@@ -26,21 +26,24 @@ std::optional<std::string> tag_value(const protocol::IrcMessage& message, std::s
 
 }  // namespace
 
-ClientSession::ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network)
+ClientSession::ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network,
+                             SessionSetup setup)
     : transport(std::move(transport)),
       network(std::move(network)),
-      state(new_client_state()),
-      reply_state{.cap = CapNegotiation(this->network.preferred_capabilities)} {}
+      state(setup.state ? std::move(*setup.state) : new_client_state()),
+      reply_state{.cap = CapNegotiation(this->network.preferred_capabilities)},
+      outgoing(setup.pace),
+      clock(std::move(setup.clock)) {}
 
-Result<ClientSession, ClientError> ClientSession::connect(config::NetworkConfig network) {
+Result<ClientSession, ClientError> ClientSession::connect(config::NetworkConfig network, SessionSetup setup) {
     if (auto valid = config::validate(network); !valid) {
         return fail(ClientError(ClientError::Config{valid.error()}));
     }
-    auto transport = transport::connect_transport(network.servers.front());
+    auto transport = transport::connect_transport(network.servers.front(), setup.transport);
     if (!transport) {
         return fail(ClientError(ClientError::Transport{transport.error()}));
     }
-    return ClientSession(std::move(*transport), std::move(network));
+    return ClientSession(std::move(*transport), std::move(network), std::move(setup));
 }
 
 const std::string& ClientSession::current_nick() const { return nick_in_use(state, network); }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,17 @@ struct PollOutcome {
     bool operator==(const PollOutcome&) const = default;
 };
 
+// What a session is given when it is made: the time it paces its lines by,
+// the pace, and the state an earlier connection left (buffers, the channels
+// to join again); none starts afresh.
+struct SessionSetup {
+    std::function<SendQueue::TimePoint()> clock = &SendQueue::Clock::now;
+    SendPace pace{};
+    std::optional<ClientState> state = std::nullopt;
+    // How long the transport may take to connect and to send, and what ends its reads early.
+    transport::TransportSettings transport{};
+};
+
 // One connection to one IRC server, driven by its owner's calls: connect, then
 // register_connection once, then any sequence of poll, execute_command, quit
 // and snapshot. Each call does a bounded amount of work and returns the events
@@ -54,10 +66,12 @@ struct PollOutcome {
 class ClientSession {
 public:
     // Validates the network and connects to its first server.
-    [[nodiscard]] static Result<ClientSession, ClientError> connect(config::NetworkConfig network);
+    [[nodiscard]] static Result<ClientSession, ClientError> connect(config::NetworkConfig network,
+                                                                    SessionSetup setup = {});
 
     // A session over a transport that is already open (tests use a scripted one).
-    ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network);
+    ClientSession(std::unique_ptr<transport::Transport> transport, config::NetworkConfig network,
+                  SessionSetup setup = {});
 
     // Sends PASS (when set), CAP LS 302, NICK and USER, once.
     [[nodiscard]] Result<std::vector<ClientEvent>, ClientError> register_connection();
@@ -97,6 +111,17 @@ public:
     // The state's nickname once the server gave one, else the configured one.
     [[nodiscard]] const std::string& current_nick() const;
 
+    [[nodiscard]] const ClientState& client_state() const { return state; }
+    // Hands the state over (to the next connection); the session is done with.
+    [[nodiscard]] ClientState release_state() && { return std::move(state); }
+    [[nodiscard]] ConnectionStatus connection_status() const { return status; }
+    [[nodiscard]] const ReplyState& replies() const { return reply_state; }
+    [[nodiscard]] const SendQueue& waiting_lines() const { return outgoing; }
+    [[nodiscard]] bool registration_was_sent() const { return registration_sent; }
+    // Lets go of the lines still waiting, as when the connection is lost.
+    void drop_waiting() { outgoing.drop_waiting(); }
+
+private:
     std::unique_ptr<transport::Transport> transport;
     config::NetworkConfig network;
     ClientState state;
@@ -111,10 +136,9 @@ public:
     // The lines the user asked for, and behind them the automatic CTCP
     // replies, wait here to leave at the pace servers accept.
     SendQueue outgoing;
-    // Tells the pace the time; tests set a clock of their own.
-    std::function<SendQueue::TimePoint()> clock = &SendQueue::Clock::now;
+    // Tells the pace the time.
+    std::function<SendQueue::TimePoint()> clock;
 
-private:
     // The reading and handling half of poll_into.
     [[nodiscard]] Result<bool, ClientError> receive_line(std::vector<ClientEvent>& events,
                                                          std::chrono::milliseconds max_wait);

@@ -189,14 +189,16 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
         outgoing.push({std::move(*wire)});
         return send_due(events);
     };
+    // Every line-sending command ends the same way: its events, or why it could not go.
+    auto sent_or_failed = [&](Result<void, ClientError> sent) -> Events {
+        if (!sent) return fail(sent.error());
+        return std::move(events);
+    };
 
     return std::visit(
         Overloaded{
             [&](const SessionCommand::ChannelMessage& c) -> Events {
-                if (auto sent = send_text(c.channel, c.text, false, true, events); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send_text(c.channel, c.text, false, true, events));
             },
             [&](const SessionCommand::PrivateMessage& c) -> Events {
                 // "/msg #chan" writes to the channel: a channel is never a private
@@ -204,16 +206,10 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 // sent: the server's answer tells where the user is.
                 const bool to_channel = is_channel_name(c.target);
                 const bool echo = !to_channel || find_channel(state, c.target) != nullptr;
-                if (auto sent = send_text(c.target, c.text, false, to_channel, events, echo); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send_text(c.target, c.text, false, to_channel, events, echo));
             },
             [&](const SessionCommand::Action& c) -> Events {
-                if (auto sent = send_text(c.target, c.text, true, is_channel_name(c.target), events); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send_text(c.target, c.text, true, is_channel_name(c.target), events));
             },
             [&](const SessionCommand::Join& c) -> Events {
                 std::vector<JoinRequest> requests;
@@ -227,10 +223,7 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                 }
                 for (JoinRequest& request : requests) note_join_request(state, std::move(request));
                 for (std::string& wire : wires) outgoing.push({std::move(wire)});
-                if (auto sent = send_due(events); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send_due(events));
             },
             [&](const SessionCommand::Part& c) -> Events {
                 // A channel the user is not in, with no JOIN on its way on
@@ -242,54 +235,30 @@ Result<std::vector<ClientEvent>, ClientError> ClientSession::execute_command(con
                     forget_channel(state, c.channel);
                     return events;
                 }
-                if (auto sent = send(protocol::build_part(c.channel, c.reason)); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send(protocol::build_part(c.channel, c.reason)));
             },
             [&](const SessionCommand::Raw& c) -> Events { return send_raw_line(c.line); },
             [&](const SessionCommand::Quit& c) -> Events { return quit(c.reason); },
             [&](const SessionCommand::List&) -> Events {
-                if (auto sent = send(protocol::new_outgoing_message("LIST")); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send(protocol::new_outgoing_message("LIST")));
             },
             [&](const SessionCommand::Topic& c) -> Events {
-                if (auto sent = send(protocol::build_topic(c.channel, c.text)); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send(protocol::build_topic(c.channel, c.text)));
             },
             [&](const SessionCommand::Kick& c) -> Events {
-                if (auto sent = send(protocol::build_kick(c.channel, c.nick, c.reason)); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send(protocol::build_kick(c.channel, c.nick, c.reason)));
             },
             [&](const SessionCommand::Away& c) -> Events {
-                if (auto sent = send(protocol::build_away(c.text)); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send(protocol::build_away(c.text)));
             },
             [&](const SessionCommand::Notice& c) -> Events {
-                if (auto sent = send_notice(c.target, c.text, events); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send_notice(c.target, c.text, events));
             },
             [&](const SessionCommand::Kill& c) -> Events {
-                if (auto sent = send(protocol::build_kill(c.nick, c.reason)); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send(protocol::build_kill(c.nick, c.reason)));
             },
             [&](const SessionCommand::Wallops& c) -> Events {
-                if (auto sent = send(protocol::build_wallops(c.text)); !sent) {
-                    return fail(sent.error());
-                }
-                return events;
+                return sent_or_failed(send(protocol::build_wallops(c.text)));
             },
             [&](const SessionCommand::Disconnect&) -> Events {
                 // The worker ends the connection itself; doing nothing here must not look like success.

@@ -1,4 +1,5 @@
 #include "transport/tls_common.hpp"
+#include "transport/transport.hpp"
 
 #include <arpa/inet.h>
 #include <openssl/crypto.h>
@@ -80,8 +81,6 @@ std::string describe_handshake_failure(ssl_st* ssl) {
 
 namespace velorin::transport {
 
-void release_thread_state() {
-    OPENSSL_thread_stop();
-}
+void release_thread_state() { OPENSSL_thread_stop(); }
 
 }  // namespace velorin::transport

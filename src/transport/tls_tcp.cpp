@@ -24,16 +24,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds receive_timeout = Transport::read_wait;
-constexpr std::chrono::seconds send_timeout{10};
-// A port that drops packets would otherwise hold us for the system's own
-// connect time-out, which is minutes.
-constexpr std::chrono::seconds connect_timeout{10};
 constexpr std::size_t read_chunk = 8192;
 
 // What the socket BIO works on: the socket, and while a read or a write is
-// under way the time by which it must give up.
+// under way the time by which it must give up. A read under a deadline also
+// gives up when the wakeup's descriptor turns readable.
 struct SocketBio {
     int fd = -1;
+    int wake_fd = -1;
     std::optional<Clock::time_point> read_deadline;
     std::optional<Clock::time_point> write_deadline;
 };
@@ -59,15 +57,19 @@ std::string errno_text(int code) {
 enum class Wait { Ready, TimedOut, Failed };
 
 // Waits until the socket is ready for `events` or the deadline passes; a
-// deadline already past still looks once.
-Wait wait_until(int fd, short events, Clock::time_point deadline) {
+// deadline already past still looks once. A readable `wake_fd` ends the wait
+// as the deadline does; the socket goes first when both are ready.
+Wait wait_until(int fd, short events, Clock::time_point deadline, int wake_fd = -1) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         const int wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-        pollfd waiting{fd, events, 0};
-        const int ready = ::poll(&waiting, 1, wait_ms);
-        if (ready > 0) {
+        pollfd waiting[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
+        const int ready = ::poll(waiting, wake_fd >= 0 ? 2 : 1, wait_ms);
+        if (ready > 0 && waiting[0].revents != 0) {
             return Wait::Ready;
+        }
+        if (ready > 0) {
+            return Wait::TimedOut;
         }
         if (ready < 0 && errno != EINTR) {
             return Wait::Failed;
@@ -121,7 +123,7 @@ int bio_read(BIO* bio, char* data, int size) {
     BIO_clear_retry_flags(bio);
     for (;;) {
         if (socket.read_deadline) {
-            const Wait waited = wait_until(fd, POLLIN, *socket.read_deadline);
+            const Wait waited = wait_until(fd, POLLIN, *socket.read_deadline, socket.wake_fd);
             if (waited == Wait::TimedOut) {
                 BIO_set_retry_read(bio);
                 return -1;
@@ -166,8 +168,10 @@ timeval to_timeval(std::chrono::microseconds duration) {
     return value;
 }
 
-// Connects a blocking socket, giving up after connect_timeout; 0 or the errno.
-int connect_within(int fd, const sockaddr* address, socklen_t size) {
+// Connects a blocking socket, giving up after `bound`; 0 or the errno. A port
+// that drops packets would otherwise hold us for the system's own connect
+// time-out, which is minutes.
+int connect_within(int fd, const sockaddr* address, socklen_t size, std::chrono::milliseconds bound) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
         return errno;
@@ -176,7 +180,7 @@ int connect_within(int fd, const sockaddr* address, socklen_t size) {
     if (::connect(fd, address, size) != 0 && errno != EINPROGRESS && errno != EINTR) {
         return errno;
     }
-    const Wait waited = wait_until(fd, POLLOUT, Clock::now() + connect_timeout);
+    const Wait waited = wait_until(fd, POLLOUT, Clock::now() + bound);
     if (waited != Wait::Ready) {
         return waited == Wait::TimedOut ? ETIMEDOUT : errno;
     }
@@ -192,7 +196,8 @@ int connect_within(int fd, const sockaddr* address, socklen_t size) {
 }
 
 // Tries each resolved address in order; the last failure is reported.
-Result<int, TransportError> connect_tcp(const std::string& host, std::uint16_t port) {
+Result<int, TransportError> connect_tcp(const std::string& host, std::uint16_t port,
+                                        std::chrono::milliseconds bound) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -210,7 +215,7 @@ Result<int, TransportError> connect_tcp(const std::string& host, std::uint16_t p
             last_error = errno;
             continue;
         }
-        const int error = connect_within(fd, entry->ai_addr, entry->ai_addrlen);
+        const int error = connect_within(fd, entry->ai_addr, entry->ai_addrlen, bound);
         if (error == 0) {
             break;
         }
@@ -240,6 +245,7 @@ struct TlsTcpTransport::State {
     std::size_t start = 0;
     // How much of `pending` is known to hold no line feed.
     std::size_t scanned = 0;
+    TransportSettings settings;
 
     State() = default;
     State(const State&) = delete;
@@ -260,17 +266,20 @@ struct TlsTcpTransport::State {
 TlsTcpTransport::TlsTcpTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
 TlsTcpTransport::~TlsTcpTransport() = default;
 
-Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const config::ServerConfig& server) {
+Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const config::ServerConfig& server,
+                                                                       TransportSettings settings) {
     if (server.transport != config::TransportKind::TlsTcp) {
         return fail(TransportError::invalid_server_config());
     }
-    auto fd = connect_tcp(server.host, server.port);
+    auto fd = connect_tcp(server.host, server.port, settings.connect_bound);
     if (!fd) {
         return fail(fd.error());
     }
     // From here on the state owns the socket, so every failure closes it.
     auto state = std::make_unique<TlsTcpTransport::State>();
     state->fd = *fd;
+    state->settings = std::move(settings);
+    const auto send_timeout = state->settings.send_bound;
 
     timeval receive = to_timeval(receive_timeout);
     if (::setsockopt(state->fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive) != 0) {
@@ -307,13 +316,13 @@ Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const c
         return fail(TransportError::tls(detail::take_openssl_error("cannot create a socket BIO")));
     }
     state->socket.fd = state->fd;
+    if (state->settings.wakeup) state->socket.wake_fd = state->settings.wakeup->fd();
     BIO_set_data(bio, &state->socket);
     BIO_set_init(bio, 1);
     SSL_set_bio(state->ssl, bio, bio);
 
-    // Each wait is bounded by the socket time-outs; a server that stalls the
-    // handshake gets as long as a send may take.
-    auto deadline = Clock::now() + send_timeout;
+    // Each wait is bounded by the socket time-outs, and the whole by the handshake's bound.
+    auto deadline = Clock::now() + state->settings.handshake_bound;
     ScopedDeadline write_bound(state->socket.write_deadline, deadline);
     for (;;) {
         ERR_clear_error();
@@ -397,7 +406,7 @@ Result<void, TransportError> TlsTcpTransport::write_line(std::string_view line) 
     State& s = *state_;
     // One bound for the whole line: a server that takes a few bytes now and
     // then must not stretch it send by send.
-    auto deadline = Clock::now() + send_timeout;
+    auto deadline = Clock::now() + s.settings.send_bound;
     ScopedDeadline write_bound(s.socket.write_deadline, deadline);
     while (!line.empty()) {
         ERR_clear_error();

@@ -20,11 +20,14 @@ std::string format_transport_error(const TransportError& error) {
     return {};
 }
 
-Result<std::unique_ptr<Transport>, TransportError> connect_transport(const config::ServerConfig& server) {
+Result<std::unique_ptr<Transport>, TransportError> connect_transport(const config::ServerConfig& server,
+                                                                     TransportSettings settings) {
     if (server.transport == config::TransportKind::SecureWebSocket) {
-        return connect_wss(server).map([](auto transport) { return std::unique_ptr<Transport>(std::move(transport)); });
+        return connect_wss(server, std::move(settings)).map([](auto transport) {
+            return std::unique_ptr<Transport>(std::move(transport));
+        });
     }
-    return connect_tls_tcp(server).map([](auto transport) { return std::unique_ptr<Transport>(std::move(transport)); });
+    return connect_tls_tcp(server, std::move(settings)).map([](auto transport) { return std::unique_ptr<Transport>(std::move(transport)); });
 }
 
 void queue_text_lines(std::deque<std::string>& queue, std::string_view text) {

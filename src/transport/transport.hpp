@@ -2,6 +2,7 @@
 
 #include "config/records.hpp"
 #include "util/result.hpp"
+#include "util/wakeup.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -49,6 +50,20 @@ struct ReadOutcome {
     bool operator==(const ReadOutcome&) const = default;
 };
 
+// How long a transport may take over the steps that wait on the server, and
+// what ends a read's wait early. The program uses the defaults; tests shorten them.
+struct TransportSettings {
+    // Connecting to one address.
+    std::chrono::milliseconds connect_bound{10000};
+    // The TLS and WebSocket handshakes.
+    std::chrono::milliseconds handshake_bound{10000};
+    // Sending one line.
+    std::chrono::milliseconds send_bound{10000};
+    // Rung when the owner has something to send: a read waiting for the
+    // server then returns Idle at once (and keeps returning it until cleared).
+    std::shared_ptr<Wakeup> wakeup = {};
+};
+
 // The longest line or WebSocket message accepted from a server; a server that
 // never ends its line must not grow our memory without bound.
 inline constexpr std::size_t max_incoming_line_bytes = 1024 * 1024;
@@ -64,17 +79,17 @@ public:
     virtual ~Transport() = default;
 
     [[nodiscard]] virtual config::TransportKind kind() const = 0;
-    // One line, Idle when nothing complete arrived in time, or Closed. A wait
-    // shorter than read_wait (0 included) lets a reader that has lines of its
-    // own to hand on take only what has already arrived.
+    // One line, Idle when nothing complete arrived in time (or the wakeup
+    // rang), or Closed. A wait shorter than read_wait (0 included) lets a
+    // reader that has lines of its own to hand on take only what has already arrived.
     [[nodiscard]] virtual Result<ReadOutcome, TransportError> read_line(std::chrono::milliseconds max_wait) = 0;
     [[nodiscard]] Result<ReadOutcome, TransportError> read_line() { return read_line(read_wait); }
     // One complete wire line, CR LF included.
     [[nodiscard]] virtual Result<void, TransportError> write_line(std::string_view line) = 0;
 };
 
-// TLS over TCP. A read waits at most 0.5 s; connecting to one address and
-// sending one line give up after 10 s each.
+// TLS over TCP. A read waits at most 0.5 s; connecting to one address, the
+// handshake and sending one line give up after their settings' bounds.
 class TlsTcpTransport final : public Transport {
 public:
     struct State;
@@ -107,9 +122,17 @@ private:
 };
 
 // Picks the transport by the server's kind.
-[[nodiscard]] Result<std::unique_ptr<Transport>, TransportError> connect_transport(const config::ServerConfig& server);
-[[nodiscard]] Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(const config::ServerConfig& server);
-[[nodiscard]] Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server);
+[[nodiscard]] Result<std::unique_ptr<Transport>, TransportError> connect_transport(const config::ServerConfig& server,
+                                                                                  TransportSettings settings = {});
+[[nodiscard]] Result<std::unique_ptr<TlsTcpTransport>, TransportError> connect_tls_tcp(
+    const config::ServerConfig& server, TransportSettings settings = {});
+[[nodiscard]] Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server,
+                                                                                TransportSettings settings = {});
+
+// Frees what the TLS library keeps for the calling thread (its error queue);
+// a thread that is done with transports calls it before it tells others it
+// has ended, so nothing of it outlives that news.
+void release_thread_state();
 
 // Frees what the TLS library keeps for the calling thread. A thread that used
 // a transport calls it before it tells anyone it is done, so that nothing of

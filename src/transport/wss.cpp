@@ -6,6 +6,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -13,6 +14,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -30,13 +33,6 @@ using Stream = websocket::stream<asio::ssl::stream<tcp::socket>>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds read_bound = Transport::read_wait;
-// As long as the TLS transport gives a server to finish its handshake or to
-// take a line.
-constexpr std::chrono::seconds handshake_bound{10};
-constexpr std::chrono::seconds send_bound{10};
-// A port that drops packets would otherwise hold us for the system's own
-// connect time-out, which is minutes.
-constexpr std::chrono::seconds connect_bound{10};
 constexpr int max_redirects = 3;
 
 struct Endpoint {
@@ -161,14 +157,26 @@ struct WssTransport::State {
     // Beast answers a close frame and then waits for the server to close TCP,
     // which it need not do; the close frame alone ends the connection for us.
     bool close_seen = false;
+    TransportSettings settings;
+    // The wakeup's descriptor (a copy of it, this one closed with the
+    // transport), waited on beside the read, and whether it turned readable.
+    std::optional<asio::posix::stream_descriptor> wake;
+    bool wake_armed = false;
+    bool woken = false;
 
-    explicit State(SSL_CTX* native) : context(native) {}
+    State(SSL_CTX* native, TransportSettings given) : context(native), settings(std::move(given)) {
+        if (settings.wakeup && settings.wakeup->fd() >= 0) {
+            const int copy = ::dup(settings.wakeup->fd());
+            if (copy >= 0) wake.emplace(io, copy);
+        }
+    }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
     ~State() {
+        beast::error_code ignored;
+        if (wake) wake->close(ignored);
         if (ws) {
-            beast::error_code ignored;
             beast::get_lowest_layer(*ws).close(ignored);
             // Let the cancelled operations finish while everything they touch still exists.
             guard.reset();
@@ -185,6 +193,17 @@ struct WssTransport::State {
             reading = false;
             read_done = true;
             read_error = error;
+        });
+    }
+
+    // Waits for the wakeup beside the read; once rung it stays readable until
+    // its owner clears it, so each read waits for it anew.
+    void arm_wake() {
+        if (!wake || wake_armed) return;
+        wake_armed = true;
+        wake->async_wait(asio::posix::stream_descriptor::wait_read, [this](beast::error_code error) {
+            wake_armed = false;
+            if (!error) woken = true;
         });
     }
 };
@@ -233,15 +252,16 @@ TransportError tls_handshake_error(const beast::error_code& error, Stream& ws) {
     return handshake_error(error);
 }
 
-// Tries each address in order, each for at most connect_bound; the last
-// failure is reported.
+// Tries each address in order, each for at most the connect bound (a port that
+// drops packets would otherwise hold us for the system's own connect
+// time-out, which is minutes); the last failure is reported.
 beast::error_code connect_each(WssTransport::State& s, const tcp::resolver::results_type& addresses) {
     beast::error_code last = asio::error::host_not_found;
     auto& socket = beast::get_lowest_layer(*s.ws);
     for (const auto& address : addresses) {
         beast::error_code ignored;
         socket.close(ignored);
-        last = run_step(s, Clock::now() + connect_bound, [&](auto handler) {
+        last = run_step(s, Clock::now() + s.settings.connect_bound, [&](auto handler) {
             socket.async_connect(address.endpoint(), std::move(handler));
         });
         if (!last) {
@@ -259,7 +279,8 @@ beast::error_code connect_each(WssTransport::State& s, const tcp::resolver::resu
 WssTransport::WssTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
 WssTransport::~WssTransport() = default;
 
-Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server) {
+Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::ServerConfig& server,
+                                                                TransportSettings settings) {
     if (server.transport != config::TransportKind::SecureWebSocket) {
         return fail(TransportError::invalid_server_config());
     }
@@ -278,7 +299,7 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
     if (!native) {
         return fail(native.error());
     }
-    auto state = std::make_unique<WssTransport::State>(*native);
+    auto state = std::make_unique<WssTransport::State>(*native, std::move(settings));
 
     Endpoint endpoint{server.host, server.port, "/"};
     for (int redirects = 0;; ++redirects) {
@@ -300,7 +321,7 @@ Result<std::unique_ptr<WssTransport>, TransportError> connect_wss(const config::
             !prepared) {
             return fail(TransportError::websocket(prepared.error().detail));
         }
-        const auto deadline = Clock::now() + handshake_bound;
+        const auto deadline = Clock::now() + state->settings.handshake_bound;
         error = run_step(*state, deadline, [&](auto handler) {
             ws.next_layer().async_handshake(asio::ssl::stream_base::client, std::move(handler));
         });
@@ -368,9 +389,10 @@ Result<ReadOutcome, TransportError> WssTransport::read_line(std::chrono::millise
         if (!s.reading && !s.read_done) {
             s.start_read();
         }
+        s.arm_wake();
         // What has arrived is taken even when the caller does not wait.
         s.io.poll();
-        while (!s.read_done && !s.control_seen && !s.close_seen && Clock::now() < deadline) {
+        while (!s.read_done && !s.control_seen && !s.close_seen && !s.woken && Clock::now() < deadline) {
             s.io.run_one_until(deadline);
         }
         if (s.close_seen) {
@@ -385,6 +407,7 @@ Result<ReadOutcome, TransportError> WssTransport::read_line(std::chrono::millise
             return ReadOutcome::idle();
         }
         if (!s.read_done) {
+            s.woken = false;
             return ReadOutcome::idle();
         }
         s.read_done = false;
@@ -414,7 +437,7 @@ Result<ReadOutcome, TransportError> WssTransport::read_line(std::chrono::millise
 Result<void, TransportError> WssTransport::write_line(std::string_view line) {
     State& s = *state_;
     // The pending read goes on while this runs; its result waits for the next read.
-    const beast::error_code error = run_step(s, Clock::now() + send_bound, [&](auto handler) {
+    const beast::error_code error = run_step(s, Clock::now() + s.settings.send_bound, [&](auto handler) {
         s.ws->async_write(asio::buffer(line.data(), line.size()), std::move(handler));
     });
     if (error == beast::error::timeout) {

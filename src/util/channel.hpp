@@ -62,6 +62,7 @@ namespace detail {
 template <class T>
 struct ChannelCore {
     using Queue = typename ChannelQueue<T>::type;
+    explicit ChannelCore(Queue given) : queue(std::move(given)) {}
     std::mutex mutex;
     std::condition_variable ready;
     Queue queue;
@@ -75,8 +76,9 @@ template <class T>
 class Sender;
 template <class T>
 class Receiver;
+// A queue that needs settings of its own is given made.
 template <class T>
-std::pair<Sender<T>, Receiver<T>> make_channel();
+std::pair<Sender<T>, Receiver<T>> make_channel(typename ChannelQueue<T>::type queue = {});
 
 template <class T>
 class Sender {
@@ -104,6 +106,23 @@ public:
         return {};
     }
 
+    // Sends the values as one: a receiver takes either none of them or all,
+    // never some with the rest still to come.
+    Result<void, SendError> send_all(std::vector<T> values) const {
+        {
+            std::unique_lock lock(core_->mutex);
+            if (!core_->receiver_alive) {
+                return fail(SendError::Disconnected);
+            }
+            std::vector<decltype(core_->queue.push(std::move(values.front())))> released;
+            released.reserve(values.size());
+            for (T& value : values) released.push_back(core_->queue.push(std::move(value)));
+            lock.unlock();
+        }
+        core_->ready.notify_one();
+        return {};
+    }
+
     [[nodiscard]] bool receiver_alive() const {
         std::lock_guard lock(core_->mutex);
         return core_->receiver_alive;
@@ -117,7 +136,7 @@ public:
     }
 
 private:
-    friend std::pair<Sender<T>, Receiver<T>> make_channel<T>();
+    friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(typename ChannelQueue<T>::type);
 
     explicit Sender(std::shared_ptr<detail::ChannelCore<T>> core) : core_(std::move(core)) {}
 
@@ -190,7 +209,7 @@ public:
     }
 
 private:
-    friend std::pair<Sender<T>, Receiver<T>> make_channel<T>();
+    friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(typename ChannelQueue<T>::type);
 
     explicit Receiver(std::shared_ptr<detail::ChannelCore<T>> core) : core_(std::move(core)) {}
 
@@ -219,8 +238,8 @@ private:
 };
 
 template <class T>
-std::pair<Sender<T>, Receiver<T>> make_channel() {
-    auto core = std::make_shared<detail::ChannelCore<T>>();
+std::pair<Sender<T>, Receiver<T>> make_channel(typename ChannelQueue<T>::type queue) {
+    auto core = std::make_shared<detail::ChannelCore<T>>(std::move(queue));
     return {Sender<T>(core), Receiver<T>(core)};
 }
 

@@ -84,8 +84,8 @@ TEST(ServerAnswers, AreToldInTheBufferTheyNameWhenTheStateHasIt) {
         }
         EXPECT_EQ(told_in(event), c.where);
         if (!c.where) continue;
-        const MessageHistory& lines = is_channel_name(*c.where) ? find_channel(s.session.state, *c.where)->messages
-                                                                 : find_private(s.session.state, *c.where)->messages;
+        const MessageHistory& lines = is_channel_name(*c.where) ? find_channel(s.session.client_state(), *c.where)->messages
+                                                                 : find_private(s.session.client_state(), *c.where)->messages;
         // The server's own words, last in the buffer, after what came before.
         EXPECT_EQ(lines.back().kind, LineKind::Event);
         EXPECT_NE(c.line.find(lines.back().text), std::string_view::npos) << lines.back().text;
@@ -96,62 +96,64 @@ TEST(ServerAnswers, NeverOpenAConversationNamedAfterAChannel) {
     ScriptedSession s = registered();
     // Without echo-message: to a channel the user is in, the line shows at once, there.
     ASSERT_TRUE(s.session.execute_command(C::PrivateMessage{"#room", "in the room"}));
-    EXPECT_EQ(find_channel(s.session.state, "#room")->messages.back().kind, LineKind::Own);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#room")->messages.back().kind, LineKind::Own);
     // To one the user is not in, nothing shows as sent, and no conversation opens.
     auto sent = s.session.execute_command(C::PrivateMessage{"#room-001", "hello?"});
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent, std::vector<ClientEvent>{event::LineSent{"PRIVMSG #room-001 :hello?"}}) << test::describe(*sent);
-    EXPECT_EQ(find_private(s.session.state, "#room-001"), nullptr);
-    EXPECT_EQ(find_channel(s.session.state, "#room-001"), nullptr);
+    EXPECT_EQ(find_private(s.session.client_state(), "#room-001"), nullptr);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#room-001"), nullptr);
     // The refusal is for the window to tell where the user is.
     const ClientEvent refused = told(s, ":irc.test 404 user #room-001 :Cannot send to channel (no external messages)");
     EXPECT_EQ(told_in(refused), std::nullopt);
-    EXPECT_EQ(find_private(s.session.state, "#room-001"), nullptr);
+    EXPECT_EQ(find_private(s.session.client_state(), "#room-001"), nullptr);
 }
 
 TEST(JoinRefusals, EndTheJoinSoItIsNotAskedAgain) {
     for (std::string_view code : {"471", "473", "474", "475", "485", "479", "476", "405", "437", "403"}) {
         SCOPED_TRACE(code);
         ScriptedSession s = registered();
-        ASSERT_TRUE(join_asked(s.session.state, "#asked"));
+        ASSERT_TRUE(join_asked(s.session.client_state(), "#asked"));
         const ClientEvent event = told(s, ":irc.test " + std::string(code) + " user #Asked :refused");
         const auto* refused = std::get_if<event::JoinFailed>(&event);
         ASSERT_NE(refused, nullptr) << format_client_event(event);
         EXPECT_EQ(refused->message, "refused");
         EXPECT_FALSE(refused->told_in_channel);
-        EXPECT_FALSE(join_asked(s.session.state, "#asked"));
-        for (const JoinRequest& again : automatic_joins(s.session.network, s.session.state)) {
+        EXPECT_FALSE(join_asked(s.session.client_state(), "#asked"));
+        for (const JoinRequest& again : automatic_joins(test::test_network(), s.session.client_state())) {
             EXPECT_NE(again.channel, "#asked");
         }
     }
 }
 
 TEST(JoinRefusals, AChannelWithHistoryStaysNotJoinedWithTheReasonLast) {
-    ScriptedSession s = registered();
-    ASSERT_TRUE(s.receive(":bob!u@h PRIVMSG #room :before the restart"));
-    mark_connection_lost(s.session.state, "server closed connection");
-    ASSERT_TRUE(channels_to_rejoin(s.session.state).size() >= 1);
-    // The rejoin after the reconnection is refused.
+    ScriptedSession before = registered();
+    ASSERT_TRUE(before.receive(":bob!u@h PRIVMSG #room :before the restart"));
+    ClientState kept = std::move(before.session).release_state();
+    mark_connection_lost(kept, "server closed connection");
+    ASSERT_TRUE(channels_to_rejoin(kept).size() >= 1);
+    // The next connection carries the state on; its rejoin is refused.
+    ScriptedSession s(test::test_network(), SessionSetup{.state = std::move(kept)});
     const ClientEvent event = told(s, ":irc.test 474 user #room :Cannot join channel (you're banned)");
     ASSERT_TRUE(std::holds_alternative<event::JoinFailed>(event));
     EXPECT_TRUE(std::get<event::JoinFailed>(event).told_in_channel);
-    const ChannelState* room = find_channel(s.session.state, "#room");
+    const ChannelState* room = find_channel(s.session.client_state(), "#room");
     ASSERT_NE(room, nullptr);
     EXPECT_FALSE(room->joined);
     EXPECT_FALSE(room->rejoin);
     EXPECT_EQ(room->messages.back().event, LineEvent::JoinRefused);
     EXPECT_EQ(room->messages.back().text, "Cannot join channel (you're banned)");
-    for (const JoinRequest& again : channels_to_rejoin(s.session.state)) EXPECT_NE(again.channel, "#room");
+    for (const JoinRequest& again : channels_to_rejoin(s.session.client_state())) EXPECT_NE(again.channel, "#room");
 }
 
 TEST(ServerNotices, OpenNoConversation) {
     ScriptedSession s = registered();
     const ClientEvent event = told(s, ":irc.test NOTICE user :*** Maintenance at noon");
     EXPECT_EQ(event, ClientEvent(event::ServerNotice{"irc.test", "*** Maintenance at noon"}));
-    EXPECT_EQ(find_private(s.session.state, "irc.test"), nullptr);
+    EXPECT_EQ(find_private(s.session.client_state(), "irc.test"), nullptr);
     // A person's notice is still theirs.
     (void)told(s, ":NickServ!s@services NOTICE user :identify");
-    EXPECT_NE(find_private(s.session.state, "NickServ"), nullptr);
+    EXPECT_NE(find_private(s.session.client_state(), "NickServ"), nullptr);
 }
 
 TEST(StatusMessages, BelongToTheirChannel) {
@@ -160,9 +162,9 @@ TEST(StatusMessages, BelongToTheirChannel) {
     EXPECT_EQ(told(s, ":op!u@h NOTICE +#room :voiced"), ClientEvent(event::ChannelNotice{"#room", "op", "voiced"}));
     EXPECT_EQ(told(s, ":op!u@h PRIVMSG @#room :\x01" "ACTION waves\x01"),
               ClientEvent(event::ChannelAction{"#room", "op", "waves"}));
-    EXPECT_EQ(find_private(s.session.state, "op"), nullptr);
-    EXPECT_EQ(find_channel(s.session.state, "+#room"), nullptr);
-    EXPECT_EQ(find_channel(s.session.state, "#room")->messages.back().text, "waves");
+    EXPECT_EQ(find_private(s.session.client_state(), "op"), nullptr);
+    EXPECT_EQ(find_channel(s.session.client_state(), "+#room"), nullptr);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#room")->messages.back().text, "waves");
     // A symbol the server did not announce is no status target.
     EXPECT_EQ(told(s, ":op!u@h PRIVMSG %#room :half"), ClientEvent(event::PrivateMessage{"op", "half", "%#room"}));
 }
@@ -177,11 +179,11 @@ TEST(EchoMessage, TheLocalEchoTakesOverWhenTheServerTakesTheCapabilityBack) {
     EXPECT_EQ(echoed->size(), 1u) << test::describe(*echoed);
 
     ASSERT_TRUE(s.receive(":irc.test CAP user DEL :echo-message"));
-    EXPECT_FALSE(s.session.reply_state.cap.is_acknowledged("echo-message"));
+    EXPECT_FALSE(s.session.replies().cap.is_acknowledged("echo-message"));
     auto local = s.session.execute_command(C::ChannelMessage{"#a", "second"});
     ASSERT_TRUE(local);
     EXPECT_EQ(local->back(), ClientEvent(event::ChannelMessage{"#a", "user", "second"})) << test::describe(*local);
-    EXPECT_EQ(find_channel(s.session.state, "#a")->messages.back().kind, LineKind::Own);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#a")->messages.back().kind, LineKind::Own);
 }
 
 }  // namespace

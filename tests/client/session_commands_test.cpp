@@ -140,10 +140,10 @@ TEST(ExecuteCommand, RefusesBadArgumentsAndSendsNothing) {
         ASSERT_FALSE(events);
         EXPECT_EQ(format_client_error(events.error()), "invalid input: " + c.text);
         EXPECT_TRUE(s.take_written().empty());
-        EXPECT_TRUE(s.session.outgoing.empty());
-        EXPECT_EQ(s.session.status, ConnectionStatus::Connected);
-        EXPECT_TRUE(s.session.state.channels.empty());
-        EXPECT_TRUE(s.session.state.pending_joins.empty());
+        EXPECT_TRUE(s.session.waiting_lines().empty());
+        EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Connected);
+        EXPECT_TRUE(s.session.client_state().channels.empty());
+        EXPECT_TRUE(s.session.client_state().pending_joins.empty());
     }
 }
 
@@ -166,7 +166,7 @@ TEST(ExecuteCommand, EchoesOwnMessagesLocally) {
     EXPECT_EQ(*channel, (std::vector<ClientEvent>{event::LineSent{"PRIVMSG #new :hi"},
                                                   event::ChannelMessage{"#new", "user", "hi"}}))
         << test::describe(*channel);
-    const ChannelState* created = find_channel(s.session.state, "#new");
+    const ChannelState* created = find_channel(s.session.client_state(), "#new");
     ASSERT_NE(created, nullptr);
     ASSERT_EQ(created->users.size(), 1u);
     EXPECT_EQ(created->users[0].nick, "user");
@@ -174,7 +174,7 @@ TEST(ExecuteCommand, EchoesOwnMessagesLocally) {
     auto action = s.session.execute_command(C::Action{"#chat", "waves"});
     ASSERT_TRUE(action);
     EXPECT_EQ(action->back(), ClientEvent(event::ChannelAction{"#chat", "user", "waves"}));
-    const MessageEntry& stored = find_channel(s.session.state, "#chat")->messages.back();
+    const MessageEntry& stored = find_channel(s.session.client_state(), "#chat")->messages.back();
     EXPECT_EQ(stored.sender, "user");
     EXPECT_EQ(stored.text, "waves");
     EXPECT_TRUE(stored.action);
@@ -183,7 +183,7 @@ TEST(ExecuteCommand, EchoesOwnMessagesLocally) {
     auto private_action = s.session.execute_command(C::Action{"bob", "nods"});
     ASSERT_TRUE(private_action);
     EXPECT_EQ(private_action->back(), ClientEvent(event::PrivateAction{"user", "nods", "bob"}));
-    const PrivateConversation* bob = find_private(s.session.state, "bob");
+    const PrivateConversation* bob = find_private(s.session.client_state(), "bob");
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ(bob->messages.back().sender, "user");
     EXPECT_TRUE(bob->messages.back().action);
@@ -203,7 +203,7 @@ TEST(ExecuteCommand, EchoesOwnNoticesAsNoticeLines) {
     EXPECT_EQ(*channel, (std::vector<ClientEvent>{event::LineSent{"NOTICE #a :hello all"},
                                                   event::ChannelNotice{"#a", "user", "hello all"}}))
         << test::describe(*channel);
-    const MessageEntry& in_channel = find_channel(s.session.state, "#a")->messages.back();
+    const MessageEntry& in_channel = find_channel(s.session.client_state(), "#a")->messages.back();
     EXPECT_EQ(in_channel.sender, "user");
     EXPECT_EQ(in_channel.text, "hello all");
     EXPECT_TRUE(in_channel.notice);
@@ -213,7 +213,7 @@ TEST(ExecuteCommand, EchoesOwnNoticesAsNoticeLines) {
     auto private_notice = s.session.execute_command(C::Notice{"bob", "two words"});
     ASSERT_TRUE(private_notice);
     EXPECT_EQ(private_notice->back(), ClientEvent(event::PrivateNotice{"user", "two words", "bob"}));
-    const PrivateConversation* bob = find_private(s.session.state, "bob");
+    const PrivateConversation* bob = find_private(s.session.client_state(), "bob");
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ(bob->messages.back().sender, "user");
     EXPECT_TRUE(bob->messages.back().notice);
@@ -230,8 +230,8 @@ TEST(ExecuteCommand, LeavesTheEchoToTheServerWhenItEchoes) {
     auto notice = s.session.execute_command(C::Notice{"bob", "hi"});
     ASSERT_TRUE(notice);
     EXPECT_EQ(*notice, std::vector<ClientEvent>{event::LineSent{"NOTICE bob :hi"}}) << test::describe(*notice);
-    EXPECT_EQ(find_channel(s.session.state, "#a"), nullptr);
-    EXPECT_EQ(find_private(s.session.state, "bob"), nullptr);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#a"), nullptr);
+    EXPECT_EQ(find_private(s.session.client_state(), "bob"), nullptr);
 }
 
 TEST(ExecuteCommand, AFailedWriteEchoesNothing) {
@@ -240,7 +240,7 @@ TEST(ExecuteCommand, AFailedWriteEchoesNothing) {
     auto events = s.session.execute_command(C::ChannelMessage{"#a", "hi"});
     ASSERT_FALSE(events);
     EXPECT_EQ(format_client_error(events.error()), "transport error: io error: Broken pipe");
-    EXPECT_EQ(find_channel(s.session.state, "#a"), nullptr);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#a"), nullptr);
 }
 
 TEST(SplitMessageText, CutsAtALateSpaceElseAtACharacterBoundary) {
@@ -308,8 +308,8 @@ TEST(ExecuteCommand, SplitsALongMessageIntoLinesTheServerRelaysWhole) {
 
         // Each line is recorded and echoed as it was sent.
         EXPECT_EQ(events->size(), 2 * written.size()) << test::describe(*events);
-        const ChannelState* channel = find_channel(s.session.state, "#a");
-        const PrivateConversation* bob = find_private(s.session.state, "bob");
+        const ChannelState* channel = find_channel(s.session.client_state(), "#a");
+        const PrivateConversation* bob = find_private(s.session.client_state(), "bob");
         const MessageHistory& history = channel ? channel->messages : bob->messages;
         std::vector<std::string> echoed;
         for (const MessageEntry& line : history) {
@@ -324,18 +324,18 @@ TEST(ExecuteCommand, SplitsALongMessageIntoLinesTheServerRelaysWhole) {
 TEST(Quit, SetsDisconnectingBeforeWriting) {
     ScriptedSession blank;
     EXPECT_FALSE(blank.session.quit("  "));
-    EXPECT_EQ(blank.session.status, ConnectionStatus::Connected);
+    EXPECT_EQ(blank.session.connection_status(), ConnectionStatus::Connected);
 
     ScriptedSession s;
     auto events = s.session.quit("bye");
     ASSERT_TRUE(events);
     EXPECT_EQ(s.take_written(), std::vector<std::string>{"QUIT :bye\r\n"});
-    EXPECT_EQ(s.session.status, ConnectionStatus::Disconnecting);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Disconnecting);
 
     ScriptedSession broken;
     broken.wire->fail_writes = true;
     EXPECT_FALSE(broken.session.quit("bye"));
-    EXPECT_EQ(broken.session.status, ConnectionStatus::Disconnecting);
+    EXPECT_EQ(broken.session.connection_status(), ConnectionStatus::Disconnecting);
 }
 
 std::vector<std::string> lines_sent(const std::vector<ClientEvent>& events) {
@@ -353,9 +353,8 @@ std::size_t count_starting(const std::vector<std::string>& lines, std::string_vi
 
 // The user's lines keep to the server's pace; what answers the server does not wait behind them.
 TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
-    ScriptedSession s;
     auto now = SendQueue::Clock::now();
-    s.session.clock = [&] { return now; };
+    ScriptedSession s(test::test_network(), {.clock = [&] { return now; }});
     ASSERT_TRUE(s.session.register_connection());
     EXPECT_EQ(s.take_written().size(), 3u);
 
@@ -366,8 +365,8 @@ TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
     ASSERT_TRUE(said);
     EXPECT_EQ(count_starting(s.take_written(), "PRIVMSG #a :"), 5u);
     EXPECT_EQ(lines_sent(*said).size(), 5u);
-    EXPECT_EQ(find_channel(s.session.state, "#a")->messages.size(), 5u);
-    const std::size_t waiting = s.session.outgoing.size();
+    EXPECT_EQ(find_channel(s.session.client_state(), "#a")->messages.size(), 5u);
+    const std::size_t waiting = s.session.waiting_lines().size();
     EXPECT_GE(waiting, 3u);
     EXPECT_EQ(s.session.snapshot().unsent_lines, waiting);
 
@@ -376,7 +375,7 @@ TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
     ASSERT_TRUE(s.session.execute_command(C::Raw{"WHOIS bob"}));
     ASSERT_TRUE(s.receive(":bob!b@host PRIVMSG user :\x01VERSION\x01"));
     EXPECT_TRUE(s.take_written().empty());
-    EXPECT_EQ(s.session.outgoing.size(), waiting + 3);
+    EXPECT_EQ(s.session.waiting_lines().size(), waiting + 3);
 
     // A PING, a taken nickname and a capability reply are answered at once.
     auto ping = s.receive("PING :tok");
@@ -400,7 +399,7 @@ TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
     EXPECT_EQ(count_starting(s.take_written(), "PRIVMSG #a :"), 1u);
     ASSERT_EQ(turn->events.size(), 2u) << test::describe(turn->events);
     EXPECT_TRUE(std::holds_alternative<event::ChannelMessage>(turn->events[1]));
-    EXPECT_EQ(find_channel(s.session.state, "#a")->messages.size(), 6u);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#a")->messages.size(), 6u);
 
     // QUIT goes at once and what waits is dropped.
     auto quit = s.session.quit("bye");
@@ -413,9 +412,8 @@ TEST(SessionPace, TheUsersLinesWaitTheirTurnAndRepliesToTheServerDoNot) {
 }
 
 TEST(SessionPace, ALineTypedAfterTwentyCtcpRequestsLeavesWithinTwoSeconds) {
-    ScriptedSession s;
     auto now = SendQueue::Clock::now();
-    s.session.clock = [&] { return now; };
+    ScriptedSession s(test::test_network(), {.clock = [&] { return now; }});
     ASSERT_TRUE(s.session.register_connection());
     s.take_written();
 
@@ -442,14 +440,13 @@ TEST(SessionPace, ALineTypedAfterTwentyCtcpRequestsLeavesWithinTwoSeconds) {
     EXPECT_EQ(written.front(), "PRIVMSG bob :hola\r\n");
     // Of the fifteen answers that waited, only those whose turn came within five seconds went.
     EXPECT_EQ(count_starting(written, "NOTICE peer"), 1u);
-    EXPECT_TRUE(s.session.outgoing.empty());
-    EXPECT_EQ(s.session.reply_state.ctcp_budget, 0u);
+    EXPECT_TRUE(s.session.waiting_lines().empty());
+    EXPECT_EQ(s.session.replies().ctcp_budget, 0u);
 }
 
 TEST(SessionPace, LinesGoInTheOrderTheyWereAskedFor) {
-    ScriptedSession s;
     auto now = SendQueue::Clock::now();
-    s.session.clock = [&] { return now; };
+    ScriptedSession s(test::test_network(), {.clock = [&] { return now; }});
     for (int i = 1; i <= 8; ++i) {
         ASSERT_TRUE(s.session.execute_command(C::PrivateMessage{"bob", std::to_string(i)}));
     }
@@ -463,7 +460,7 @@ TEST(SessionPace, LinesGoInTheOrderTheyWereAskedFor) {
     expected.push_back("PART #a\r\n");
     EXPECT_EQ(s.take_written(), expected);
     std::vector<std::string> echoed;
-    for (const MessageEntry& line : find_private(s.session.state, "bob")->messages) echoed.push_back(line.text);
+    for (const MessageEntry& line : find_private(s.session.client_state(), "bob")->messages) echoed.push_back(line.text);
     EXPECT_EQ(echoed, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 

@@ -84,7 +84,7 @@ protected:
 
     // The member's prefixes in the channel, or a marker when it is no member.
     static std::string prefixes_of(const ClientSession& session, std::string_view nick) {
-        const ChannelState* channel = find_channel(session.state, channel_name);
+        const ChannelState* channel = find_channel(session.client_state(), channel_name);
         const ChannelUser* member = channel ? channel->users.find(nick) : nullptr;
         return member ? member->prefixes : "<no member>";
     }
@@ -117,7 +117,7 @@ TEST_F(SessionInspircdTest, FollowsModesTopicsAndCtcpOfASecondUser) {
     EXPECT_EQ(prefixes_of(session, "bob"), "@");
 
     // Each change is told in the channel by a line naming who made it.
-    const auto last_line = [&] { return find_channel(session.state, channel_name)->messages.back(); };
+    const auto last_line = [&] { return find_channel(session.client_state(), channel_name)->messages.back(); };
     const struct {
         const char* line;
         const char* prefixes;
@@ -137,19 +137,19 @@ TEST_F(SessionInspircdTest, FollowsModesTopicsAndCtcpOfASecondUser) {
 
     bob.send_line("TOPIC #velorin :Set by bob");
     ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
-    EXPECT_EQ(find_channel(session.state, channel_name)->topic, "Set by bob");
+    EXPECT_EQ(find_channel(session.client_state(), channel_name)->topic, "Set by bob");
     EXPECT_EQ(last_line(), new_event_line(LineEvent::Topic, "bob", "Set by bob", last_line().timestamp));
     bob.send_line("TOPIC #velorin :");
     ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
-    EXPECT_EQ(find_channel(session.state, channel_name)->topic, std::nullopt);
+    EXPECT_EQ(find_channel(session.client_state(), channel_name)->topic, std::nullopt);
     EXPECT_EQ(last_line(), new_event_line(LineEvent::Topic, "bob", "", last_line().timestamp));
 
     // The answer goes out, comes back through echo-message, and is no chat line.
     bob.send_line("PRIVMSG user :\x01VERSION\x01");
     ASSERT_TRUE(poll_until(session, seen, is<event::CtcpReply>([](const auto& e) { return e.nick == "user"; })));
     EXPECT_TRUE(bob.read_until("NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
-    EXPECT_EQ(find_private(session.state, "bob"), nullptr);
-    EXPECT_EQ(find_private(session.state, "user"), nullptr);
+    EXPECT_EQ(find_private(session.client_state(), "bob"), nullptr);
+    EXPECT_EQ(find_private(session.client_state(), "user"), nullptr);
 
     std::string text;
     for (int i = 0; text.size() < 900; ++i) text += "trozo " + std::to_string(i) + " ñandú ";
@@ -158,8 +158,8 @@ TEST_F(SessionInspircdTest, FollowsModesTopicsAndCtcpOfASecondUser) {
     ASSERT_TRUE(sent) << format_client_error(sent.error());
     // The pieces keep to the pace, which the welcome's join has used too: the
     // session is driven until the last one has gone.
-    for (int i = 0; i < 20 && !session.outgoing.empty(); ++i) ASSERT_TRUE(session.poll());
-    EXPECT_TRUE(session.outgoing.empty());
+    for (int i = 0; i < 20 && !session.waiting_lines().empty(); ++i) ASSERT_TRUE(session.poll());
+    EXPECT_TRUE(session.waiting_lines().empty());
     std::string received;
     int lines = 0;
     while (received.size() < text.size()) {
@@ -190,7 +190,7 @@ TEST_F(SessionInspircdTest, FollowsKicksBothWaysAndPartsOfItsOwn) {
     bob.send_line("KICK #velorin user :bye");
     ASSERT_TRUE(poll_until(session, seen, is<event::UserKicked>([](const auto& e) { return e.nick == "user"; })));
     // The channel stays, not joined, its last line telling who did it and why.
-    const ChannelState* kicked = find_channel(session.state, channel_name);
+    const ChannelState* kicked = find_channel(session.client_state(), channel_name);
     ASSERT_NE(kicked, nullptr);
     EXPECT_FALSE(kicked->joined);
     EXPECT_TRUE(kicked->users.empty());
@@ -204,13 +204,13 @@ TEST_F(SessionInspircdTest, FollowsKicksBothWaysAndPartsOfItsOwn) {
     ASSERT_TRUE(session.execute_command(SessionCommand::Join{{{channel_name}}}));
     ASSERT_TRUE(poll_until(session, seen, is<event::NamesEnd>()));
     EXPECT_EQ(prefixes_of(session, "bob"), "@");
-    EXPECT_TRUE(find_channel(session.state, channel_name)->joined);
-    EXPECT_GT(find_channel(session.state, channel_name)->messages.size(), lines_before);
+    EXPECT_TRUE(find_channel(session.client_state(), channel_name)->joined);
+    EXPECT_GT(find_channel(session.client_state(), channel_name)->messages.size(), lines_before);
     ASSERT_TRUE(session.execute_command(SessionCommand::Part{channel_name, std::nullopt}));
     ASSERT_TRUE(poll_until(session, seen, is<event::UserParted>([](const auto& e) { return e.nick == "user"; })));
-    EXPECT_EQ(find_channel(session.state, channel_name), nullptr);
-    EXPECT_EQ(find_channel(session.state, ""), nullptr);
-    EXPECT_TRUE(session.state.channels.empty());
+    EXPECT_EQ(find_channel(session.client_state(), channel_name), nullptr);
+    EXPECT_EQ(find_channel(session.client_state(), ""), nullptr);
+    EXPECT_TRUE(session.client_state().channels.empty());
 }
 
 TEST_F(SessionInspircdTest, JoinsAListOfSixtyChannelsInLinesOfAtMost512Bytes) {
@@ -234,7 +234,7 @@ TEST_F(SessionInspircdTest, JoinsAListOfSixtyChannelsInLinesOfAtMost512Bytes) {
     // The server takes every one: the user ends up in all sixty.
     const auto all_joined = [&] {
         return std::all_of(channels.begin(), channels.end(), [&](const JoinRequest& r) {
-            const ChannelState* channel = find_channel(session.state, r.channel);
+            const ChannelState* channel = find_channel(session.client_state(), r.channel);
             return channel && channel->joined && channel->has_user("user");
         });
     };
@@ -243,25 +243,25 @@ TEST_F(SessionInspircdTest, JoinsAListOfSixtyChannelsInLinesOfAtMost512Bytes) {
         ASSERT_TRUE(outcome && !outcome->closed) << server.log();
     }
     EXPECT_TRUE(all_joined());
-    EXPECT_TRUE(session.state.pending_joins.empty());
+    EXPECT_TRUE(session.client_state().pending_joins.empty());
 }
 
 TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
     std::vector<ClientEvent> seen;
     ClientSession session = join(network_for(TransportKind::TlsTcp, server.tls_port()), seen);
-    EXPECT_EQ(session.status, ConnectionStatus::Joined);
+    EXPECT_EQ(session.connection_status(), ConnectionStatus::Joined);
 
     // The server's PING before the welcome was answered, or there would be no welcome.
     auto ping = std::find_if(seen.begin(), seen.end(), is<event::Ping>());
     ASSERT_NE(ping, seen.end());
     EXPECT_EQ(*(ping + 1), ClientEvent(event::LineSent{"PONG :" + std::get<event::Ping>(*ping).token}));
 
-    EXPECT_EQ(session.reply_state.cap.acknowledged,
+    EXPECT_EQ(session.replies().cap.acknowledged,
               (std::set<std::string, std::less<>>{"echo-message", "message-tags", "multi-prefix", "server-time"}));
-    EXPECT_TRUE(session.reply_state.cap.finished);
+    EXPECT_TRUE(session.replies().cap.finished);
 
     // The channel's founder holds operator status, shown by its prefix.
-    const ChannelState* channel = find_channel(session.state, channel_name);
+    const ChannelState* channel = find_channel(session.client_state(), channel_name);
     ASSERT_NE(channel, nullptr);
     const ChannelUser* own = channel->users.find("user");
     ASSERT_NE(own, nullptr);
@@ -272,7 +272,7 @@ TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
     ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
     ASSERT_TRUE(session.execute_command(SessionCommand::Raw{"TOPIC #velorin"}));
     ASSERT_TRUE(poll_until(session, seen, is<event::Topic>()));
-    EXPECT_EQ(find_channel(session.state, channel_name)->topic, "Tests under way");
+    EXPECT_EQ(find_channel(session.client_state(), channel_name)->topic, "Tests under way");
 
     IrcTestClient bob(server.plain_port());
     ASSERT_TRUE(bob.register_as("bob"));
@@ -280,7 +280,7 @@ TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
     ASSERT_TRUE(poll_until(session, seen, is<event::UserJoined>([](const auto& e) { return e.nick == "bob"; })));
     bob.send_line("PRIVMSG #velorin :hello from bob");
     ASSERT_TRUE(poll_until(session, seen, is<event::ChannelMessage>([](const auto& e) { return e.nick == "bob"; })));
-    const MessageEntry& line = find_channel(session.state, channel_name)->messages.back();
+    const MessageEntry& line = find_channel(session.client_state(), channel_name)->messages.back();
     EXPECT_EQ(line.text, "hello from bob");
     // server-time: an ISO 8601 time tag, stored as received.
     EXPECT_EQ(line.timestamp.size(), 24u) << line.timestamp;
@@ -299,7 +299,7 @@ TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
 
     auto quit = session.quit("bye");
     ASSERT_TRUE(quit);
-    EXPECT_EQ(session.status, ConnectionStatus::Disconnecting);
+    EXPECT_EQ(session.connection_status(), ConnectionStatus::Disconnecting);
     bool closed = false;
     for (int i = 0; i < 20 && !closed; ++i) {
         auto outcome = session.poll();
@@ -307,7 +307,7 @@ TEST_F(SessionInspircdTest, RunsAConnectionOverTls) {
         closed = outcome->closed;
     }
     EXPECT_TRUE(closed);
-    EXPECT_EQ(session.status, ConnectionStatus::Disconnected);
+    EXPECT_EQ(session.connection_status(), ConnectionStatus::Disconnected);
     auto seen_quit = bob.read_until(":user!");
     ASSERT_TRUE(seen_quit);
     EXPECT_NE(seen_quit->find("QUIT :"), std::string::npos) << *seen_quit;
@@ -320,7 +320,7 @@ TEST_F(SessionInspircdTest, FallsBackToAnotherNicknameWhenItsOwnIsTaken) {
     std::vector<ClientEvent> seen;
     ClientSession session = join(network_for(TransportKind::TlsTcp, server.tls_port()), seen);
     EXPECT_NE(std::find(seen.begin(), seen.end(), ClientEvent(event::LineSent{"NICK user2"})), seen.end());
-    EXPECT_EQ(session.state.nick, "user2");
+    EXPECT_EQ(session.client_state().nick, "user2");
     EXPECT_EQ(session.current_nick(), "user2");
 }
 
@@ -356,7 +356,7 @@ TEST_F(SessionInspircdTest, WritesACommandOverWssWhileTheServerIsSilent) {
 
     std::vector<ClientEvent> seen;
     ClientSession session = join(network_for(TransportKind::SecureWebSocket, server.wss_port()), seen);
-    EXPECT_EQ(session.status, ConnectionStatus::Joined);
+    EXPECT_EQ(session.connection_status(), ConnectionStatus::Joined);
     // Nothing more is coming: the poll must give the caller its turn.
     auto quiet = session.poll();
     ASSERT_TRUE(quiet);
@@ -377,7 +377,7 @@ TEST_F(SessionInspircdTest, RefusesAnUntrustedCertificateUnlessVerificationIsOff
     network.servers[0].tls.verify_certificates = false;
     std::vector<ClientEvent> seen;
     ClientSession session = join(network, seen);
-    EXPECT_EQ(session.status, ConnectionStatus::Joined);
+    EXPECT_EQ(session.connection_status(), ConnectionStatus::Joined);
 }
 
 }  // namespace

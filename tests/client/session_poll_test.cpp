@@ -36,7 +36,7 @@ TEST(SessionRegister, SendsTheRegistrationOnceAndKeepsThePasswordOutOfEvents) {
     EXPECT_EQ(s.take_written(),
               (std::vector<std::string>{"PASS s3cret\r\n", "CAP LS 302\r\n", "NICK user\r\n",
                                         "USER user 0 * :Test User\r\n"}));
-    EXPECT_EQ(s.session.status, ConnectionStatus::Registering);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Registering);
 
     auto again = s.session.register_connection();
     ASSERT_TRUE(again);
@@ -50,7 +50,7 @@ TEST(SessionRegister, AFailedWriteReturnsTheTransportError) {
     auto events = s.session.register_connection();
     ASSERT_FALSE(events);
     EXPECT_EQ(format_client_error(events.error()), "transport error: io error: Broken pipe");
-    EXPECT_TRUE(s.session.registration_sent);
+    EXPECT_TRUE(s.session.registration_was_sent());
 }
 
 TEST(SessionRegister, SendsNothingOfANetworkWhoseTextsWouldBreakTheLine) {
@@ -114,7 +114,7 @@ TEST(SessionPoll, ReportsIdleCloseAndReadErrors) {
     auto closed = s.session.poll();
     ASSERT_TRUE(closed);
     EXPECT_TRUE(closed->closed);
-    EXPECT_EQ(s.session.status, ConnectionStatus::Disconnected);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Disconnected);
 }
 
 TEST(SessionPoll, ReportsUnparsableAndUnknownLinesOnlyAsReceived) {
@@ -217,8 +217,8 @@ TEST(SessionPoll, JoinsTheConfiguredChannelsAtTheFirstWelcomeOnly) {
                                                          event::Registered{"user", "Welcome"},
                                                          event::LineSent{"JOIN #a,#b"}}))
         << test::describe(welcome->events);
-    EXPECT_EQ(s.session.status, ConnectionStatus::Registered);
-    EXPECT_TRUE(s.session.reply_state.welcome_received);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Registered);
+    EXPECT_TRUE(s.session.replies().welcome_received);
 
     auto second = s.receive(":irc.test 001 user :Welcome again");
     ASSERT_TRUE(second);
@@ -238,11 +238,10 @@ TEST(SessionPoll, AWelcomeAfterALossJoinsAgainWhatTheUserWasInWithTheConfiguredC
                              ":op!o@h KICK #gone user :out", ":bob!b@h PRIVMSG user :hi"}) {
         ASSERT_TRUE(before.receive(line));
     }
-    ClientState kept = std::move(before.session.state);
+    ClientState kept = std::move(before.session).release_state();
     mark_connection_lost(kept, "server closed connection");
 
-    ScriptedSession after;
-    after.session.state = std::move(kept);
+    ScriptedSession after(test::test_network(), {.state = std::move(kept)});
     // Registering anew: a taken nickname still gets a replacement.
     auto in_use = after.receive(":irc.test 433 * user :Nickname is already in use");
     ASSERT_TRUE(in_use);
@@ -252,7 +251,7 @@ TEST(SessionPoll, AWelcomeAfterALossJoinsAgainWhatTheUserWasInWithTheConfiguredC
     ASSERT_TRUE(welcome);
     // The configured #a and #b, and #hand with its key, each once; not #gone.
     EXPECT_EQ(lines_sent(welcome->events), std::vector<std::string>{"JOIN #hand,#a,#b secret"});
-    const ClientState& state = after.session.state;
+    const ClientState& state = after.session.client_state();
     EXPECT_FALSE(state.link_lost);
     for (const char* name : {"#a", "#hand", "#gone"}) {
         EXPECT_EQ(find_channel(state, name)->messages.back().event, LineEvent::ConnectionBack) << name;
@@ -275,19 +274,17 @@ TEST(SessionPoll, AfterAReconnectJoinsAgainOnlyChannelsAndAtTheUsersPace) {
         ASSERT_TRUE(before.receive(":user!u@h JOIN " + channel));
         expected.insert(std::move(channel));
     }
-    ClientState kept = std::move(before.session.state);
+    ClientState kept = std::move(before.session).release_state();
     mark_connection_lost(kept, "server closed connection");
 
-    ScriptedSession after;
     auto now = SendQueue::Clock::now();
-    after.session.clock = [&] { return now; };
-    after.session.state = std::move(kept);
+    ScriptedSession after(test::test_network(), {.clock = [&] { return now; }, .state = std::move(kept)});
     ASSERT_TRUE(after.receive(":irc.test 001 user :Welcome back"));
     std::vector<std::string> written = after.take_written();
     EXPECT_EQ(written.size(), 5u);
 
     // Then one line per two seconds, never sooner, until every channel is asked for.
-    for (int turn = 0; !after.session.outgoing.empty(); ++turn) {
+    for (int turn = 0; !after.session.waiting_lines().empty(); ++turn) {
         ASSERT_LT(turn, 1000);
         now += std::chrono::milliseconds(1999);
         ASSERT_TRUE(after.session.poll());
@@ -324,7 +321,7 @@ TEST(SessionPoll, PartingAChannelTheUserIsNotInSendsNothingUnlessAJoinIsOnItsWay
     ASSERT_TRUE(closed);
     EXPECT_TRUE(closed->empty());
     EXPECT_TRUE(s.take_written().empty());
-    EXPECT_EQ(find_channel(s.session.state, "#kicked"), nullptr);
+    EXPECT_EQ(find_channel(s.session.client_state(), "#kicked"), nullptr);
 
     // Joined again by hand and closed before the server answered: the PART follows the JOIN.
     ASSERT_TRUE(s.session.execute_command(SessionCommand::Join{{{"#again"}}}));
@@ -335,15 +332,15 @@ TEST(SessionPoll, PartingAChannelTheUserIsNotInSendsNothingUnlessAJoinIsOnItsWay
 TEST(SessionPoll, MovesTheStatusWithJoinsAndCapMessages) {
     ScriptedSession s;
     ASSERT_TRUE(s.receive("CAP * LS :multi-prefix"));
-    EXPECT_EQ(s.session.status, ConnectionStatus::Negotiating);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Negotiating);
     ASSERT_TRUE(s.receive(":irc.test 001 user :Welcome"));
     ASSERT_TRUE(s.receive(":bob!b@host JOIN #a"));
-    EXPECT_EQ(s.session.status, ConnectionStatus::Registered);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Registered);
     ASSERT_TRUE(s.receive(":user!u@host JOIN #a"));
-    EXPECT_EQ(s.session.status, ConnectionStatus::Joined);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Joined);
     // A capability taken back later changes what the server offers, not where the link stands.
     ASSERT_TRUE(s.receive("CAP user DEL :multi-prefix"));
-    EXPECT_EQ(s.session.status, ConnectionStatus::Joined);
+    EXPECT_EQ(s.session.connection_status(), ConnectionStatus::Joined);
 }
 
 TEST(SessionPoll, NegotiatesCapabilitiesBeforeMappingTheLine) {
@@ -354,7 +351,7 @@ TEST(SessionPoll, NegotiatesCapabilitiesBeforeMappingTheLine) {
     EXPECT_EQ(outcome->events[1], ClientEvent(event::LineSent{"CAP REQ :server-time echo-message"}));
     ASSERT_TRUE(s.receive(":irc.test CAP * ACK :server-time echo-message"));
     EXPECT_EQ(s.take_written(), (std::vector<std::string>{"CAP REQ :server-time echo-message\r\n", "CAP END\r\n"}));
-    EXPECT_TRUE(s.session.reply_state.cap.is_acknowledged("echo-message"));
+    EXPECT_TRUE(s.session.replies().cap.is_acknowledged("echo-message"));
 }
 
 TEST(SessionPoll, AQuitOrANickChangeNamesTheChannelsItConcernedThen) {
@@ -378,7 +375,7 @@ TEST(SessionPoll, AQuitOrANickChangeNamesTheChannelsItConcernedThen) {
 TEST(SessionPoll, StoresTheTimeTagAsTheLinesTimestamp) {
     ScriptedSession s;
     ASSERT_TRUE(s.receive("@msgid=1;time=2024-01-01T00:00:00.000Z :bob!b@host PRIVMSG #a :hi"));
-    const ChannelState* channel = find_channel(s.session.state, "#a");
+    const ChannelState* channel = find_channel(s.session.client_state(), "#a");
     ASSERT_NE(channel, nullptr);
     ASSERT_EQ(channel->messages.size(), 1u);
     EXPECT_EQ(channel->messages.back().timestamp, "2024-01-01T00:00:00.000Z");
@@ -386,9 +383,8 @@ TEST(SessionPoll, StoresTheTimeTagAsTheLinesTimestamp) {
 }
 
 TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
-    ScriptedSession s;
     auto now = SendQueue::Clock::now();
-    s.session.clock = [&] { return now; };
+    ScriptedSession s(test::test_network(), {.clock = [&] { return now; }});
     auto clientinfo = s.receive(":bob!b@host PRIVMSG user :\x01" "CLIENTINFO\x01");
     ASSERT_TRUE(clientinfo);
     EXPECT_TRUE(lines_sent(clientinfo->events).empty());
@@ -404,7 +400,7 @@ TEST(SessionPoll, AnswersAtMostTwentyCtcpRequests) {
         }
     }
     EXPECT_EQ(replies, std::vector<std::string>(20, "NOTICE bob :\x01VERSION VelorinIRC Core v2\x01"));
-    EXPECT_EQ(s.session.reply_state.ctcp_budget, 0u);
+    EXPECT_EQ(s.session.replies().ctcp_budget, 0u);
 }
 
 TEST(SessionPoll, AnswersNoCtcpRequestWhoseSenderOrTokenTheLineCannotCarry) {
@@ -426,8 +422,8 @@ TEST(SessionPoll, AnswersNoCtcpRequestWhoseSenderOrTokenTheLineCannotCarry) {
         EXPECT_TRUE(std::holds_alternative<event::CtcpRequest>(outcome->events.at(1))) << test::describe(outcome->events);
     }
     EXPECT_TRUE(s.take_written().empty());
-    EXPECT_TRUE(s.session.outgoing.empty());
-    EXPECT_EQ(s.session.reply_state.ctcp_budget, ctcp_reply_budget);
+    EXPECT_TRUE(s.session.waiting_lines().empty());
+    EXPECT_EQ(s.session.replies().ctcp_budget, ctcp_reply_budget);
 }
 
 TEST(SessionPoll, CtcpTrafficNeverBecomesAChatLine) {
@@ -454,8 +450,8 @@ TEST(SessionPoll, CtcpTrafficNeverBecomesAChatLine) {
         EXPECT_TRUE(lines_sent(outcome->events).empty());
         ASSERT_EQ(outcome->events.size(), 2u) << test::describe(outcome->events);
     }
-    EXPECT_TRUE(s.session.state.private_chats.empty());
-    EXPECT_EQ(s.session.reply_state.ctcp_budget, ctcp_reply_budget - 1);
+    EXPECT_TRUE(s.session.client_state().private_chats.empty());
+    EXPECT_EQ(s.session.replies().ctcp_budget, ctcp_reply_budget - 1);
 }
 
 TEST(SessionPoll, EndsAnEndlessCapabilityListItself) {
@@ -484,10 +480,10 @@ TEST(SessionPoll, EndsAnEndlessCapabilityListItself) {
         }
         EXPECT_EQ(ended, std::vector<ClientEvent>{event::CapNegotiationEnded{c.reason}});
         EXPECT_EQ(s.take_written(), std::vector<std::string>{"CAP END\r\n"});
-        EXPECT_TRUE(s.session.reply_state.cap.finished);
-        EXPECT_TRUE(s.session.reply_state.cap.acknowledged.empty());
+        EXPECT_TRUE(s.session.replies().cap.finished);
+        EXPECT_TRUE(s.session.replies().cap.acknowledged.empty());
         std::size_t kept = 0;
-        for (const auto& name : s.session.reply_state.cap.offered) kept += name.size();
+        for (const auto& name : s.session.replies().cap.offered) kept += name.size();
         EXPECT_LE(kept, max_cap_offered_bytes);
     }
 }

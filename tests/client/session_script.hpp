@@ -65,8 +65,8 @@ struct ScriptedSession {
     std::shared_ptr<Wire> wire = std::make_shared<Wire>();
     ClientSession session;
 
-    explicit ScriptedSession(config::NetworkConfig network = test_network())
-        : session(std::make_unique<ScriptedTransport>(wire), std::move(network)) {}
+    explicit ScriptedSession(config::NetworkConfig network = test_network(), SessionSetup setup = {})
+        : session(std::make_unique<ScriptedTransport>(wire), std::move(network), std::move(setup)) {}
 
     // Hands one line (CR LF added) to the next poll and runs it.
     Result<PollOutcome, ClientError> receive(std::string_view line) {

@@ -1,6 +1,6 @@
 #include "app_test_support.hpp"
 
-#include "bin/gui/reports.hpp"
+#include "connection/reports.hpp"
 #include "bin/gui/tick.hpp"
 #include "support/isolated.hpp"
 
@@ -13,6 +13,7 @@ namespace velorin::gui {
 namespace {
 
 using client::ClientEvent;
+using connection::ReportQueue;
 namespace event = client::event;
 
 WorkerEvent batch(std::vector<ClientEvent> events) { return WorkerEvent::Events{std::move(events)}; }
@@ -25,8 +26,18 @@ WorkerEvent snapshot_with(std::string channel) {
 
 std::vector<WorkerEvent> take_all(ReportQueue& queue) { return queue.take_all(); }
 
+// The channel between the worker and the window, with the folding queue the
+// window's log size gives it.
+struct ReportChannel {
+    std::pair<Sender<WorkerEvent>, Receiver<WorkerEvent>> ends = make_channel<WorkerEvent>(ReportQueue(tech_log_cap));
+
+    void send(WorkerEvent report) { ASSERT_TRUE(ends.first.send(std::move(report))); }
+    // What the window's tick takes: everything waiting.
+    UiMessage::Tick tick() { return UiMessage::Tick{ends.second.try_recv_all(), {}}; }
+};
+
 TEST(ReportQueue, ANewerSnapshotReplacesTheOneWaitingAndTheRestKeepsItsOrder) {
-    ReportQueue queue;
+    ReportQueue queue(tech_log_cap);
     (void)queue.push(batch({event::Ping{"1"}}));
     (void)queue.push(WorkerEvent::Status{client::ConnectionStatus::Registered});
     (void)queue.push(snapshot_with("#old"));
@@ -46,7 +57,7 @@ TEST(ReportQueue, ANewerSnapshotReplacesTheOneWaitingAndTheRestKeepsItsOrder) {
 }
 
 TEST(ReportQueue, StaysBoundedUnderAFloodOfLines) {
-    ReportQueue queue;
+    ReportQueue queue(tech_log_cap);
     for (int i = 0; i < 100000; ++i) {
         (void)queue.push(batch({event::LineReceived{"line " + std::to_string(i)},
                                 event::ChannelMessage{"#a", "bob", "text " + std::to_string(i)}}));
@@ -113,7 +124,8 @@ TEST(ReportQueue, WhatItFoldsAwayCouldNeverHaveBeenSeen) {
     AppState folded;
     folded.ui.language = Language::English;
     folded.snapshot = members;
-    testing::FakeWorker worker = testing::attach_fake_worker(folded);
+    folded.worker_running = true;
+    ReportChannel worker;
     for (const WorkerEvent& report : reports) worker.send(report);
     Effects effects;
     EXPECT_TRUE(handle_tick(folded, worker.tick(), effects));
@@ -133,7 +145,8 @@ TEST(ReportQueue, KeepsARefusedJoinWhoseLogLineAFloodPushesOut) {
     AppState folded;
     folded.buffers.join_asked("#full");
     folded.buffers.join_asked("#waiting");
-    testing::FakeWorker worker = testing::attach_fake_worker(folded);
+    folded.worker_running = true;
+    ReportChannel worker;
     for (const WorkerEvent& report : reports) worker.send(report);
     Effects effects;
     EXPECT_TRUE(handle_tick(folded, worker.tick(), effects));

@@ -177,33 +177,33 @@ ScriptedTlsServer::ScriptedTlsServer(const KeyPair& identity, Script script, int
         SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1) {
         die("scripted TLS server: certificate");
     }
-    thread_ = std::thread([this, context, connections, script = std::move(script)] {
-        pollfd waiting{listener_, POLLIN, 0};
-        for (int served = 0; served < connections && ::poll(&waiting, 1, 10000) == 1; ++served) {
+    thread_ = std::thread([this, context, script = std::move(script), connections] {
+        for (int served = 0; served < connections; ++served) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 10000) != 1) break;
             int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                // Short receive time-outs keep every read of the script bounded.
-                timeval timeout{0, 100000};
-                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-                TlsPeer::State state;
-                state.ssl = SSL_new(context);
-                SSL_set_fd(state.ssl, fd);
-                auto deadline = Clock::now() + 5s;
-                int result;
-                while ((result = SSL_accept(state.ssl)) != 1) {
-                    int error = SSL_get_error(state.ssl, result);
-                    if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || Clock::now() >= deadline) {
-                        break;
-                    }
+            if (fd < 0) break;
+            // Short receive time-outs keep every read of the script bounded.
+            timeval timeout{0, 100000};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            TlsPeer::State state;
+            state.ssl = SSL_new(context);
+            SSL_set_fd(state.ssl, fd);
+            auto deadline = Clock::now() + 5s;
+            int result;
+            while ((result = SSL_accept(state.ssl)) != 1) {
+                int error = SSL_get_error(state.ssl, result);
+                if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || Clock::now() >= deadline) {
+                    break;
                 }
-                if (result == 1) {
-                    TlsPeer peer(state);
-                    script(peer);
-                }
-                ERR_clear_error();
-                SSL_free(state.ssl);
-                ::close(fd);
             }
+            if (result == 1) {
+                TlsPeer peer(state);
+                script(peer);
+            }
+            ERR_clear_error();
+            SSL_free(state.ssl);
+            ::close(fd);
         }
         SSL_CTX_free(context);
     });

@@ -51,14 +51,14 @@ class ScriptedTlsServer {
 public:
     using Script = std::function<void(TlsPeer&)>;
 
-    // Serves that many connections one after another, each by the script.
+    // Serves `connections` connections one after another, each by the script.
     ScriptedTlsServer(const KeyPair& identity, Script script, int connections = 1);
     ~ScriptedTlsServer();
     ScriptedTlsServer(const ScriptedTlsServer&) = delete;
     ScriptedTlsServer& operator=(const ScriptedTlsServer&) = delete;
 
     [[nodiscard]] std::uint16_t port() const { return port_; }
-    // Waits for the script to end (it ends by itself when no client comes).
+    // Waits for the scripts to end (they end by themselves when no client comes).
     void join();
 
 private:

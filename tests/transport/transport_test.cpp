@@ -44,6 +44,10 @@ using config::TransportKind;
 using Clock = std::chrono::steady_clock;
 using test::ScriptedTlsServer;
 using test::ScriptedWssServer;
+
+// The bounds of the steps that wait on the server, short enough that a case
+// which must run into one is over in a second.
+const TransportSettings short_bounds{.connect_bound = 1s, .handshake_bound = 1s, .send_bound = 1s};
 using test::TlsPeer;
 using test::WsEvent;
 using test::WsPeer;
@@ -140,7 +144,7 @@ TEST(ConnectTransport, GivesUpOnAnAddressThatNeverAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::DroppingListener port;
-        auto transport = connect_transport(server_at(port.port(), c.kind));
+        auto transport = connect_transport(server_at(port.port(), c.kind), short_bounds);
         ASSERT_FALSE(transport);
         EXPECT_EQ(transport.error(), c.error);
     }
@@ -378,7 +382,7 @@ TEST_F(TransportTest, TlsWriteGivesUpOnAServerThatTakesTooLittle) {
                 std::this_thread::sleep_for(250ms);
             }
         });
-        auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp));
+        auto transport = connect_tls_tcp(server_at(server.port(), TransportKind::TlsTcp), short_bounds);
         ASSERT_TRUE(transport);
         auto written = (*transport)->write_line(line);
         finished = true;
@@ -569,7 +573,7 @@ TEST_F(TransportTest, WssWriteGivesUpOnAServerThatStopsReading) {
             std::this_thread::sleep_for(50ms);
         }
     });
-    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket), short_bounds);
     ASSERT_TRUE(transport);
     // Far more than the socket buffers of both ends hold, and nobody reads it.
     const std::string line = std::string(16 * 1024 * 1024, 'a') + "\r\n";
@@ -579,7 +583,7 @@ TEST_F(TransportTest, WssWriteGivesUpOnAServerThatStopsReading) {
 
 TEST_F(TransportTest, WssGivesUpOnAServerThatNeverAnswersTheUpgrade) {
     ScriptedTlsServer server(certs.server, [](TlsPeer& peer) { peer.read_until("never", 30s); });
-    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket));
+    auto transport = connect_wss(server_at(server.port(), TransportKind::SecureWebSocket), short_bounds);
     ASSERT_FALSE(transport);
     EXPECT_EQ(transport.error(), TransportError::websocket("the server did not complete the handshake in time"));
 }

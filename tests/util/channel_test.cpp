@@ -23,6 +23,28 @@ TEST(Channel, DeliversMovedValuesInOrder) {
     EXPECT_EQ(rx.recv_timeout(10ms).error(), RecvError::Timeout);
 }
 
+TEST(Channel, ValuesSentTogetherAreTakenTogether) {
+    auto [tx, rx] = make_channel<int>();
+    constexpr int groups = 5000;
+    std::thread sender([&tx = tx] {
+        for (int group = 0; group < groups; ++group) {
+            ASSERT_TRUE(tx.send_all({3 * group, 3 * group + 1, 3 * group + 2}));
+        }
+    });
+    // Taking all that waits while groups keep coming never splits one.
+    std::vector<int> taken;
+    while (taken.size() < 3 * groups) {
+        const std::vector<int> some = rx.try_recv_all();
+        ASSERT_EQ(some.size() % 3, 0u) << "a group was split after " << taken.size() << " values";
+        taken.insert(taken.end(), some.begin(), some.end());
+    }
+    sender.join();
+    for (int i = 0; i < 3 * groups; ++i) ASSERT_EQ(taken[static_cast<std::size_t>(i)], i);
+
+    { auto gone = std::move(rx); }
+    EXPECT_EQ(tx.send_all({1, 2}).error(), SendError::Disconnected);
+}
+
 TEST(Channel, SendFailsAndDropsOnceReceiverIsGone) {
     auto channel = make_channel<std::shared_ptr<int>>();
     auto tx = std::move(channel.first);

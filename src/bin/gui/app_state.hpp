@@ -2,7 +2,6 @@
 
 #include "bin/gui/buffer_list.hpp"
 #include "bin/gui/effects.hpp"
-#include "bin/gui/reports.hpp"
 #include "bin/gui/server_form.hpp"
 #include "bin/gui/settings.hpp"
 #include "bin/gui/translations.hpp"
@@ -10,6 +9,7 @@
 #include "client/state/snapshot.hpp"
 #include "config/records.hpp"
 #include "config/store.hpp"
+#include "connection/reports.hpp"
 #include "ui/event.hpp"
 #include "ui/node.hpp"
 
@@ -28,6 +28,9 @@
 #include <vector>
 
 namespace velorin::gui {
+
+// What the connection worker reports, as the window takes it.
+using connection::WorkerEvent;
 
 // Nickname completion in the input line; no candidates means none in progress.
 struct CompletionState {

@@ -24,7 +24,9 @@ std::vector<UiMessage> EffectRunner::run(Effects effects) {
                            stop_worker();
                            std::optional<client::ClientState> from;
                            if (start.resume) from = client::state_from_snapshot(*start.resume);
-                           worker_.emplace(spawn_session(std::move(start.network), {}, std::move(from)));
+                           // Reports whose log lines the window could never show are folded away.
+                           worker_.emplace(
+                               connection::spawn_session(std::move(start.network), tech_log_cap, {}, std::move(from)));
                            // The window listens to one bell: the worker's rings it.
                            worker_->reported->listen([bell = bell_] { bell->ring(); });
                        },

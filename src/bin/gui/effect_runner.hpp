@@ -3,7 +3,7 @@
 #include "bin/gui/app_state.hpp"
 #include "bin/gui/effects.hpp"
 #include "bin/gui/file_saver.hpp"
-#include "bin/gui/worker.hpp"
+#include "connection/worker.hpp"
 #include "util/doorbell.hpp"
 
 #include <chrono>
@@ -35,7 +35,7 @@ private:
 
     std::shared_ptr<Doorbell> bell_ = std::make_shared<Doorbell>();
     FileSaver saver_;
-    std::optional<SessionHandle> worker_;
+    std::optional<connection::SessionHandle> worker_;
 };
 
 }  // namespace velorin::gui

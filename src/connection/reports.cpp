@@ -1,11 +1,9 @@
-#include "bin/gui/reports.hpp"
-
-#include "bin/gui/app_state.hpp"
+#include "connection/reports.hpp"
 
 #include <algorithm>
 #include <iterator>
 
-namespace velorin::gui {
+namespace velorin::connection {
 
 namespace {
 
@@ -66,7 +64,7 @@ bool ReportQueue::holds_snapshot() const {
 void ReportQueue::fold() {
     std::vector<std::vector<bool>> keep(items_.size());
     // First decide, while the names the counts point into stay where they are.
-    std::size_t log_left = tech_log_cap;
+    std::size_t log_left = log_lines_;
     for (std::size_t item = items_.size(); item-- > 0;) {
         WorkerEvent& report = items_[item];
         if (!is<WorkerEvent::Events>(report)) {
@@ -110,4 +108,4 @@ void ReportQueue::fold() {
     fold_above_ = std::max(fold_events_above, 2 * events_);
 }
 
-}  // namespace velorin::gui
+}  // namespace velorin::connection

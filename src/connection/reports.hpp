@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace velorin::gui {
+namespace velorin::connection {
 
 // One report from the connection worker to the GUI, in the order they happen.
 struct WorkerEvent {
@@ -56,16 +56,21 @@ struct WorkerEvent {
 //
 // The window applies the reports in order, yet of the snapshots waiting only
 // the newest matters, and of a long run of events only those whose effect
-// outlives the run: the newest lines of the technical log (the lines of the
-// buffers come with the snapshots). So a new snapshot replaces the one still waiting,
-// and past a bound the events whose lines would be pushed out before the
-// window could show them are dropped. What the queue holds, and so one
-// tick's work, stays bounded however fast the worker reports. (The worker
+// outlives the run: the newest lines of the window's log (the lines of the
+// buffers come with the snapshots). So a new snapshot replaces the one still
+// waiting (the one way snapshots are kept from piling up: the worker sends
+// each one), and past a bound the events whose lines would be pushed out
+// before the window could show them are dropped. What the queue holds, and so
+// one tick's work, stays bounded however fast the worker reports. (The worker
 // reports a status only when it changes, so statuses stay few.)
 class ReportQueue {
 public:
     // Events waiting beyond this are folded (refused joins are kept).
     static constexpr std::size_t fold_events_above = 4096;
+
+    // `log_lines`: how many lines the window's log keeps; each event, failed
+    // command and end makes one.
+    explicit ReportQueue(std::size_t log_lines) : log_lines_(log_lines) {}
 
     // What push let go of, for the channel to free outside its lock (a
     // snapshot may hold the last reference to much of an old state).
@@ -88,13 +93,14 @@ private:
     std::deque<WorkerEvent> items_;
     std::size_t events_ = 0;
     std::size_t fold_above_ = fold_events_above;
+    std::size_t log_lines_;
 };
 
-}  // namespace velorin::gui
+}  // namespace velorin::connection
 
 namespace velorin {
 template <>
-struct ChannelQueue<gui::WorkerEvent> {
-    using type = gui::ReportQueue;
+struct ChannelQueue<connection::WorkerEvent> {
+    using type = connection::ReportQueue;
 };
 }  // namespace velorin

@@ -1,7 +1,7 @@
 // A bouncer plays back what it holds each time the client connects: through
 // a lost link and through Disconnect then Connect, every line is stored once.
 
-#include "bin/gui/worker.hpp"
+#include "connection/worker.hpp"
 
 #include "support/scripted_servers.hpp"
 #include "support/test_certificates.hpp"
@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
-namespace velorin::gui {
+namespace velorin::connection {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The log a window of these tests shows.
+constexpr std::size_t log_lines = 120;
 using Clock = std::chrono::steady_clock;
 
 const char* const base_playback[] = {
@@ -111,7 +114,7 @@ TEST(BouncerPlayback, EachLineIsStoredOnceAcrossAReconnectAndAConnectAgain) {
     network.preferred_capabilities = {"server-time", "message-tags"};
 
     // The link drops after the first playback; the worker connects again by itself.
-    SessionHandle first = spawn_session(network);
+    SessionHandle first = spawn_session(network, log_lines);
     ASSERT_TRUE(until_round_shown(first, 1));
     auto second_round = until_round_shown(first, 2);
     ASSERT_TRUE(second_round);
@@ -121,7 +124,7 @@ TEST(BouncerPlayback, EachLineIsStoredOnceAcrossAReconnectAndAConnectAgain) {
     // Connect again, carrying on from what the window shows, as it does.
     client::ClientState kept = client::state_from_snapshot(left);
     client::mark_connection_lost(kept, "disconnect requested");
-    SessionHandle again = spawn_session(network, {}, std::move(kept));
+    SessionHandle again = spawn_session(network, log_lines, {}, std::move(kept));
     auto third_round = until_round_shown(again, 3);
     ASSERT_TRUE(third_round);
     ASSERT_TRUE(again.disconnect());
@@ -142,4 +145,4 @@ TEST(BouncerPlayback, EachLineIsStoredOnceAcrossAReconnectAndAConnectAgain) {
 }
 
 }  // namespace
-}  // namespace velorin::gui
+}  // namespace velorin::connection

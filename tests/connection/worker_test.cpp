@@ -1,4 +1,4 @@
-#include "bin/gui/worker.hpp"
+#include "connection/worker.hpp"
 
 #include "support/inspircd.hpp"
 #include "support/ports.hpp"
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <chrono>
 #include <functional>
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace velorin::gui {
+namespace velorin::connection {
 namespace {
 
 using namespace std::chrono_literals;
@@ -62,6 +63,12 @@ private:
     SendQueue::TimePoint now_{std::chrono::hours(1)};
 };
 
+
+// The worker as a window with a log of this many lines starts it.
+SessionHandle spawn(config::NetworkConfig network, WorkerTiming timing = {}) {
+    constexpr std::size_t log_lines = 120;
+    return spawn_session(std::move(network), log_lines, std::move(timing));
+}
 
 config::NetworkConfig network_at(std::uint16_t port, std::string nick, std::vector<std::string> auto_join = {}) {
     config::NetworkConfig network("Prueba", config::IdentityConfig(nick, nick, "Worker Test"));
@@ -175,7 +182,7 @@ TEST(WorkerRefused, ReportsTheFailureWaitsTwoSecondsAndRefusesCommandsMeanwhile)
     const auto port = test::unused_loopback_port();
     ASSERT_NE(port, 0);
     auto clock = std::make_shared<ManualClock>();
-    SessionHandle handle = spawn_session(network_at(port, "ana"), WorkerTiming{.clock = clock->worker_clock()});
+    SessionHandle handle = spawn(network_at(port, "ana"), WorkerTiming{.clock = clock->worker_clock()});
 
     expect_failed_attempt(handle, 1, 2);
 
@@ -215,7 +222,7 @@ TEST(WorkerRefused, FollowsTheDelayScheduleAndEndsWhenTheCommandChannelCloses) {
     const auto port = test::unused_loopback_port();
     ASSERT_NE(port, 0);
     auto clock = std::make_shared<ManualClock>();
-    SessionHandle handle = spawn_session(network_at(port, "ana"), WorkerTiming{.clock = clock->worker_clock()});
+    SessionHandle handle = spawn(network_at(port, "ana"), WorkerTiming{.clock = clock->worker_clock()});
     const std::uint64_t delays[] = {2, 5, 15, 30, 60, 60};
     for (std::uint64_t attempt = 1; attempt <= 6; ++attempt) {
         expect_failed_attempt(handle, attempt, delays[attempt - 1]);
@@ -236,7 +243,7 @@ TEST(WorkerRefused, FollowsTheDelayScheduleAndEndsWhenTheCommandChannelCloses) {
 TEST(WorkerConnecting, ServesDisconnectWhileTheServerNeverAnswers) {
     // Connecting there hangs as on a firewalled port.
     test::DroppingListener listener;
-    SessionHandle handle = spawn_session(network_at(listener.port(), "ana"));
+    SessionHandle handle = spawn(network_at(listener.port(), "ana"));
     EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
 
     // A command waits for the attempt; Disconnect does not.
@@ -269,7 +276,7 @@ TEST(WorkerThread, DoesNotKeepTheProcessFromEnding) {
     ::setenv("ASAN_OPTIONS", (restore + ":detect_leaks=0").c_str(), 1);
     EXPECT_EXIT(
         {
-            SessionHandle handle = spawn_session(network_at(port, "ana"));
+            SessionHandle handle = spawn(network_at(port, "ana"));
             (void)handle.events.recv_timeout(5s);
             // What closing the window does: the program ends with the worker still busy.
             std::exit(0);
@@ -368,7 +375,7 @@ TEST(WorkerPace, ALongMessageGoesOutPacedWhilePingsAreAnsweredAtOnceAndDisconnec
         config::NetworkConfig network = network_at(tls ? tls->port() : wss->port(), "velp");
         network.servers.front().transport = kind;
         SessionHandle handle =
-            spawn_session(network, WorkerTiming{.send_pace = pace, .clock = clock->worker_clock()});
+            spawn(network, WorkerTiming{.send_pace = pace, .clock = clock->worker_clock()});
         ASSERT_TRUE(handle.send(client::SessionCommand::ChannelMessage{"#pace", text}));
 
         // What the status bar would show, snapshot by snapshot, while the text drains.
@@ -441,6 +448,163 @@ TEST(WorkerPace, ALongMessageGoesOutPacedWhilePingsAreAnsweredAtOnceAndDisconnec
     }
 }
 
+
+// Registers the client and then answers only what `answer` lets through,
+// recording every line; ends when the client closes the connection.
+void quiet_script(test::TlsPeer& peer, Arrivals& arrivals, const ManualClock& clock,
+                  const std::function<std::optional<std::string>(std::string_view)>& answer) {
+    const auto give_up = Clock::now() + 30s;
+    while (peer.open() && Clock::now() < give_up) {
+        auto line = peer.read_until("\r\n", 100ms);
+        if (!line) continue;
+        while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+        {
+            std::lock_guard lock(arrivals.mutex);
+            arrivals.lines.push_back({clock.now(), *line});
+        }
+        if (line->starts_with("USER ")) peer.send(":irc.test 001 velk :Welcome\r\n");
+        if (auto reply = answer(*line)) peer.send(*reply);
+    }
+}
+
+std::size_t count_lines(const Arrivals& arrivals, std::string_view line) {
+    const auto lines = arrivals.taken();
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const Arrival& a) { return a.line == line; }));
+}
+
+bool status_is(const WorkerEvent& event, ConnectionStatus wanted) {
+    const auto* status = std::get_if<WorkerEvent::Status>(&event.value);
+    return status && status->status == wanted;
+}
+
+TEST(WorkerKeepalive, AsksAQuietLinkWithAPingAndCountsItLostWhenNothingAnswers) {
+    test::trust_test_ca();
+    auto clock = std::make_shared<ManualClock>();
+    const WorkerTiming timing{.clock = clock->worker_clock()};
+    Arrivals arrivals;
+    std::atomic<int> pings{0};
+    // The first connection answers the first PING only; the second is the reconnection.
+    test::ScriptedTlsServer server(
+        test::test_certificates().server,
+        [&](test::TlsPeer& peer) {
+            quiet_script(peer, arrivals, *clock, [&](std::string_view line) -> std::optional<std::string> {
+                if (line.starts_with("PING ") && ++pings == 1) return ":irc.test PONG irc.test :velorin\r\n";
+                return std::nullopt;
+            });
+        },
+        2);
+    SessionHandle handle = spawn(network_at(server.port(), "velk"), timing);
+    take_until(handle, [](const WorkerEvent& e) { return status_is(e, ConnectionStatus::Registered); });
+    const auto received = [](std::string_view text) {
+        return [text](const WorkerEvent& e) {
+            const auto* batch = std::get_if<WorkerEvent::Events>(&e.value);
+            return batch && std::any_of(batch->events.begin(), batch->events.end(), [&](const client::ClientEvent& c) {
+                       const auto* line = std::get_if<client::event::LineReceived>(&c);
+                       return line && line->line.find(text) != std::string::npos;
+                   });
+        };
+    };
+
+    // Silent for the usual time: a PING, which the server answers.
+    clock->advance(timing.ping_after);
+    take_until(handle, received("PONG"));
+    EXPECT_EQ(count_lines(arrivals, "PING :velorin"), 1u);
+    // The answer counts as news: the next PING comes a whole silence later, and
+    // the one unanswered for its time ends the link.
+    clock->advance(timing.ping_after);
+    take_until(handle, [](const WorkerEvent& e) { return batch_sent(e, "PING :velorin"); });
+    clock->advance(timing.ping_answer);
+    auto lost = take_until(handle, [](const WorkerEvent& e) { return status_is(e, ConnectionStatus::Reconnecting); });
+    std::optional<client::event::Disconnected> told;
+    std::optional<client::event::Reconnecting> waited;
+    for (const WorkerEvent& report : lost) {
+        const auto* batch = std::get_if<WorkerEvent::Events>(&report.value);
+        for (const auto& event : batch ? batch->events : std::vector<client::ClientEvent>{}) {
+            if (const auto* d = std::get_if<client::event::Disconnected>(&event)) told = *d;
+            if (const auto* r = std::get_if<client::event::Reconnecting>(&event)) waited = *r;
+        }
+    }
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->reason, "ping timeout");
+    // The connection had lasted: the schedule starts from its first delay.
+    EXPECT_EQ(waited, (client::event::Reconnecting{1, 2}));
+
+    // And the worker connects again when the delay is over.
+    clock->advance(2s);
+    take_until(handle, [](const WorkerEvent& e) { return status_is(e, ConnectionStatus::Registered); });
+    ASSERT_TRUE(handle.disconnect());
+    take_until(handle, is_finished);
+    expect_worker_gone(handle);
+    server.join();
+}
+
+
+// The delay told after a loss, from the reports up to the wait.
+std::optional<client::event::Reconnecting> delay_told(SessionHandle& handle) {
+    auto lost = take_until(handle, [](const WorkerEvent& e) { return status_is(e, ConnectionStatus::Reconnecting); });
+    for (const WorkerEvent& report : lost) {
+        const auto* batch = std::get_if<WorkerEvent::Events>(&report.value);
+        if (!batch) continue;
+        for (const auto& event : batch->events) {
+            if (const auto* step = std::get_if<client::event::Reconnecting>(&event)) return *step;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(WorkerBackoff, StartsAgainAfterARegistrationThatLastedAboutTenSeconds) {
+    test::trust_test_ca();
+    auto clock = std::make_shared<ManualClock>();
+    const WorkerTiming timing{.clock = clock->worker_clock()};
+    ASSERT_GE(timing.stable_after, 9s);
+    ASSERT_LE(timing.stable_after, 11s);
+    // Each connection registers and is dropped when the test says so.
+    std::atomic<int> drops{0};
+    std::atomic<int> served{0};
+    test::ScriptedTlsServer server(
+        test::test_certificates().server,
+        [&](test::TlsPeer& peer) {
+            const int mine = served++;
+            bool registered = false;
+            const auto give_up = Clock::now() + 30s;
+            while (peer.open() && drops <= mine && Clock::now() < give_up) {
+                auto line = peer.read_until("\r\n", 20ms);
+                if (!registered && line && line->find("USER ") != std::string::npos) {
+                    registered = peer.send(":irc.test 001 velb :Welcome\r\n");
+                }
+            }
+            peer.close();
+        },
+        3);
+    SessionHandle handle = spawn(network_at(server.port(), "velb"), timing);
+    const auto registered = [&] {
+        take_until(handle, [](const WorkerEvent& e) { return status_is(e, ConnectionStatus::Registered); });
+    };
+
+    // Dropped at once: the schedule's first delay.
+    registered();
+    ++drops;
+    EXPECT_EQ(delay_told(handle), (client::event::Reconnecting{1, 2}));
+    // Dropped just before it lasted: the schedule goes on.
+    clock->advance(2s);
+    registered();
+    clock->advance(timing.stable_after - 1ms);
+    ++drops;
+    EXPECT_EQ(delay_told(handle), (client::event::Reconnecting{2, 5}));
+    // A registration that lasted starts it again.
+    clock->advance(5s);
+    registered();
+    clock->advance(timing.stable_after);
+    ++drops;
+    EXPECT_EQ(delay_told(handle), (client::event::Reconnecting{1, 2}));
+
+    ASSERT_TRUE(handle.disconnect());
+    take_until(handle, is_finished);
+    expect_worker_gone(handle);
+    server.join();
+}
+
 class WorkerSession : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::trust_test_ca(); }
@@ -481,7 +645,7 @@ protected:
 };
 
 TEST_F(WorkerSession, RegistersCarriesOutCommandsAndSendsQuitOnDisconnect) {
-    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velw", {"#velorin"}));
+    SessionHandle handle = spawn(network_at(server_.tls_port(), "velw", {"#velorin"}));
 
     EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
     EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Connected);
@@ -543,7 +707,7 @@ TEST_F(WorkerSession, RegistersCarriesOutCommandsAndSendsQuitOnDisconnect) {
 }
 
 TEST_F(WorkerSession, EndsWithoutQuitWhenTheGuiDropsItsEnd) {
-    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velu", {"#velorin"}));
+    SessionHandle handle = spawn(network_at(server_.tls_port(), "velu", {"#velorin"}));
     wait_until_joined(handle, "velu");
     ASSERT_TRUE(watcher_->read_until("JOIN"));
 
@@ -562,7 +726,7 @@ TEST_F(WorkerSession, EndsWithoutQuitWhenTheGuiDropsItsEnd) {
 }
 
 TEST_F(WorkerSession, AQuitTypedByTheUserEndsTheWorkerAsDisconnectDoes) {
-    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velq", {"#velorin"}));
+    SessionHandle handle = spawn(network_at(server_.tls_port(), "velq", {"#velorin"}));
     wait_until_joined(handle, "velq");
     ASSERT_TRUE(watcher_->read_until("JOIN"));
 
@@ -604,7 +768,7 @@ TEST_F(WorkerSession, KeepsTheBuffersAcrossAnOutageAndJoinsAgainWhatTheUserWasIn
     ASSERT_TRUE(watcher_->read_until("MODE #keyed"));
     auto clock = std::make_shared<ManualClock>();
     SessionHandle handle =
-        spawn_session(network_at(server_.tls_port(), "velk", {"#velorin"}), WorkerTiming{.clock = clock->worker_clock()});
+        spawn(network_at(server_.tls_port(), "velk", {"#velorin"}), WorkerTiming{.clock = clock->worker_clock()});
     wait_until_joined(handle, "velk");
     ASSERT_TRUE(handle.send(client::SessionCommand::Join{{{"#keyed", "sesame"}}}));
     take_until(handle, [](const WorkerEvent& e) { return joined_in(e, "#keyed"); });
@@ -684,8 +848,8 @@ std::optional<client::event::Reconnecting> delay_after_outage(SessionHandle& han
 
 TEST_F(WorkerSession, StartsTheScheduleAgainOnlyAfterAConnectionThatLasted) {
     auto clock = std::make_shared<ManualClock>();
-    const WorkerTiming timing{.stable_after = 3s, .clock = clock->worker_clock()};
-    SessionHandle handle = spawn_session(network_at(server_.tls_port(), "velr", {"#velorin"}), timing);
+    const WorkerTiming timing{.clock = clock->worker_clock()};
+    SessionHandle handle = spawn(network_at(server_.tls_port(), "velr", {"#velorin"}), timing);
 
     wait_until_joined(handle, "velr");
     EXPECT_EQ(delay_after_outage(handle, server_), (client::event::Reconnecting{1, 2}));
@@ -708,4 +872,4 @@ TEST_F(WorkerSession, StartsTheScheduleAgainOnlyAfterAConnectionThatLasted) {
 }
 
 }  // namespace
-}  // namespace velorin::gui
+}  // namespace velorin::connection

@@ -2,7 +2,7 @@
 // end the link with their own words: which nickname goes next, what the
 // window is told and whether the worker tries again.
 
-#include "bin/gui/worker.hpp"
+#include "connection/worker.hpp"
 
 #include "support/scripted_servers.hpp"
 #include "support/test_certificates.hpp"
@@ -16,10 +16,13 @@
 #include <thread>
 #include <vector>
 
-namespace velorin::gui {
+namespace velorin::connection {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The log a window of these tests shows.
+constexpr std::size_t log_lines = 120;
 using client::LinkEnding;
 using Clock = std::chrono::steady_clock;
 using test::ScriptedTlsServer;
@@ -93,7 +96,7 @@ TEST_F(WorkerLinkEnd, AnErroneousNicknameAtRegistrationTriesTheNextAtOnce) {
         peer.send(":irc.test 001 hex :Welcome\r\n");
         peer.read_until("QUIT", 10s);
     });
-    SessionHandle handle = spawn_session(network_at(server.port(), "9hex", {"hex"}));
+    SessionHandle handle = spawn_session(network_at(server.port(), "9hex", {"hex"}), log_lines);
     const auto registered = [](const WorkerEvent& e) {
         const auto* status = std::get_if<WorkerEvent::Status>(&e.value);
         return status && status->status == client::ConnectionStatus::Registered;
@@ -125,7 +128,7 @@ TEST_F(WorkerLinkEnd, EveryNicknameRefusedEndsTheAttemptAndTheWorkerSaysWhy) {
         peer.send("ERROR :Closing link: (9hex@127.0.0.1) [Client exited]\r\n");
         peer.close();
     });
-    SessionHandle handle = spawn_session(network_at(server.port(), "9hex"));
+    SessionHandle handle = spawn_session(network_at(server.port(), "9hex"), log_lines);
     const std::vector<WorkerEvent> reports = reports_until_finished(handle);
 
     const std::vector<std::string> sent = lines_sent(reports);
@@ -181,7 +184,7 @@ TEST_F(WorkerLinkEnd, TheServersReasonIsToldAndARefusedPasswordIsNotTriedAgain) 
                 peer.hang_up();
             }
         });
-        SessionHandle handle = spawn_session(network_at(server.port(), "ana"));
+        SessionHandle handle = spawn_session(network_at(server.port(), "ana"), log_lines);
         std::vector<WorkerEvent> reports;
         for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline;) {
             auto event = handle.events.recv_timeout(100ms);
@@ -209,4 +212,4 @@ TEST_F(WorkerLinkEnd, TheServersReasonIsToldAndARefusedPasswordIsNotTriedAgain) 
 }
 
 }  // namespace
-}  // namespace velorin::gui
+}  // namespace velorin::connection
