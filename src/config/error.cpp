@@ -41,6 +41,11 @@ std::string format_config_error(const ConfigError& error) {
                           [](const Io& e) { return "io error: " + e.detail; },
                           [](const TomlRead& e) { return "toml read error: " + e.detail; },
                           [](const TomlWrite& e) { return "toml write error: " + e.detail; },
+                          [](const ChangedFileUnloadable& e) {
+                              return "the file was changed outside the program and no longer loads, so it was "
+                                     "left as it is: " +
+                                     e.detail;
+                          },
                       },
                       error);
 }

@@ -37,12 +37,18 @@ struct TomlWrite {
     std::string detail;
     bool operator==(const TomlWrite&) const = default;
 };
+// The file was changed by someone else since it was last read or written, and
+// what it holds now does not load; the detail is that load's display text.
+struct ChangedFileUnloadable {
+    std::string detail;
+    bool operator==(const ChangedFileUnloadable&) const = default;
+};
 
 using ConfigError =
     std::variant<EmptyNetworkName, NoServers, EmptyServerHost, ZeroServerPort, EmptyNickname, EmptyUsername,
                  UnsupportedWssTls, UnsendableNickname, UnsendableAlternateNickname, UnsendableUsername,
                  UnsendableRealname, UnsendablePassword, UnsendableChannel, UnsendableCapability, Io, TomlRead,
-                 TomlWrite>;
+                 TomlWrite, ChangedFileUnloadable>;
 
 // The fixed English text shown for the error in every interface language.
 [[nodiscard]] std::string format_config_error(const ConfigError& error);

@@ -317,7 +317,12 @@ private:
                 return true;
             };
             if (grown(width, child.need.width + padding.horizontal(), limits.width)) child = place(nullptr);
-            if (grown(height, child.need.height + padding.vertical(), limits.height)) child = place(nullptr);
+            // Laid out in more room, a content that had been squeezed (a row
+            // wrapped into lines, each cut to the old height) may need more
+            // still: grow until it holds, a few steps at most.
+            for (int step = 0; step < 4 && grown(height, child.need.height + padding.vertical(), limits.height); ++step) {
+                child = place(nullptr);
+            }
         }
         const Length own_w = width.kind == Length::Kind::Fixed ? width : fluid.width;
         const Length own_h = height.kind == Length::Kind::Fixed ? height : fluid.height;

@@ -3,6 +3,7 @@
 #include "config/validate.hpp"
 #include "config_test_support.hpp"
 #include "support/non_regular_files.hpp"
+#include "util/atomic_file.hpp"
 
 #include <sys/stat.h>
 
@@ -199,6 +200,138 @@ TEST_F(ConfigStoreSave, StoresAnEmptyListAndAnActiveNameOfNoNetwork) {
     ASSERT_TRUE(reloaded) << describe(reloaded);
     EXPECT_EQ(reloaded->config.active_network, "Elsewhere");
     EXPECT_EQ(reloaded->find_active_network(), nullptr);
+}
+
+// Someone edits the file while the program runs: the next save reads it
+// again and makes only the user's edits on what it holds now.
+TEST_F(ConfigStoreSave, MakesTheUsersEditsOnAFileChangedSinceItWasLastWritten) {
+    const auto path = file("velorinirc.toml");
+    ConfigStore store = load_or_create_config(path).value();
+    IdentityConfig identity = store.config.networks[0].identity;
+    identity.nickname = identity.username = "first";
+    store.replace_identity("Nimbrel", identity);
+    ASSERT_EQ(describe(store.save()), "ok");
+
+    // By hand: an alternate nickname, a second server and another network.
+    AppConfig by_hand = load_config_file(path).value();
+    by_hand.networks[0].identity.alternate_nicknames = {"alt1_", "alt1__"};
+    by_hand.networks[0].servers.emplace_back("irc2.nimbrel.net", 7000, TransportKind::TlsTcp);
+    by_hand.networks.push_back(network("Hand"));
+    write_bytes(path, "# mine\n" + serialize_app_config(by_hand).value());
+
+    // The user's edits were made on the copy held before the hand edit.
+    NetworkConfig changed = store.config.networks[0];
+    changed.auto_join = {"#new"};
+    changed.identity.realname = "Real";
+    store.upsert_network(changed);
+    store.set_active_network("Hand");
+    ASSERT_EQ(describe(store.save()), "ok");
+
+    AppConfig expected = by_hand;
+    expected.networks[0].auto_join = {"#new"};
+    expected.networks[0].identity.realname = "Real";
+    expected.active_network = "Hand";
+    EXPECT_EQ(load_config_file(path).value(), expected);
+    EXPECT_EQ(store.config, expected);
+    EXPECT_EQ(file_mode(path), 0600u);
+
+    // Unchanged since: the copy is written as it is.
+    store.remove_network("Hand");
+    ASSERT_EQ(describe(store.save()), "ok");
+    expected.networks.pop_back();
+    expected.active_network = "Nimbrel";
+    EXPECT_EQ(read_bytes(path), serialize_app_config(expected).value());
+}
+
+TEST_F(ConfigStoreSave, SeesAnEditThatKeptTheSizeAndTheTime) {
+    const auto path = file("velorinirc.toml");
+    ConfigStore store = load_or_create_config(path).value();
+    const std::string text = read_bytes(path);
+    const auto time = std::filesystem::last_write_time(path);
+    std::string edited = text;
+    edited.replace(edited.find("VelorinUser"), 11, "HandMadeNik");
+    write_bytes(path, edited);
+    std::filesystem::last_write_time(path, time);
+
+    store.set_active_network("Other");
+    ASSERT_EQ(describe(store.save()), "ok");
+    EXPECT_EQ(store.config.networks[0].identity.nickname, "HandMadeNik");
+    EXPECT_EQ(load_config_file(path).value(), store.config);
+}
+
+TEST_F(ConfigStoreSave, LeavesAChangedFileThatNoLongerLoadsAndSaysWhy) {
+    const auto path = file("velorinirc.toml");
+    ConfigStore store = load_or_create_config(path).value();
+    const std::string broken = "active_network = \"Nimbrel\"\nnetworks = [\n";
+    write_bytes(path, broken);
+
+    store.set_active_network("Elsewhere");
+    const auto refused = store.save();
+    EXPECT_TRUE(describe(refused).starts_with(
+        "the file was changed outside the program and no longer loads, so it was left as it is: "
+        "toml read error: TOML parse error at line 2, column 14"))
+        << describe(refused);
+    EXPECT_EQ(read_bytes(path), broken);
+    EXPECT_EQ(store.config.active_network, "Elsewhere");
+
+    // A network the file holds now that fails validation is a reason too.
+    AppConfig invalid = default_app_config();
+    invalid.networks[0].identity.nickname = " ";
+    write_bytes(path, serialize_app_config(invalid).value());
+    EXPECT_EQ(describe(store.save()),
+              "the file was changed outside the program and no longer loads, so it was left as it is: "
+              "nickname cannot be empty");
+
+    // Mended by hand: the edit that waited is made on it.
+    AppConfig mended = default_app_config();
+    mended.networks[0].identity.realname = "Mended";
+    write_bytes(path, serialize_app_config(mended).value());
+    ASSERT_EQ(describe(store.save()), "ok");
+    mended.active_network = "Elsewhere";
+    EXPECT_EQ(load_config_file(path).value(), mended);
+}
+
+// Saves carried out elsewhere answer later, possibly after more edits.
+TEST_F(ConfigStoreSave, AnsweredSavesBringTheFileEditsUnderLaterOnes) {
+    const auto path = file("velorinirc.toml");
+    ConfigStore store = load_or_create_config(path).value();
+    auto first = store.take_save(1);
+    ASSERT_TRUE(first) << describe(first);
+    store.set_active_network("A");
+    auto second = store.take_save(2);
+    ASSERT_TRUE(second) << describe(second);
+    store.set_active_network("B");  // not handed out yet
+
+    AppConfig by_hand = default_app_config();
+    by_hand.networks.push_back(network("Hand"));
+    write_bytes(path, serialize_app_config(by_hand).value());
+
+    const auto write = [](const std::filesystem::path& p, std::string_view t, std::filesystem::perms m) {
+        return write_file_atomically(p, t, m);
+    };
+    auto written = write_checked(path, first->first, first->second, write);
+    ASSERT_TRUE(written) << describe(written);
+    store.note_saved(1, std::optional<ConfigWritten>(*written));
+    // What the file holds, with the edits still under way and waiting made again.
+    AppConfig expected = by_hand;
+    expected.active_network = "B";
+    EXPECT_EQ(store.config, expected);
+
+    // The second save knew the file before the hand edit: it merges as well.
+    written = write_checked(path, second->first, second->second, write);
+    ASSERT_TRUE(written) << describe(written);
+    store.note_saved(2, std::optional<ConfigWritten>(*written));
+    expected.active_network = "A";
+    EXPECT_EQ(load_config_file(path).value(), expected);
+    EXPECT_TRUE(store.in_flight.empty());
+
+    // A failed save hands its edits to the next one.
+    store.set_active_network("C");
+    ASSERT_TRUE(store.take_save(3));
+    store.note_saved(3, fail(ConfigError{Io{"No space left on device"}}));
+    EXPECT_EQ(store.unsaved.size(), 2u);
+    ASSERT_EQ(describe(store.save()), "ok");
+    EXPECT_EQ(load_config_file(path).value().active_network, "C");
 }
 
 TEST(ConfigStore, FindActiveNetworkComparesNamesExactly) {

@@ -169,7 +169,7 @@ TEST_F(LoadLimits, TenThousandNetworksAreWrittenAndReadBack) {
     }
     config.active_network = "Network 9999";
     const auto path = file("velorinirc.toml");
-    const ConfigStore store{path, config};
+    ConfigStore store{path, config};
 
     const auto saved = store.save();
     ASSERT_TRUE(saved) << format_config_error(saved.error());

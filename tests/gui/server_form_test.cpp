@@ -1,5 +1,7 @@
 #include "bin/gui/server_form.hpp"
 
+#include "config/error.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -91,13 +93,13 @@ TEST(NetworkFromServerForm, ChecksRunInOrderAndSpeakTheInterfaceLanguage) {
          "ungültiger Port: verwende eine Zahl zwischen 1 und 65535"},
         {"Japanese port", Language::Japanese, [](ServerForm& f) { f.port = ""; },
          "無効なポートです: 1〜65535 の数字を入力してください"},
-        // What the file refuses, the form refuses with the same text.
+        // What the file refuses, the form refuses too, in the interface language.
         {"NUL in the nickname", Language::Spanish, [](ServerForm& f) { f.nickname = std::string("nick\0", 5); },
-         "nickname cannot contain CR, LF or NUL"},
+         "nick no puede contener CR, LF ni NUL"},
         {"line break inside the real name", Language::English,
-         [](ServerForm& f) { f.realname = "Ana\r\nQUIT :bye"; }, "realname cannot contain CR, LF or NUL"},
+         [](ServerForm& f) { f.realname = "Ana\r\nQUIT :bye"; }, "real name cannot contain CR, LF or NUL"},
         {"carriage return inside a channel", Language::German, [](ServerForm& f) { f.auto_join = "#a, #b\rJOIN 0"; },
-         "auto-join channel cannot contain CR, LF or NUL"},
+         "Kanal darf kein CR, LF oder NUL enthalten"},
     };
     for (const RejectCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,11 +141,13 @@ TEST(NetworkFromServerForm, NewNetworkFromTrimmedFields) {
     NetworkConfig expected("My Net", IdentityConfig("ana", "ana_u", "VelorinIRC"));
     expected.servers.emplace_back("irc.example.net", 7000, TransportKind::SecureWebSocket);
     expected.auto_join = {"#a", "#b", "&c", "+d"};
+    // Server times and echo, as the built-in network has them.
+    expected.preferred_capabilities = config::default_network_config("x").preferred_capabilities;
 
     const auto result = network_from_server_form(form, Language::Spanish);
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, expected);
-    EXPECT_TRUE(result->preferred_capabilities.empty());
+    EXPECT_FALSE(result->preferred_capabilities.empty());
 
     const auto named =
         network_from_server_form(form_with([](ServerForm& f) { f.realname = " Ana Pérez "; }), Language::Spanish);
@@ -151,7 +155,7 @@ TEST(NetworkFromServerForm, NewNetworkFromTrimmedFields) {
     EXPECT_EQ(named->identity.realname, "Ana Pérez");
 }
 
-TEST(NetworkFromServerForm, EditedNetworkKeepsFirstServerSecretsAndCapabilities) {
+TEST(NetworkFromServerForm, EditedNetworkKeepsWhatTheFormDoesNotShow) {
     NetworkConfig edited("Old", IdentityConfig("old", "old_u", "Old Name"));
     edited.identity.alternate_nicknames = {"old_", "old__"};
     edited.servers.emplace_back("old.example", 6697, TransportKind::TlsTcp);
@@ -163,16 +167,31 @@ TEST(NetworkFromServerForm, EditedNetworkKeepsFirstServerSecretsAndCapabilities)
     edited.preferred_capabilities = {"server-time", "echo-message"};
 
     ServerForm form{"Renamed", "new.example", "443", "ana", "ana_u", "", "#new", TransportKind::TlsTcp};
-    NetworkConfig expected("Renamed", IdentityConfig("ana", "ana_u", "VelorinIRC"));
-    expected.servers.emplace_back("new.example", 443, TransportKind::TlsTcp);
-    expected.servers.front().password = "secret";
-    expected.servers.front().tls = edited.servers.front().tls;
+    NetworkConfig expected = edited;
+    expected.name = "Renamed";
+    expected.identity.nickname = "ana";
+    expected.identity.username = "ana_u";
+    expected.identity.realname = "VelorinIRC";
+    expected.servers.front().host = "new.example";
+    expected.servers.front().port = 443;
     expected.auto_join = {"#new"};
-    expected.preferred_capabilities = edited.preferred_capabilities;
 
     const auto result = network_from_server_form(form, Language::English, &edited);
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, expected);
+
+    // The form of an unchanged network gives the network back as it was, even
+    // texts the form would tidy: an empty real name, channels without their
+    // prefix or several in one entry, a name with spaces around it.
+    NetworkConfig untidy = edited;
+    untidy.name = " Old ";
+    untidy.identity.realname = "";
+    untidy.auto_join = {"old", "#a,#b", "#k key"};
+    for (const NetworkConfig* stored : {&edited, &untidy}) {
+        const auto unchanged = network_from_server_form(server_form_from_network(*stored), Language::English, stored);
+        ASSERT_TRUE(unchanged.has_value()) << unchanged.error();
+        EXPECT_EQ(*unchanged, *stored);
+    }
 
     // An edited network without servers gives the new server no password and default TLS.
     edited.servers.clear();
@@ -219,6 +238,43 @@ TEST(NetworkFromServerForm, RefusesWssForTlsSettingsItCannotHonour) {
         texts.insert(network_from_server_form(server_form_from_network(edited), language, &edited).error());
     }
     EXPECT_EQ(texts.size(), language_count);
+}
+
+// Every refusal a network can meet has the editor's words in every language;
+// the file's own failures keep the core's text with the system's detail.
+TEST(ValidationMessage, EveryKindInEveryLanguage) {
+    using namespace config;
+    const ConfigError validation[] = {
+        EmptyNetworkName{}, NoServers{}, EmptyServerHost{}, ZeroServerPort{}, EmptyNickname{}, EmptyUsername{},
+        UnsupportedWssTls{}, UnsendableNickname{}, UnsendableAlternateNickname{}, UnsendableUsername{},
+        UnsendableRealname{}, UnsendablePassword{}, UnsendableChannel{}, UnsendableCapability{},
+    };
+    for (Language language : all_languages) {
+        SCOPED_TRACE(language_name(language));
+        std::set<std::string> seen;
+        for (const ConfigError& error : validation) {
+            const std::string text = validation_message(language, error);
+            EXPECT_FALSE(text.empty());
+            EXPECT_EQ(text.find("{}"), std::string::npos) << text;
+            seen.insert(text);
+        }
+        EXPECT_EQ(seen.size(), std::size(validation));
+        for (const ConfigError& file : {ConfigError{Io{"Permission denied"}}, ConfigError{TomlRead{"bad"}},
+                                        ConfigError{TomlWrite{"bad"}}, ConfigError{ChangedFileUnloadable{"bad"}}}) {
+            EXPECT_EQ(validation_message(language, file), format_config_error(file));
+        }
+    }
+    const std::pair<ConfigError, std::string_view> english[] = {
+        {NoServers{}, "the network needs at least one server"},
+        {ZeroServerPort{}, "invalid port: use a number between 1 and 65535"},
+        {EmptyNickname{}, "nick is required"},
+        {UnsendableAlternateNickname{}, "alternate nick cannot contain CR, LF or NUL"},
+        {UnsendablePassword{}, "server password cannot contain CR, LF or NUL"},
+        {UnsendableCapability{}, "capability cannot contain CR, LF or NUL"},
+    };
+    for (const auto& [error, text] : english) EXPECT_EQ(validation_message(Language::English, error), text);
+    EXPECT_EQ(validation_message(Language::Spanish, UnsendableUsername{}), "usuario no puede contener CR, LF ni NUL");
+    EXPECT_EQ(validation_message(Language::Chinese, UnsendableChannel{}), "频道不能包含 CR、LF 或 NUL");
 }
 
 TEST(NetworkFromServerForm, FormNetworkFormTidiesTheTexts) {

@@ -320,11 +320,11 @@ TEST_F(InterfaceActions, ApplyTakesTheFormIntoMemoryOnly) {
     const config::NetworkConfig& applied = state.config->config.networks[1];
     EXPECT_EQ(applied.identity.realname, "Ana");
     EXPECT_EQ(applied.auto_join, (std::vector<std::string>{"#a", "#b"}));
-    // The edited network keeps its first server's password, capabilities, and loses the rest.
-    EXPECT_EQ(applied.servers.size(), 1u);
+    // What the form does not show stays: the servers, the password, the capabilities and the alternates.
+    EXPECT_EQ(applied.servers.size(), 2u);
     EXPECT_EQ(applied.servers.front().password, "secret");
     EXPECT_EQ(applied.preferred_capabilities, std::vector<std::string>{"server-time"});
-    EXPECT_TRUE(applied.identity.alternate_nicknames.empty());
+    EXPECT_EQ(applied.identity.alternate_nicknames, (std::vector<std::string>{"ana_", "ana__"}));
     EXPECT_EQ(state.config->config.active_network, "Libera");
     EXPECT_EQ(state.server_form, server_form_from_network(applied));
     EXPECT_TRUE(state.server_editor_open);
@@ -388,7 +388,7 @@ TEST_F(InterfaceActions, SavingANewNetworkAppendsIt) {
     const auto& networks = state.config->config.networks;
     ASSERT_EQ(networks.size(), 3u);
     EXPECT_EQ(networks[2].name, "Nueva red");
-    EXPECT_TRUE(networks[2].preferred_capabilities.empty());
+    EXPECT_EQ(networks[2].preferred_capabilities, config::default_network_config("x").preferred_capabilities);
     EXPECT_EQ(state.selected_network, "Nueva red");
 }
 

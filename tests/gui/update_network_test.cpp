@@ -708,8 +708,11 @@ TEST_F(Connect, StoresTheNicknameResetsTheConnectionAndStartsTheWorker) {
     // The configuration is saved first, then the worker starts with the nickname given.
     config::NetworkConfig started = stored;
     ASSERT_EQ(effects.size(), 2u);
+    // With the edits to make again on the file should someone have changed it meanwhile.
     EXPECT_EQ(effects[0], Effect(Effect::SaveFile{SavedFile::Config, "velorinirc.toml",
-                                                  config::config_file_text(state.config->config).value(), 1}));
+                                                  config::config_file_text(state.config->config).value(), 1,
+                                                  config::SaveCheck{state.config->on_disk, state.config->in_flight.at(1)}}));
+    EXPECT_EQ(state.config->in_flight.at(1).size(), 2u);
     EXPECT_EQ(effects[1], Effect(Effect::StartWorker{started}));
 
     // Nothing listens on the port: the worker reports the failure and waits.

@@ -29,7 +29,7 @@ TEST(About, BackdropCardAndColumn) {
         EXPECT_EQ(bp.align_y, ui::Alignment::Center);
         EXPECT_EQ(bp.style, container_style(mode, PanelKind::Backdrop));
 
-        const Node& card = backdrop.children.at(0);
+        const Node& card = dialog_card(backdrop);
         const auto& cp = card.as<ui::ContainerProps>();
         EXPECT_EQ(cp.width, ui::Length(460));
         EXPECT_EQ(cp.height, ui::Shrink);
@@ -144,7 +144,7 @@ TEST(About, CardIsCentredAndItsTextsWrapInsideIt) {
         El about = view_about(state);
         const Node& root = about.node();
         ui::LayoutNode laid = ui::layout(root, {980, 620}, measurer);
-        const ui::LayoutNode& card = laid.children.at(0);
+        const ui::LayoutNode& card = dialog_card(laid);
         EXPECT_EQ(card.bounds.width, 460);
         EXPECT_FLOAT_EQ(card.bounds.x, (980 - 460) / 2.0f);
         EXPECT_FLOAT_EQ(card.bounds.y, (620 - card.bounds.height) / 2.0f);

@@ -8,6 +8,8 @@
 #include "config/records.hpp"
 #include "config/store.hpp"
 #include "gui/app_test_support.hpp"
+#include "ui/layout.hpp"
+#include "ui/node.hpp"
 #include "util/channel.hpp"
 
 #include <string>
@@ -37,6 +39,16 @@ inline AppState state_with_networks(std::vector<config::NetworkConfig> networks)
     AppState state = english_state();
     state.config = config::ConfigStore{"velorinirc.toml", config::AppConfig{"", std::move(networks)}};
     return state;
+}
+
+// The card of a dialog: the backdrop holds a scrollable (a card taller than
+// the window scrolls), which holds the card inside the padding that balances
+// its scrollbar's gutter.
+inline const ui::Node& dialog_card(const ui::Node& backdrop) {
+    return backdrop.children.at(0).children.at(0).children.at(0);
+}
+inline const ui::LayoutNode& dialog_card(const ui::LayoutNode& backdrop) {
+    return backdrop.children.at(0).children.at(0).children.at(0);
 }
 
 // A running worker, as the views see it.

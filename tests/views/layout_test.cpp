@@ -1,5 +1,7 @@
 #include "bin/gui/views/layout.hpp"
 
+#include "bin/gui/update.hpp"
+
 #include "bin/gui/views/about.hpp"
 #include "bin/gui/views/bars.hpp"
 #include "bin/gui/views/chat.hpp"
@@ -272,6 +274,62 @@ TEST(ServerEditor, ButtonRow) {
     }
 }
 
+TEST(ServerEditor, ShowsWhyTheFormWasRefusedBesideItUntilTheFormChanges) {
+    ui::testing::FakeMeasurer measurer;
+    struct Case {
+        const char* name;
+        Language language;
+        UiMessage edit;
+        UiMessage press;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"port 0 on Save, Spanish", Language::Spanish, UiMessage::FormPortChanged{"0"}, UiMessage::SaveForm{},
+         "puerto inválido: usa un número entre 1 y 65535"},
+        {"empty host on Validate", Language::English, UiMessage::FormHostChanged{"  "}, UiMessage::ValidateForm{},
+         "server is required"},
+        {"nickname with a space on Apply", Language::Spanish, UiMessage::FormNicknameChanged{"ana maria"},
+         UiMessage::ApplyForm{}, "nick no puede contener espacios"},
+        {"line break in the real name", Language::English, UiMessage::FormRealnameChanged{"Ana\nQUIT"},
+         UiMessage::SaveForm{}, "real name cannot contain CR, LF or NUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = state_with_networks({network("Libera", {server("irc.libera.chat", 6697)})});
+        state.ui.language = c.language;
+        (void)update(state, UiMessage::NetworkSelected{"Libera"});
+        (void)update(state, UiMessage::OpenServerEditor{});
+        (void)update(state, c.edit);
+        (void)update(state, c.press);
+        ASSERT_TRUE(state.server_editor_open);
+
+        El editor = view_server_editor(state);
+        const ui::TextProps* shown = text_props(editor.node(), c.shown);
+        ASSERT_NE(shown, nullptr) << ::testing::PrintToString(texts(editor.node()));
+        EXPECT_EQ(shown->color, DARK_COLORS.danger);
+        for (ui::Size window : {ui::Size{980, 620}, ui::Size{1280, 820}}) {
+            ui::LayoutNode laid = ui::layout(editor.node(), window, measurer);
+            const auto at = text_rects(editor.node(), laid, c.shown);
+            ASSERT_EQ(at.size(), 1u);
+            EXPECT_TRUE(inside(at[0], dialog_card(laid).bounds));
+            EXPECT_EQ(fit_report(fit_problems(editor.node(), laid, window.width, measurer)), "");
+        }
+
+        // Any change of the form takes it away: an edit, New, or the network loaded again.
+        const UiMessage changes[] = {UiMessage::FormAutoJoinChanged{"#a"}, UiMessage::NewNetwork{},
+                                     UiMessage::OpenServerEditor{}, UiMessage::NetworkSelected{"Libera"},
+                                     UiMessage::FormTransportSelected{config::TransportKind::SecureWebSocket}};
+        for (const UiMessage& change : changes) {
+            (void)update(state, UiMessage::NetworkSelected{"Libera"});
+            (void)update(state, c.edit);
+            (void)update(state, c.press);
+            ASSERT_TRUE(contains_text(view_server_editor(state).node(), c.shown));
+            (void)update(state, change);
+            EXPECT_FALSE(contains_text(view_server_editor(state).node(), c.shown));
+        }
+    }
+}
+
 TEST(ServerEditor, CardKeepsItsSizeAndStaysCentred) {
     ui::testing::FakeMeasurer measurer;
     const std::string very_long(300, 'w');
@@ -284,7 +342,7 @@ TEST(ServerEditor, CardKeepsItsSizeAndStaysCentred) {
             El editor = view_server_editor(state);
             ui::LayoutNode laid = ui::layout(editor.node(), window, measurer);
             EXPECT_EQ(laid.bounds, (ui::Rect{0, 0, window.width, window.height}));
-            const ui::Rect card = laid.children.at(0).bounds;
+            const ui::Rect card = dialog_card(laid).bounds;
             EXPECT_EQ(card.width, 660);
             EXPECT_EQ(card.height, 440);
             EXPECT_FLOAT_EQ(card.x, (window.width - 660) / 2);
@@ -310,7 +368,7 @@ TEST(ServerEditor, CardGrowsToHoldItsLabelsInEveryLanguageUpToTheWindow) {
             state.ui.language = language;
             El editor = view_server_editor(state);
             ui::LayoutNode laid = ui::layout(editor.node(), window, measurer);
-            const ui::LayoutNode& card = laid.children.at(0);
+            const ui::LayoutNode& card = dialog_card(laid);
             EXPECT_GE(card.bounds.width, 660);
             EXPECT_GE(card.bounds.height, 440);
             EXPECT_TRUE(inside(card.bounds, laid.bounds));
@@ -325,12 +383,13 @@ TEST(ServerEditor, CardGrowsToHoldItsLabelsInEveryLanguageUpToTheWindow) {
     // Some language's labels need more than the card's own width.
     EXPECT_TRUE(grew);
 
-    // It grows no wider than the window (and never below its own width).
+    // It grows no wider than the window less the scrollbar's gutter on each
+    // side (and never below its own width).
     AppState russian;
     russian.ui.language = Language::Russian;
     El editor = view_server_editor(russian);
-    EXPECT_EQ(ui::layout(editor.node(), {680, 620}, measurer).children.at(0).bounds.width, 680);
-    EXPECT_EQ(ui::layout(editor.node(), {600, 620}, measurer).children.at(0).bounds.width, 660);
+    EXPECT_EQ(dialog_card(ui::layout(editor.node(), {700, 620}, measurer)).bounds.width, 680);
+    EXPECT_EQ(dialog_card(ui::layout(editor.node(), {600, 620}, measurer)).bounds.width, 660);
 }
 
 // ---- the window at its minimum size ------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
+#include "bin/gui/settings.hpp"
+#include "ui/fake_measurer.hpp"
 #include "views/frame_fixtures.hpp"
 #include "views/tree_query.hpp"
 
@@ -216,6 +218,36 @@ TEST(Settings, FontSteppers) {
     }
 }
 
+// At the largest interface size the card is taller than the smallest window:
+// it scrolls, and every control stays within the card's width.
+TEST(Settings, ACardTallerThanTheWindowScrolls) {
+    ui::testing::FakeMeasurer measurer;
+    for (std::uint32_t size : {ui_font_sizes.min, UiSettings{}.ui_font_size, ui_font_sizes.max}) {
+        for (ui::Size window : {ui::Size{980, 620}, ui::Size{1280, 820}}) {
+            SCOPED_TRACE(::testing::Message() << "size " << size << " at " << window.width);
+            AppState state = english_state();
+            state.ui.ui_font_size = size;
+            El dialog = view_settings(state);
+            ui::LayoutNode laid = ui::layout(dialog.node(), window, measurer);
+            const ui::LayoutNode& scroller = laid.children.at(0);
+            const ui::LayoutNode& card = dialog_card(laid);
+            EXPECT_TRUE(inside(scroller.bounds, laid.bounds));
+            EXPECT_EQ(scroller.scrollbar, card.bounds.height > window.height);
+            // Centred across, whether it scrolls or not.
+            EXPECT_FLOAT_EQ(card.bounds.x, (window.width - card.bounds.width) / 2);
+            for (const ui::Rect& r : rects_where(dialog.node(), laid, [](const Node& n) {
+                     return n.kind() == NodeKind::Button || n.kind() == NodeKind::PickList;
+                 })) {
+                EXPECT_TRUE(r.x >= card.bounds.x && r.right() <= card.bounds.right()) << r.x;
+            }
+        }
+    }
+    AppState largest = english_state();
+    largest.ui.ui_font_size = ui_font_sizes.max;
+    El dialog = view_settings(largest);
+    EXPECT_TRUE(ui::layout(dialog.node(), {980, 620}, measurer).children.at(0).scrollbar);
+}
+
 TEST(Settings, CardSectionsAndTheUiFontSize) {
     AppState state = english_state();
     state.ui.ui_font_size = 17;
@@ -226,7 +258,7 @@ TEST(Settings, CardSectionsAndTheUiFontSize) {
     EXPECT_EQ(backdrop.as<ui::ContainerProps>().height, ui::Fill);
     EXPECT_EQ(backdrop.as<ui::ContainerProps>().align_x, ui::Alignment::Center);
     EXPECT_EQ(backdrop.as<ui::ContainerProps>().align_y, ui::Alignment::Center);
-    const Node& card = backdrop.children.at(0);
+    const Node& card = dialog_card(backdrop);
     EXPECT_EQ(card.as<ui::ContainerProps>().width, ui::Length(540));
     EXPECT_EQ(card.as<ui::ContainerProps>().padding, ui::Padding(16));
     EXPECT_EQ(card.as<ui::ContainerProps>().style, container_style(ThemeMode::Dark, PanelKind::Card));

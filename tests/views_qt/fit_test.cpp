@@ -1,13 +1,15 @@
 // Every label of the window, drawn with the real fonts, in every language,
-// both densities, at the default and the minimum window size: whole (no cut
-// line, no line more than its box holds) and inside the panels that hold it,
-// and every button reachable.
+// both densities, at the default and the minimum window size, at the default
+// text sizes and the largest the settings' steppers reach: whole (no cut line,
+// no line more than its box holds) and inside the panels that hold it, and
+// every button reachable.
 
 #include "views_qt/window_scene.hpp"
 #include "views/configured_state.hpp"
 
 #include "bin/gui/translations.hpp"
 #include "bin/gui/server_form.hpp"
+#include "bin/gui/settings.hpp"
 #include "config/records.hpp"
 #include "config/store.hpp"
 
@@ -172,15 +174,26 @@ TEST_P(WindowFit, EveryLabelIsWholeInEveryLanguageDensityAndWindowSize) {
     for (Language language : all_languages) {
         for (UiDensity density : densities) {
             for (ui::Size size : {window_size, window_min_size}) {
-                SCOPED_TRACE(std::string(language_name(language)) +
-                             (density == UiDensity::Normal ? ", normal, " : ", compact, ") +
-                             std::to_string(static_cast<int>(size.width)));
-                Workers workers;
-                WindowScene shown([&] { return scene.make(language, density, workers); }, size);
-                std::vector<std::string> found = problems(shown);
-                std::string report;
-                for (std::size_t i = 0; i < found.size() && i < 6; ++i) report += found[i] + "\n";
-                EXPECT_EQ(report, "");
+                for (bool largest : {false, true}) {
+                    SCOPED_TRACE(std::string(language_name(language)) +
+                                 (density == UiDensity::Normal ? ", normal, " : ", compact, ") +
+                                 std::to_string(static_cast<int>(size.width)) + (largest ? ", largest text" : ""));
+                    Workers workers;
+                    WindowScene shown(
+                        [&] {
+                            AppState state = scene.make(language, density, workers);
+                            if (largest) {
+                                state.ui.ui_font_size = ui_font_sizes.max;
+                                state.ui.chat_font_size = chat_font_sizes.max;
+                            }
+                            return state;
+                        },
+                        size);
+                    std::vector<std::string> found = problems(shown);
+                    std::string report;
+                    for (std::size_t i = 0; i < found.size() && i < 6; ++i) report += found[i] + "\n";
+                    EXPECT_EQ(report, "");
+                }
             }
         }
     }

@@ -115,6 +115,9 @@ struct AppState {
     std::string nickname_input;
     std::optional<std::string> editing_network;
     ServerForm server_form = default_server_form();
+    // Why the editor's last Validate, Apply or Save refused the form, in the
+    // interface language; shown beside it until the form changes.
+    std::optional<std::string> form_refusal;
     // A connection worker runs: started by Connect, until it reports its end.
     bool worker_running = false;
     LinkState link_state = LinkState::Disconnected;

@@ -60,6 +60,7 @@ const config::NetworkConfig* find_network(const AppState& state, std::string_vie
 }
 
 void load_server_form(AppState& state) {
+    state.form_refusal.reset();
     const config::NetworkConfig* network =
         state.selected_network ? find_network(state, *state.selected_network) : nullptr;
     if (network) {

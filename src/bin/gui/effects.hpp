@@ -2,7 +2,9 @@
 
 #include "client/session_command.hpp"
 #include "client/state/snapshot.hpp"
+#include "config/error.hpp"
 #include "config/records.hpp"
+#include "config/store.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +27,9 @@ struct FileSaved {
     SavedFile file = SavedFile::Settings;
     std::uint64_t serial = 0;
     std::optional<std::string> error;
+    // A checked save of the configuration: why it failed, or what it wrote.
+    std::optional<config::ConfigError> config_error{};
+    std::optional<config::ConfigWritten> written{};
 
     bool operator==(const FileSaved&) const = default;
 };
@@ -39,6 +44,9 @@ struct Effect {
         std::filesystem::path path;
         std::string bytes;
         std::uint64_t serial = 0;
+        // For the configuration: look at the file first, which someone else
+        // may have changed since it was last read or written.
+        std::optional<config::SaveCheck> check{};
         bool operator==(const SaveFile&) const = default;
     };
     // Start the connection worker with its own copy of the network, and

@@ -5,6 +5,7 @@
 #include "util/atomic_file.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace velorin::gui {
@@ -34,7 +35,16 @@ FileSaver::~FileSaver() {
 void FileSaver::save(Effect::SaveFile save) {
     {
         std::lock_guard lock(mutex_);
-        queued_[static_cast<std::size_t>(save.file)] = std::move(save);
+        auto& queued = queued_[static_cast<std::size_t>(save.file)];
+        // The newer bytes replace the older, but the older save's edits and
+        // what it knew of the file still count if the file must be merged.
+        if (queued && queued->check && save.check) {
+            auto& edits = queued->check->edits;
+            edits.insert(edits.end(), std::make_move_iterator(save.check->edits.begin()),
+                         std::make_move_iterator(save.check->edits.end()));
+            save.check = std::move(queued->check);
+        }
+        queued = std::move(save);
     }
     changed_.notify_all();
 }
@@ -65,9 +75,18 @@ void FileSaver::run() {
         next->reset();
         writing_ = true;
         lock.unlock();
-        auto written = write_(save.path, save.bytes, mode_of(save.file));
         FileSaved outcome{save.file, save.serial, std::nullopt};
-        if (!written) outcome.error = std::move(written.error());
+        if (save.check) {
+            auto written = config::write_checked(save.path, std::move(save.bytes), *save.check, write_);
+            if (written) {
+                outcome.written = std::move(*written);
+            } else {
+                outcome.error = config::format_config_error(written.error());
+                outcome.config_error = std::move(written.error());
+            }
+        } else if (auto written = write_(save.path, save.bytes, mode_of(save.file)); !written) {
+            outcome.error = std::move(written.error());
+        }
         lock.lock();
         outcomes_.push_back(std::move(outcome));
         lock.unlock();

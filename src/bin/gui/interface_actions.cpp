@@ -34,13 +34,15 @@ void save_ui_settings(AppState& state, Effects& effects) {
 }
 
 bool save_config(AppState& state, Effects& effects) {
-    auto text = state.config->saved_text();
+    auto text = state.config->take_save(state.config_saves.asked + 1);
     if (!text) {
         note_config_not_saved(state, text.error());
+        // Another network of the file may be the one refused: the editor says so too.
+        if (state.server_editor_open) state.form_refusal = validation_message(state.ui.language, text.error());
         return false;
     }
-    effects.push_back(
-        Effect::SaveFile{SavedFile::Config, state.config->path, std::move(*text), ++state.config_saves.asked});
+    effects.push_back(Effect::SaveFile{SavedFile::Config, state.config->path, std::move(text->first),
+                                       ++state.config_saves.asked, std::move(text->second)});
     return true;
 }
 
@@ -158,6 +160,17 @@ void new_network(AppState& state) {
     }
     state.server_form = std::move(form);
     state.editing_network.reset();
+    state.form_refusal.reset();
+}
+
+void edit_form(AppState& state, std::string ServerForm::*field, std::string text) {
+    state.server_form.*field = std::move(text);
+    state.form_refusal.reset();
+}
+
+void select_form_transport(AppState& state, config::TransportKind transport) {
+    state.server_form.transport = transport;
+    state.form_refusal.reset();
 }
 
 namespace {
@@ -172,8 +185,10 @@ void validate_form(AppState& state) {
     const auto network = network_from_server_form(state.server_form, state.ui.language, edited_network(state));
     if (!network) {
         push_log_line(state, "perfil inválido: " + network.error());
+        state.form_refusal = network.error();
         return;
     }
+    state.form_refusal.reset();
     const config::ServerConfig& server = network->servers.front();
     push_log_line(state, "perfil válido: " + network->name + " (" + server.host + ":" +
                              std::to_string(server.port) + ")");
@@ -191,8 +206,10 @@ void commit_server_form(AppState& state, Effects& effects, bool save) {
     auto network = network_from_server_form(state.server_form, state.ui.language, edited ? &*edited : nullptr);
     if (!network) {
         push_log_line(state, network.error());
+        state.form_refusal = network.error();
         return;
     }
+    state.form_refusal.reset();
     const std::string name = network->name;
     if (state.editing_network && *state.editing_network != name) {
         state.config->remove_network(*state.editing_network);

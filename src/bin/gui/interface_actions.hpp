@@ -42,5 +42,8 @@ void select_network(AppState& state, std::string name);
 void open_server_editor(AppState& state);
 void new_network(AppState& state);
 void validate_form(AppState& state);
+// A field of the server editor becomes the text; any refusal shown goes.
+void edit_form(AppState& state, std::string ServerForm::*field, std::string text);
+void select_form_transport(AppState& state, config::TransportKind transport);
 
 }  // namespace velorin::gui

@@ -128,12 +128,21 @@ void note_config_not_saved(AppState& state, const config::ConfigError& error) {
 void note_file_saved(AppState& state, const FileSaved& saved) {
     FileSaves& saves = saved.file == SavedFile::Settings ? state.settings_saves : state.config_saves;
     saves.answered = std::max(saves.answered, saved.serial);
+    if (saved.file == SavedFile::Config && state.config) {
+        std::optional<config::ConfigError> failure = saved.config_error;
+        if (!failure && saved.error) failure = config::ConfigError{config::Io{*saved.error}};
+        if (failure) {
+            state.config->note_saved(saved.serial, fail(*failure));
+        } else {
+            state.config->note_saved(saved.serial, saved.written);
+        }
+    }
     if (!saved.error) {
         clear_notices(state, saved.file == SavedFile::Settings ? NoticeSubject::SettingsFile : NoticeSubject::ConfigFile);
         return;
     }
     if (saved.file == SavedFile::Config) {
-        note_config_not_saved(state, config::ConfigError{config::Io{*saved.error}});
+        note_config_not_saved(state, saved.config_error.value_or(config::ConfigError{config::Io{*saved.error}}));
         return;
     }
     push_log_line(state, format_ui_settings_write_error({state.settings_file.string(), *saved.error}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bin/gui/translations.hpp"
+#include "config/error.hpp"
 #include "config/records.hpp"
 #include "util/result.hpp"
 
@@ -32,6 +33,10 @@ struct ServerForm {
 // message in the given language.
 [[nodiscard]] Result<config::NetworkConfig, std::string> network_from_server_form(
     const ServerForm& form, Language language, const config::NetworkConfig* edited = nullptr);
+
+// The editor's words for a refused network, in the interface language; the
+// file's own failures keep the core's text.
+[[nodiscard]] std::string validation_message(Language language, const config::ConfigError& error);
 
 // Comma- or line-feed-separated channels, each normalized; blank pieces dropped.
 [[nodiscard]] std::vector<std::string> parse_channel_list(std::string_view text);

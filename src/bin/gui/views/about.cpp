@@ -25,7 +25,8 @@ El close_button(const AppState& state, ButtonKind kind) {
 
 El view_about_row(float size, ThemeMode mode, std::string label, std::string value) {
     const ThemeColors& c = colors(mode);
-    return ui::row(ui::text(std::move(label)).size(size).color(c.muted).width(130),
+    // The label column keeps its width; at a large size a long label steps down.
+    return ui::row(ui::text(std::move(label)).size(size).min_size(10).color(c.muted).width(130),
                    ui::text(std::move(value)).font(ui::Font::Monospace).size(size).color(c.text))
         .spacing(10);
 }

@@ -112,7 +112,8 @@ El nickname_field(const AppState& state) {
     if (state.worker_running) {
         const std::string& shown = state.snapshot.nick ? *state.snapshot.nick : state.nickname_input;
         // As wide as the input it replaces, so a long nickname cannot push the buttons.
-        return one_line(shown).size(ui_size(state)).color(c.text).width(126);
+        // At a large interface size the text steps down rather than being cut.
+        return one_line(shown).size(ui_size(state)).min_size(10).color(c.text).width(126);
     }
     return ui::text_input(tr(state, TextKey::Nick), state.nickname_input)
         .width(126)
@@ -246,10 +247,14 @@ El view_join_bar(const AppState& state) {
             .push(view_bar_button(tr(state, TextKey::ListChannels), ui_size(state), mode, UiMessage::ListChannels{},
                                   connected))
             .spacing(6)
-            .align_y(ui::Alignment::Center);
+            .align_y(ui::Alignment::Center)
+            // A narrow window at a large size moves the buttons to a second line.
+            .wraps(true);
+    // Its height is the least it takes: a larger interface size needs taller buttons.
     return ui::container(std::move(items))
         .width(ui::Fill)
         .height(38 + 8 * density(state))
+        .grows(true)
         .padding(ui::Padding(5, 7))
         .style(container_style(mode, PanelKind::Bar));
 }
@@ -284,9 +289,11 @@ El view_status_bar(const AppState& state) {
     }
     items.push(muted(concat({tr(state, TextKey::Pending), ": ", pending_count(state)})))
         .push(muted(concat({tr(state, TextKey::TechnicalLog), ": ", std::to_string(state.tech_log.size())})));
+    // The badge follows the interface size: the bar is as tall as it needs, at least 28.
     return ui::container(std::move(items))
         .width(ui::Fill)
         .height(28)
+        .grows(true)
         .padding(ui::Padding(4, 7))
         .style(container_style(state.theme_mode, PanelKind::Bar));
 }

@@ -1,5 +1,7 @@
 #include "bin/gui/views/frames.hpp"
 
+#include "ui/defaults.hpp"
+
 #include "bin/gui/views/styles.hpp"
 #include "bin/gui/views/theme.hpp"
 
@@ -8,7 +10,10 @@
 namespace velorin::gui {
 
 ui::Element<UiMessage> view_dialog_backdrop(ThemeMode mode, ui::Element<UiMessage> card) {
-    return ui::container(std::move(card))
+    // A card taller than the window scrolls. The scrollbar's gutter is always
+    // kept on the right; as much room on the left keeps the card centred.
+    auto scrolled = ui::scrollable(ui::container(std::move(card)).padding(ui::Padding(0, 0, 0, ui::kScrollbarWidth)));
+    return ui::container(std::move(scrolled))
         .width(ui::Fill)
         .height(ui::Fill)
         .center()

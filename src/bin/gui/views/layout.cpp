@@ -150,9 +150,11 @@ El view_server_editor(const AppState& state) {
             .push(form_field(state, {TextKey::RealName, "VelorinIRC", form.realname, &msg_form_realname_changed}))
             .push(form_field(state,
                              {TextKey::AutojoinChannels, "#canal, #otro", form.auto_join, &msg_form_auto_join_changed}))
-            .push(std::move(buttons))
             .spacing(10)
             .width(ui::Fill);
+    // Beside the fields it concerns, where the user is looking, not only in the log behind the dialog.
+    if (state.form_refusal) fields.push(ui::text(*state.form_refusal).size(12).color(c.danger));
+    fields.push(std::move(buttons));
 
     auto body = ui::row(std::move(strip), ui::container(std::move(fields)).width(ui::Fill).padding(14));
     auto card = ui::container(std::move(body))

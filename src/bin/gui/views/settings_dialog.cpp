@@ -119,7 +119,11 @@ El view_settings(const AppState& state) {
     auto theme_row =
         ui::row<UiMessage>()
             .push(view_setting_label(ui_size, mode, tr(state, TextKey::CurrentTheme)))
-            .push(ui::text(tr(state, dark ? TextKey::Dark : TextKey::Light)).size(ui_size).color(c.muted).width(90))
+            .push(ui::text(tr(state, dark ? TextKey::Dark : TextKey::Light))
+                      .size(ui_size)
+                      .min_size(10)
+                      .color(c.muted)
+                      .width(90))
             .push(ui::button(ui::text(tr(state, dark ? TextKey::SwitchToLight : TextKey::SwitchToDark)).color(c.text))
                       .style(button_style(mode, ButtonKind::Secondary))
                       .on_press(UiMessage{UiMessage::ToggleTheme{}}))

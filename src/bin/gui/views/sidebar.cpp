@@ -187,7 +187,11 @@ El view_sidebar(const AppState& state) {
         }
     }
     if (window.take(4 + 4 + ui::line_height(size), column)) {
-        column.push(ui::button(ui::text(tr(state, TextKey::EditServers)).size(size).color(c.text))
+        // One line, as the room taken for it above: at a large size the label keeps its first words.
+        column.push(ui::button(ui::text(tr(state, TextKey::EditServers))
+                                   .size(size)
+                                   .color(c.text)
+                                   .wrapping(ui::Wrapping::FirstLine))
                         .width(ui::Fill)
                         .padding(ui::Padding(4, 6))
                         .style(button_style(state.theme_mode, ButtonKind::Secondary))
