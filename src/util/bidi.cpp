@@ -142,4 +142,29 @@ std::string concat_isolating(std::initializer_list<SentencePiece> pieces) {
     return out;
 }
 
+std::string fill_slots(std::string_view text,
+                       std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t open = text.find('{');
+        out.append(text.substr(0, open));
+        if (open == std::string_view::npos) break;
+        text.remove_prefix(open);
+        bool filled = false;
+        for (const auto& [name, value] : slots) {
+            if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
+                append_isolated(out, value);
+                text.remove_prefix(name.size() + 2);
+                filled = true;
+                break;
+            }
+        }
+        if (!filled) {
+            out.push_back('{');
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
 }  // namespace velorin

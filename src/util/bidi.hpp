@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velorin {
 
@@ -29,5 +30,11 @@ struct SentencePiece {
 // The pieces one after another, those from outside isolated, in one allocation
 // for the usual texts.
 [[nodiscard]] std::string concat_isolating(std::initializer_list<SentencePiece> pieces);
+
+// A template of our own words with its {name} slots filled, each value
+// isolated from the words around it; names are not looked for again inside
+// what was filled in, and a brace that opens no known slot stays as it is.
+[[nodiscard]] std::string fill_slots(std::string_view text,
+                                     std::initializer_list<std::pair<std::string_view, std::string_view>> slots);
 
 }  // namespace velorin

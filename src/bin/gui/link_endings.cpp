@@ -32,33 +32,11 @@ std::optional<TextKey> next_step_key(Cause cause) {
     return std::nullopt;
 }
 
-// The template with {text} and {by} filled, each isolated: the server's
-// words cannot reorder ours.
-std::string fill(std::string_view templ, const client::LinkEnding& ending) {
-    std::string out;
-    while (!templ.empty()) {
-        const std::size_t open = templ.find('{');
-        out.append(templ.substr(0, open));
-        if (open == std::string_view::npos) break;
-        templ.remove_prefix(open);
-        if (templ.starts_with("{text}")) {
-            append_isolated(out, ending.text);
-            templ.remove_prefix(6);
-        } else if (templ.starts_with("{by}")) {
-            append_isolated(out, ending.by);
-            templ.remove_prefix(4);
-        } else {
-            out.push_back('{');
-            templ.remove_prefix(1);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string link_ending_text(Language language, const client::LinkEnding& ending) {
-    std::string text = fill(translate(language, reason_key(ending.cause)), ending);
+    std::string text =
+        fill_slots(translate(language, reason_key(ending.cause)), {{"text", ending.text}, {"by", ending.by}});
     if (auto next = next_step_key(ending.cause)) {
         text.append(" — ").append(translate(language, *next));
     }

@@ -29,33 +29,6 @@ TextKey template_of(Notice::Kind kind) {
     return TextKey::NoticeConnectionFailed;
 }
 
-// A translated template with its {name} slots filled, each value isolated
-// from the words around it.
-std::string fill_named(std::string_view text,
-                       std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
-    std::string out;
-    while (!text.empty()) {
-        const std::size_t open = text.find('{');
-        out.append(text.substr(0, open));
-        if (open == std::string_view::npos) break;
-        text.remove_prefix(open);
-        bool filled = false;
-        for (const auto& [name, value] : slots) {
-            if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
-                append_isolated(out, value);
-                text.remove_prefix(name.size() + 2);
-                filled = true;
-                break;
-            }
-        }
-        if (!filled) {
-            out.push_back('{');
-            text.remove_prefix(1);
-        }
-    }
-    return out;
-}
-
 client::MessageEntry answer_line(client::LineEvent kind, std::string actor, std::string text, std::string target) {
     return client::new_event_line(kind, std::move(actor), std::move(text), unix_timestamp_now(), std::move(target));
 }
@@ -178,11 +151,11 @@ std::string answer_line_text(Language language, const client::MessageEntry& line
     }
     switch (line.event) {
         case LineEvent::JoinRefused:
-            return fill_named(words(TextKey::CannotJoin), {{"channel", line.target}, {"reason", line.text}});
+            return fill_slots(words(TextKey::CannotJoin), {{"channel", line.target}, {"reason", line.text}});
         case LineEvent::Away:
-            return fill_named(words(TextKey::IsAway), {{"nick", line.sender}, {"reason", line.text}});
+            return fill_slots(words(TextKey::IsAway), {{"nick", line.sender}, {"reason", line.text}});
         case LineEvent::Invite:
-            return fill_named(words(TextKey::InvitesYou), {{"nick", line.sender}, {"channel", line.target}});
+            return fill_slots(words(TextKey::InvitesYou), {{"nick", line.sender}, {"channel", line.target}});
         case LineEvent::ServerReply:
             if (line.target.empty()) return isolate_bidi(line.text);
             return concat_isolating({from_outside(line.target), ": ", from_outside(line.text)});

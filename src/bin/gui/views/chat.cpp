@@ -117,34 +117,6 @@ std::size_t active_line_count(const AppState& state) {
     return (history ? history->size() : 0) + told;
 }
 
-// A translated template with its {name} slots filled, each value isolated
-// from the words around it; names are not looked for again inside what was
-// filled in.
-std::string fill_slots(std::string_view text,
-                       std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
-    std::string out;
-    while (!text.empty()) {
-        const std::size_t open = text.find('{');
-        out.append(text.substr(0, open));
-        if (open == std::string_view::npos) break;
-        text.remove_prefix(open);
-        bool filled = false;
-        for (const auto& [name, value] : slots) {
-            if (text.size() > name.size() + 1 && text.substr(1, name.size()) == name && text[name.size() + 1] == '}') {
-                append_isolated(out, value);
-                text.remove_prefix(name.size() + 2);
-                filled = true;
-                break;
-            }
-        }
-        if (!filled) {
-            out.push_back('{');
-            text.remove_prefix(1);
-        }
-    }
-    return out;
-}
-
 // ": reason", or nothing for a blank reason.
 std::string reason_suffix(std::string_view reason) {
     if (is_blank(reason)) return {};
