@@ -23,6 +23,21 @@
 
 namespace velorin::bench {
 
+// The flood the latency benchmarks play: 100,000 messages over 50 channels.
+inline constexpr int flood_channels = 50;
+inline constexpr int flood_lines = 100000;
+
+inline std::string channel_name(int i) { return "#channel-" + std::to_string(i); }
+
+inline std::string flood_bytes() {
+    std::string out;
+    for (int i = 0; i < flood_lines; ++i) {
+        out += ":talker" + std::to_string(i % 37) + "!u@flood.test PRIVMSG " + channel_name(i % flood_channels) +
+               " :line " + std::to_string(i) + " of the flood, with a few words as people write them\r\n";
+    }
+    return out;
+}
+
 inline bool write_all(SSL* ssl, const std::string& bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {

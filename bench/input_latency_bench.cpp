@@ -49,12 +49,14 @@ namespace config = velorin::config;
 namespace bench = velorin::bench;
 using bench::connect_handler;
 using bench::read_until;
+using bench::channel_name;
+using bench::flood_bytes;
+using bench::flood_channels;
+using bench::flood_lines;
 using bench::write_all;
 using gui::UiMessage;
 using Clock = std::chrono::steady_clock;
 
-constexpr int flood_channels = 50;
-constexpr int flood_lines = 100000;
 constexpr std::size_t keys = 60;
 // Typing starts once the flood is under way.
 constexpr auto flood_typing_delay = std::chrono::milliseconds(50);
@@ -78,8 +80,6 @@ std::array<std::chrono::microseconds, keys> key_schedule() {
     return at;
 }
 
-std::string channel_name(int i) { return "#channel-" + std::to_string(i); }
-
 std::string setup_lines() {
     std::string out = ":srv 001 velorin :Welcome to the flood\r\n"
                       ":srv 005 velorin PREFIX=(ov)@+ CHANTYPES=# :are supported\r\n";
@@ -87,15 +87,6 @@ std::string setup_lines() {
         out += ":velorin!u@flood.test JOIN " + channel_name(c) + "\r\n";
         out += ":srv 353 velorin = " + channel_name(c) + " :velorin @op +voice alice bob carol\r\n";
         out += ":srv 366 velorin " + channel_name(c) + " :End of /NAMES list.\r\n";
-    }
-    return out;
-}
-
-std::string flood_bytes() {
-    std::string out;
-    for (int i = 0; i < flood_lines; ++i) {
-        out += ":talker" + std::to_string(i % 37) + "!u@flood.test PRIVMSG " + channel_name(i % flood_channels) +
-               " :line " + std::to_string(i) + " of the flood, with a few words as people write them\r\n";
     }
     return out;
 }

@@ -52,6 +52,10 @@ namespace ui = velorin::ui;
 namespace bench = velorin::bench;
 using bench::connect_handler;
 using bench::read_until;
+using bench::channel_name;
+using bench::flood_bytes;
+using bench::flood_channels;
+using bench::flood_lines;
 using bench::write_all;
 using gui::UiMessage;
 using Clock = std::chrono::steady_clock;
@@ -60,8 +64,6 @@ constexpr int probes = 20;
 constexpr auto quiet_gap = std::chrono::milliseconds(400);
 constexpr auto burst_gap = std::chrono::milliseconds(50);
 constexpr int dialog_openings = 15;
-constexpr int flood_channels = 50;
-constexpr int flood_lines = 100000;
 
 constexpr double idle_line_target_ms = 20;
 constexpr double burst_line_target_ms = 50;
@@ -70,8 +72,6 @@ constexpr double idle_cpu_target_percent = 0.1;
 
 // CLOCK_MONOTONIC, which both processes read alike.
 long long now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
-
-std::string channel_name(int i) { return "#channel-" + std::to_string(i); }
 
 std::string setup_lines(bool flood_channels_too) {
     std::string out = ":srv 001 velorin :Welcome to the bench\r\n"
@@ -86,15 +86,6 @@ std::string setup_lines(bool flood_channels_too) {
             out += ":srv 353 velorin = " + channel_name(c) + " :velorin @op alice bob\r\n";
             out += ":srv 366 velorin " + channel_name(c) + " :End of /NAMES list.\r\n";
         }
-    }
-    return out;
-}
-
-std::string flood_bytes() {
-    std::string out;
-    for (int i = 0; i < flood_lines; ++i) {
-        out += ":talker" + std::to_string(i % 37) + "!u@flood.test PRIVMSG " + channel_name(i % flood_channels) +
-               " :line " + std::to_string(i) + " of the flood, with a few words as people write them\r\n";
     }
     return out;
 }
