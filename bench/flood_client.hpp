@@ -80,11 +80,13 @@ inline Listener listen_on_loopback() {
     return {fd, ntohs(address.sin_port)};
 }
 
-// A configuration with the one network "Flood" on the local server, written
-// where the client will read it.
-inline void write_flood_config(const std::filesystem::path& file, const std::string& nick, std::uint16_t port) {
+// A configuration with the one network "Flood" on the local server, asking
+// for `capabilities`, written where the client will read it.
+inline void write_flood_config(const std::filesystem::path& file, const std::string& nick, std::uint16_t port,
+                               std::vector<std::string> capabilities = {}) {
     config::AppConfig app_config;
     config::NetworkConfig network("Flood", config::IdentityConfig(nick, nick, "Velorin Bench"));
+    network.preferred_capabilities = std::move(capabilities);
     network.servers.emplace_back("127.0.0.1", port, config::TransportKind::TlsTcp);
     app_config.networks.push_back(network);
     app_config.active_network = "Flood";

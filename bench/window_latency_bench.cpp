@@ -4,10 +4,14 @@
 //
 // - A line arriving on a quiet link, from the server's write to the first
 //   paint of its text; and the second line of a burst, 50 ms after the first.
+// - The user's own line, from Enter in the composer to the first paint of
+//   its text, which waits for the server's copy (echo-message).
 // - The settings dialog, from the click on its button to the end of the paint
 //   that shows it.
-// - After 100,000 lines over 50 channels, with the composer focused and its
-//   cursor blinking: the CPU of ten quiet seconds, and what was painted.
+// - After 100,000 lines over 50 channels, with the composer focused: the CPU
+//   of the ten quiet seconds after it, the cursor blinking, and of ten at
+//   rest, once the user has been away long enough for the cursor to rest;
+//   and what was painted in each.
 #include "bin/gui/app_state.hpp"
 #include "bin/gui/application.hpp"
 #include "bin/gui/translations.hpp"
@@ -17,12 +21,14 @@
 #include "support/test_certificates.hpp"
 #include "ui/application.hpp"
 #include "ui/element.hpp"
+#include "ui/qt/cursor_rest.hpp"
 #include "ui/qt/text.hpp"
 #include "ui/qt/widgets.hpp"
 #include "ui/qt/window.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -64,9 +70,14 @@ constexpr int probes = 20;
 constexpr auto quiet_gap = std::chrono::milliseconds(400);
 constexpr auto burst_gap = std::chrono::milliseconds(50);
 constexpr int dialog_openings = 15;
+// The user's own lines, one per pace's cost: what the send queue lets out at
+// once, so the figure is the window's and not the pace's.
+constexpr int own_lines = 10;
+constexpr auto typing_gap = std::chrono::milliseconds(2100);
 
 constexpr double idle_line_target_ms = 20;
 constexpr double burst_line_target_ms = 50;
+constexpr double own_line_target_ms = 50;
 constexpr double dialog_target_ms = 50;
 constexpr double idle_cpu_target_percent = 0.1;
 
@@ -93,6 +104,7 @@ std::string setup_lines(bool flood_channels_too) {
 std::string lone(int i) { return "lone probe " + std::to_string(i); }
 std::string burst_first(int i) { return "burst probe " + std::to_string(i) + " first"; }
 std::string burst_second(int i) { return "burst probe " + std::to_string(i) + " second"; }
+std::string own(int i) { return "own probe " + std::to_string(i); }
 
 // ---- the server, in a child process ----
 
@@ -101,7 +113,8 @@ struct Written {
     long long second[probes];
 };
 
-SSL* accept_client(int listener, const velorin::test::KeyPair& identity) {
+// With `echo` the client is offered echo-message and takes it.
+SSL* accept_client(int listener, const velorin::test::KeyPair& identity, bool echo = false) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
     SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
@@ -110,12 +123,36 @@ SSL* accept_client(int listener, const velorin::test::KeyPair& identity) {
     SSL_set_fd(ssl, fd);
     std::string seen;
     if (SSL_accept(ssl) != 1 || !read_until(ssl, seen, "USER ")) _exit(2);
+    if (echo) {
+        if (!write_all(ssl, ":srv CAP * LS :echo-message\r\n") || !read_until(ssl, seen, "CAP REQ :echo-message\r\n") ||
+            !write_all(ssl, ":srv CAP velorin ACK :echo-message\r\n") || !read_until(ssl, seen, "CAP END\r\n")) {
+            _exit(2);
+        }
+    }
     return ssl;
 }
 
 void wait_go(int go_fd) {
     char go = 0;
     if (::read(go_fd, &go, 1) != 1) _exit(4);
+}
+
+// Sends every message of the user's back as the server's copy, as
+// echo-message has it, until the client goes.
+[[noreturn]] void echo_messages(SSL* ssl) {
+    const std::string request = "PRIVMSG #bench :";
+    std::string seen;
+    char buffer[4096];
+    for (;;) {
+        const int got = SSL_read(ssl, buffer, sizeof buffer);
+        if (got <= 0) _exit(0);
+        seen.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end = seen.find("\r\n"); end != std::string::npos; end = seen.find("\r\n")) {
+            const std::string line = seen.substr(0, end);
+            seen.erase(0, end + 2);
+            if (line.starts_with(request) && !write_all(ssl, ":velorin!u@bench.test " + line + "\r\n")) _exit(0);
+        }
+    }
 }
 
 [[noreturn]] void drain(SSL* ssl) {
@@ -126,9 +163,10 @@ void wait_go(int go_fd) {
 }
 
 // The quiet lines, then the bursts, each line timed as it leaves; the times
-// go back to the client.
+// go back to the client, and what the user writes then comes back as the
+// server's copy.
 [[noreturn]] void serve_probes(int listener, const velorin::test::KeyPair& identity, int go_fd) {
-    SSL* ssl = accept_client(listener, identity);
+    SSL* ssl = accept_client(listener, identity, true);
     if (!write_all(ssl, setup_lines(false))) _exit(3);
     wait_go(go_fd);
     Written written{};
@@ -148,7 +186,7 @@ void wait_go(int go_fd) {
     }
     std::this_thread::sleep_for(quiet_gap);
     if (::write(go_fd, &written, sizeof written) != sizeof written) _exit(6);
-    drain(ssl);
+    echo_messages(ssl);
 }
 
 [[noreturn]] void serve_flood(int listener, const velorin::test::KeyPair& identity, int go_fd) {
@@ -185,11 +223,11 @@ struct Client {
     ui::Program<gui::AppState, UiMessage> program;
     ui::qt::Window window;
 
-    explicit Client(std::uint16_t port)
+    explicit Client(std::uint16_t port, std::vector<std::string> capabilities = {})
         : program(gui::make_application(folder.path() / "velorinirc-ui.toml", folder.path() / "velorinirc.toml")),
           window(program, gui::make_application({}, {}).window) {
         // Read when the window starts the program.
-        bench::write_flood_config(folder.path() / "velorinirc.toml", "velorin", port);
+        bench::write_flood_config(folder.path() / "velorinirc.toml", "velorin", port, std::move(capabilities));
         window.start();
         window.show();
         window.activateWindow();
@@ -242,15 +280,39 @@ void click(QWidget* widget) {
         widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
+// The composer, as the view names it: its handler, and the field that shows it.
+std::uint32_t composer_handler(const gui::AppState& state) {
+    ui::Element<UiMessage> tree = gui::view(state);
+    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
+        const ui::Handler<UiMessage>* h = tree.handler(*input);
+        if (h && h->input == &gui::msg_input_changed) return input->handler;
+    }
+    return ui::kNoHandler;
+}
+
+QLineEdit* composer_edit(const gui::AppState& state, QWidget* window) {
+    ui::Element<UiMessage> tree = gui::view(state);
+    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
+        const ui::Handler<UiMessage>* h = tree.handler(*input);
+        if (!h || h->input != &gui::msg_input_changed) continue;
+        const QString placeholder = QString::fromStdString(input->as<ui::TextInputProps>().placeholder);
+        for (auto* view : window->findChildren<ui::qt::InputView*>()) {
+            if (view->line_edit()->placeholderText() == placeholder) return view->line_edit();
+        }
+    }
+    return nullptr;
+}
+
 struct ProbeFigures {
     double lone_ms[probes];
     double second_ms[probes];
+    double own_ms[own_lines];
     double dialog_ms[dialog_openings];
     bool complete = false;
 };
 
 ProbeFigures run_probes(WatchedApplication& app, std::uint16_t port, int go_fd) {
-    Client client(port);
+    Client client(port, {"echo-message"});
     ProbeFigures figures{};
     if (!client.wait_for([&] { return client.state().snapshot.channels.size() == 1; }, 20000)) return figures;
     client.run_for(1000);
@@ -294,6 +356,32 @@ ProbeFigures run_probes(WatchedApplication& app, std::uint16_t port, int go_fd) 
         figures.second_ms[i] = shown(burst_second(i), written.second[i]);
     }
 
+    // The user's own line: typed in the composer, Enter pressed, drawn when
+    // the server's copy comes back.
+    QLineEdit* edit = composer_edit(client.state(), &client.window);
+    const std::uint32_t composer = composer_handler(client.state());
+    if (!edit || composer == ui::kNoHandler) complete = false;
+    if (complete) {
+        edit->setFocus();
+        painted.clear();
+        app.on_paint = [&](QObject* receiver, QPaintEvent*) {
+            auto* text = qobject_cast<ui::qt::TextView*>(receiver);
+            if (!text) return;
+            const std::string content = text->text().toStdString();
+            if (content.starts_with("own probe ") && !painted.contains(content)) painted[content] = now_ns();
+        };
+    }
+    for (int i = 0; i < own_lines && complete; ++i) {
+        client.window.deliver(ui::InputEdited{composer, own(i)});
+        client.run_for(static_cast<int>(typing_gap.count()));
+        const long long entered = now_ns();
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r"));
+        if (!client.wait_for([&] { return painted.contains(own(i)); }, 5000)) complete = false;
+        figures.own_ms[i] = complete ? static_cast<double>(painted[own(i)] - entered) / 1e6 : 1e9;
+    }
+    app.on_paint = {};
+
     // The settings dialog, opened by a click on its button and closed again.
     const QString settings = QString::fromUtf8(std::string(gui::translate(client.state().ui.language,
                                                                            gui::TextKey::Settings)));
@@ -329,14 +417,22 @@ ProbeFigures run_probes(WatchedApplication& app, std::uint16_t port, int go_fd) 
     return figures;
 }
 
-struct IdleFigures {
-    double idle_percent = 0;
+// Ten quiet seconds: the CPU they cost and what was painted in them.
+struct QuietFigures {
+    double cpu_percent = 0;
     double window_percent = 0;
     int composer_paints = 0;
     int other_paints = 0;
-    // Pixels repainted in the ten seconds, and the largest single paint.
+    // Pixels repainted, and the largest single paint.
     double painted_pixels = 0;
     double largest_paint = 0;
+};
+
+struct IdleFigures {
+    // Right after the flood, the cursor blinking; then once the user has
+    // been away long enough for it to rest.
+    QuietFigures after_flood;
+    QuietFigures at_rest;
     bool focused = false;
     bool complete = false;
 };
@@ -355,17 +451,23 @@ double process_cpu_seconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-QLineEdit* composer_edit(const gui::AppState& state, QWidget* window) {
-    ui::Element<UiMessage> tree = gui::view(state);
-    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
-        const ui::Handler<UiMessage>* h = tree.handler(*input);
-        if (!h || h->input != &gui::msg_input_changed) continue;
-        const QString placeholder = QString::fromStdString(input->as<ui::TextInputProps>().placeholder);
-        for (auto* view : window->findChildren<ui::qt::InputView*>()) {
-            if (view->line_edit()->placeholderText() == placeholder) return view->line_edit();
-        }
-    }
-    return nullptr;
+
+QuietFigures measure_quiet(WatchedApplication& app, Client& client, QLineEdit* edit) {
+    QuietFigures figures;
+    app.on_paint = [&](QObject* receiver, QPaintEvent* event) {
+        (receiver == edit ? figures.composer_paints : figures.other_paints) += 1;
+        const QRect r = event->rect();
+        const double pixels = static_cast<double>(r.width()) * r.height();
+        figures.painted_pixels += pixels;
+        figures.largest_paint = std::max(figures.largest_paint, pixels);
+    };
+    const double start = process_cpu_seconds();
+    const double window_start = thread_cpu_seconds();
+    client.run_for(10000);
+    figures.cpu_percent = (process_cpu_seconds() - start) / 10.0 * 100.0;
+    figures.window_percent = (thread_cpu_seconds() - window_start) / 10.0 * 100.0;
+    app.on_paint = {};
+    return figures;
 }
 
 IdleFigures run_idle(WatchedApplication& app, std::uint16_t port, int go_fd) {
@@ -378,6 +480,8 @@ IdleFigures run_idle(WatchedApplication& app, std::uint16_t port, int go_fd) {
     QLineEdit* edit = composer_edit(client.state(), &client.window);
     if (!edit) return figures;
     edit->setFocus();
+    // The user's last input: the cursor rests a while after it.
+    const auto focused_at = Clock::now();
     const char go = 1;
     if (::write(go_fd, &go, 1) != 1) std::abort();
     const auto shown = [&] {
@@ -388,20 +492,12 @@ IdleFigures run_idle(WatchedApplication& app, std::uint16_t port, int go_fd) {
     if (!client.wait_for(shown, 120000)) return figures;
     client.run_for(1000);
     figures.focused = edit->hasFocus();
-    app.on_paint = [&](QObject* receiver, QPaintEvent* event) {
-        (receiver == edit ? figures.composer_paints : figures.other_paints) += 1;
-        const QRect r = event->rect();
-        const double pixels = static_cast<double>(r.width()) * r.height();
-        figures.painted_pixels += pixels;
-        figures.largest_paint = std::max(figures.largest_paint, pixels);
-    };
-    const double start = process_cpu_seconds();
-    const double window_start = thread_cpu_seconds();
-    client.run_for(10000);
-    figures.idle_percent = (process_cpu_seconds() - start) / 10.0 * 100.0;
-    figures.window_percent = (thread_cpu_seconds() - window_start) / 10.0 * 100.0;
-
-    app.on_paint = {};
+    figures.after_flood = measure_quiet(app, client, edit);
+    const auto away = ui::qt::CursorRest::default_after - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                             Clock::now() - focused_at);
+    if (away.count() > 0) client.run_for(static_cast<int>(away.count()) + 1000);
+    figures.at_rest = measure_quiet(app, client, edit);
+    figures.focused = figures.focused && edit->hasFocus();
     figures.complete = true;
     return figures;
 }
@@ -469,7 +565,8 @@ int main() {
         ok = ok && pass;
     };
 
-    std::printf("Lines drawn and the settings dialog opened, %d of each\n", probes);
+    std::printf("Lines drawn (%d of each kind), the user's own sent (%d), the settings dialog opened (%d)\n", probes,
+                own_lines, dialog_openings);
     std::fflush(stdout);
     const ProbeFigures probe = run_apart(&serve_probes, &run_probes);
     if (!probe.complete) {
@@ -478,10 +575,11 @@ int main() {
     } else {
         row("a line on a quiet link, write to paint", {probe.lone_ms, probe.lone_ms + probes}, idle_line_target_ms);
         row("second line of a burst 50 ms apart", {probe.second_ms, probe.second_ms + probes}, burst_line_target_ms);
+        row("the user's own line, Enter to drawn", {probe.own_ms, probe.own_ms + own_lines}, own_line_target_ms);
         row("settings dialog, click to drawn", {probe.dialog_ms, probe.dialog_ms + dialog_openings}, dialog_target_ms);
     }
 
-    std::printf("Ten quiet seconds after %d lines over %d channels, the composer focused\n", flood_lines,
+    std::printf("After %d lines over %d channels, the composer focused\n", flood_lines,
                 flood_channels);
     std::fflush(stdout);
     const IdleFigures idle = run_apart(&serve_flood, &run_idle);
@@ -489,14 +587,21 @@ int main() {
         std::printf("  the run failed: %s\n", idle.complete ? "the composer lost the focus" : "the flood was not shown");
         ok = false;
     } else {
-        const bool pass = idle.idle_percent < idle_cpu_target_percent;
-        std::printf("  %-40s %.3f %% of a core   (target < %.1f %%)%s\n", "CPU of the whole process", idle.idle_percent,
-                    idle_cpu_target_percent, pass ? "" : "   <-- over target");
-        std::printf("  %-40s %.3f %% of a core\n", "  of which the window's thread", idle.window_percent);
-        std::printf("  %-40s %d of the composer, %d of other widgets\n", "  paints (the cursor blinks)",
-                    idle.composer_paints, idle.other_paints);
-        std::printf("  %-40s %.0f px in all, the largest %.0f px\n", "  area painted", idle.painted_pixels,
-                    idle.largest_paint);
+        const auto show = [](const char* when, const QuietFigures& f, const char* target) {
+            std::printf("  %s\n", when);
+            std::printf("  %-40s %.3f %% of a core%s\n", "  CPU of the whole process", f.cpu_percent, target);
+            std::printf("  %-40s %.3f %% of a core\n", "    of which the window's thread", f.window_percent);
+            std::printf("  %-40s %d of the composer, %d of other widgets\n", "  paints", f.composer_paints,
+                        f.other_paints);
+            std::printf("  %-40s %.0f px in all, the largest %.0f px\n", "  area painted", f.painted_pixels,
+                        f.largest_paint);
+        };
+        show("the ten seconds after it, the cursor blinking until it rests", idle.after_flood, "");
+        const bool pass = idle.at_rest.cpu_percent < idle_cpu_target_percent;
+        char target[64];
+        std::snprintf(target, sizeof target, "   (target < %.1f %%)%s", idle_cpu_target_percent,
+                      pass ? "" : "   <-- over target");
+        show("ten seconds at rest, the user away for longer than the cursor blinks", idle.at_rest, target);
         ok = ok && pass;
     }
     std::printf(ok ? "every target met\n" : "some targets missed\n");

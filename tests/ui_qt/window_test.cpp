@@ -1,4 +1,5 @@
 #include "harness.hpp"
+#include "ui/qt/cursor_rest.hpp"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -252,6 +253,44 @@ TEST(QtWindow, ABlinkingCursorRepaintsItsInputAloneAndNotTheWindowUnderIt) {
             EXPECT_LT(p.rect.width(), edit->width() / 2) << "more than the cursor was repainted";
         }
     }
+    hints->setCursorFlashTime(flash);
+}
+
+TEST(QtWindow, TheCursorRestsWithoutInputAndBlinksAgainAtTheNextKey) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flash = hints->cursorFlashTime();
+    hints->setCursorFlashTime(60);
+    {
+        Harness h(form);
+        QLineEdit* edit = h.input("message")->line_edit();
+        edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+        CursorRest rest(std::chrono::milliseconds(300));
+        PaintRecorder recorder;
+        const auto blinks = [&] {
+            return std::count_if(recorder.paints.begin(), recorder.paints.end(),
+                                 [&](const PaintRecorder::Paint& p) { return p.widget == edit; });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return blinks() >= 2; }, 5000)) << "the cursor did not blink";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest.resting(); }, 5000));
+        QTest::qWait(100);
+        const auto rested = blinks();
+        QTest::qWait(400);
+        EXPECT_EQ(blinks(), rested) << "the cursor blinked while the user was away";
+
+        QTest::keyClick(edit, Qt::Key_A);
+        EXPECT_FALSE(rest.resting());
+        EXPECT_EQ(hints->cursorFlashTime(), 60);
+        const auto typed = blinks();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return blinks() >= typed + 2; }, 5000)) << "the blink did not come back";
+        EXPECT_EQ(edit->text(), "a");
+
+        // Away again, then gone: the platform's blink is given back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest.resting(); }, 5000));
+        EXPECT_EQ(hints->cursorFlashTime(), 0);
+    }
+    EXPECT_EQ(hints->cursorFlashTime(), 60);
     hints->setCursorFlashTime(flash);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/application.hpp"
+#include "ui/qt/cursor_rest.hpp"
 #include "ui/qt/renderer.hpp"
 #include "ui/qt/text.hpp"
 
@@ -15,7 +16,8 @@ namespace velorin::ui::qt {
 
 // The application's window: runs the host's frames through the renderer,
 // clears itself with the theme's background, turns key presses no widget
-// consumed into key events, and runs the tick timer while asked.
+// consumed into key events, runs the tick timer while asked, and rests the
+// text cursor while the user is away.
 class Window final : public QWidget, public TextColorSource {
     Q_OBJECT
 
@@ -62,6 +64,7 @@ private:
     bool tick_queued_ = false;
     std::shared_ptr<Doorbell> bell_;
     Subscription subscription_;
+    CursorRest cursor_rest_;
 };
 
 // Makes the QApplication and the window and runs until the window is closed.
