@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace velorin {
 
 // Ends another thread's wait on a file descriptor: that thread polls fd()
@@ -13,7 +15,8 @@ public:
     Wakeup& operator=(const Wakeup&) = delete;
 
     void wake();
-    // Called by the waiting thread before it looks for work.
+    // Called by the waiting thread before it looks for work; costs no system
+    // call unless a wake came since the last.
     void clear();
     // Readable while a wake waits; -1 when the system gave none (waits then
     // end only by their own time).
@@ -21,6 +24,8 @@ public:
 
 private:
     int fd_ = -1;
+    // Set after each write, so the descriptor is read only when written.
+    std::atomic<bool> pending_{false};
 };
 
 }  // namespace velorin

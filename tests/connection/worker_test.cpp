@@ -653,7 +653,8 @@ TEST_F(WorkerSession, RegistersCarriesOutCommandsAndSendsQuitOnDisconnect) {
     ASSERT_NE(as<WorkerEvent::Events>(registration), nullptr);
     EXPECT_TRUE(batch_sent(*registration, "NICK velw"));
     EXPECT_EQ(status_of(next_event(handle)), ConnectionStatus::Registering);
-    EXPECT_NE(as<WorkerEvent::Snapshot>(next_event(handle)), nullptr);
+    // Its snapshot, unless the next burst's replaced it while it waited.
+    take_until(handle, [](const WorkerEvent& e) { return std::holds_alternative<WorkerEvent::Snapshot>(e.value); });
 
     wait_until_joined(handle, "velw");
     ASSERT_TRUE(watcher_->read_until("JOIN"));

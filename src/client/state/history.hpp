@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/state/index_iterator.hpp"
+#include "util/rare_string.hpp"
 
 #include <algorithm>
 #include <array>
@@ -85,7 +86,7 @@ struct MessageEntry {
     // The other party of an event line: who was kicked, the new nickname.
     std::string target = {};
     // The line's "msgid" tag; empty when it had none.
-    std::string msgid = {};
+    RareString msgid = {};
 
     bool operator==(const MessageEntry&) const = default;
 };
