@@ -275,9 +275,11 @@ private:
             // The window is gone: end without QUIT.
             if (command.error() == RecvError::Disconnected) return Ended{ui_closed};
 
-            if (pinged_at && now() - *pinged_at >= timing_.ping_answer) return lose(ping_timed_out);
-            if (!pinged_at && now() - last_heard >= timing_.ping_after) {
-                pinged_at = now();
+            // One reading of the clock for the quiet checks, another only when lines came.
+            auto at = now();
+            if (pinged_at && at - *pinged_at >= timing_.ping_answer) return lose(ping_timed_out);
+            if (!pinged_at && at - last_heard >= timing_.ping_after) {
+                pinged_at = at;
                 if (auto sent = session.send_line(keepalive_ping, batch); !sent) {
                     return lose(client::format_client_error(sent.error()));
                 }
@@ -291,25 +293,26 @@ private:
             if (*closed) return lose(server_closed);
             // Noted before the line's news is reported, so whoever sees the
             // registration reported knows the time is already running.
+            const bool quiet = batch.size() == before;
+            if (!quiet) at = now();
             const auto status = session.connection_status();
             if (!registered_since &&
                 (status == client::ConnectionStatus::Registered || status == client::ConnectionStatus::Joined)) {
-                registered_since = now();
+                registered_since = at;
             }
             const bool heard = std::any_of(batch.begin() + static_cast<std::ptrdiff_t>(before), batch.end(),
                                            [](const client::ClientEvent& event) {
                                                return std::holds_alternative<client::event::LineReceived>(event);
                                            });
             if (heard) {
-                last_heard = now();
+                last_heard = at;
                 pinged_at.reset();
             }
-            const bool quiet = batch.size() == before;
             if (!quiet) {
-                if (before == 0) burst_start = now();
+                if (before == 0) burst_start = at;
                 ++lines;
             }
-            if (!batch.empty() && (quiet || lines >= burst_lines || now() - burst_start >= burst_time)) {
+            if (!batch.empty() && (quiet || lines >= burst_lines || at - burst_start >= burst_time)) {
                 publish_burst(session, batch);
                 lines = 0;
             }

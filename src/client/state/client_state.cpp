@@ -126,9 +126,10 @@ void push_private_line(ClientState& state, std::string_view sender, std::string_
     const bool own_echo = is_own(state, sender) && !target.empty();
     const std::string_view conversation = own_echo ? target : sender;
     MessageEntry line = received_line(sender, std::move(text), notice, action, tags);
-    if (const PrivateConversation* held = find_private(state, conversation);
-        held && holds_played_back(held->messages, line, tags.time.has_value())) {
-        return;
+    const bool tagged = tags.time.has_value();
+    if (may_be_played_back(line, tagged)) {
+        const PrivateConversation* held = find_private(state, conversation);
+        if (held && holds_played_back(held->messages, line, tagged)) return;
     }
     get_or_create_private(state, conversation).push_line(std::move(line));
 }
@@ -136,9 +137,10 @@ void push_private_line(ClientState& state, std::string_view sender, std::string_
 void push_channel_line(ClientState& state, const std::string& channel, const std::string& nick, std::string text,
                        bool notice, bool action, const LineTags& tags) {
     MessageEntry line = received_line(nick, std::move(text), notice, action, tags);
-    if (const ChannelState* held = find_channel(state, channel);
-        held && holds_played_back(held->messages, line, tags.time.has_value())) {
-        return;
+    const bool tagged = tags.time.has_value();
+    if (may_be_played_back(line, tagged)) {
+        const ChannelState* held = find_channel(state, channel);
+        if (held && holds_played_back(held->messages, line, tagged)) return;
     }
     ChannelState& target = get_or_create_channel(state, channel);
     ensure_member(state, target, nick);

@@ -46,7 +46,7 @@ bool is_unix_seconds(std::string_view timestamp) {
 }  // namespace
 
 bool holds_played_back(const MessageHistory& history, const MessageEntry& line, bool time_tagged) {
-    if (line.msgid.empty() && !time_tagged) return false;
+    if (!may_be_played_back(line, time_tagged)) return false;
     for (std::size_t i = history.size(); i-- > 0;) {
         const MessageEntry& held = history[i];
         // Two msgids tell two lines apart whatever else they share.

@@ -198,5 +198,10 @@ private:
 // line older than this one; a line with a msgid and no time tag looks at the
 // whole history.
 [[nodiscard]] bool holds_played_back(const MessageHistory& history, const MessageEntry& line, bool time_tagged);
+// Whether holds_played_back could hold for the line at all: a line with
+// neither tag is always new, and no history need be looked up for it.
+[[nodiscard]] inline bool may_be_played_back(const MessageEntry& line, bool time_tagged) {
+    return time_tagged || !line.msgid.empty();
+}
 
 }  // namespace velorin::client
