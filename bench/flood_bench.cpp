@@ -50,7 +50,7 @@ namespace ui = velorin::ui;
 namespace client = velorin::client;
 namespace config = velorin::config;
 namespace bench = velorin::bench;
-using bench::connect_handler;
+using bench::press_connect;
 using bench::read_until;
 using bench::write_all;
 using gui::UiMessage;
@@ -318,12 +318,7 @@ Figures run_client(const Scenario& scenario, std::uint16_t port, int go_fd) {
     window.start();
     window.show();
     QApplication::processEvents();
-    const std::uint32_t connect = connect_handler(*program.state());
-    if (connect == ui::kNoHandler) {
-        std::fprintf(stderr, "no Connect button\n");
-        std::abort();
-    }
-    window.deliver(ui::ButtonPressed{connect});
+    press_connect(window, *program.state());
 
     Figures figures;
     enum class Phase { SettingUp, Flood, Idle } phase = Phase::SettingUp;

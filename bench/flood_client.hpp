@@ -1,13 +1,19 @@
 #pragma once
 
 // What the benchmarks that run the whole client against a local flooding
-// server share: the server's writes and reads, the client's folder and the
-// Connect button it presses.
+// server share: the server's writes and reads, the client's folder, the
+// Connect button it presses and the composer it types in.
 
 #include "bin/gui/app_state.hpp"
+#include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/layout.hpp"
 #include "config/store.hpp"
 #include "ui/element.hpp"
+#include "ui/qt/widgets.hpp"
+#include "ui/qt/window.hpp"
+
+#include <QLineEdit>
+#include <QString>
 
 #include <netinet/in.h>
 #include <openssl/ssl.h>
@@ -101,6 +107,40 @@ inline std::uint32_t connect_handler(const gui::AppState& state) {
         if (h && h->press && *h->press == gui::UiMessage(gui::UiMessage::Connect{})) return button->handler;
     }
     return ui::kNoHandler;
+}
+
+// Presses Connect in the window, as the user would; a view without the button ends the run.
+inline void press_connect(ui::qt::Window& window, const gui::AppState& state) {
+    const std::uint32_t connect = connect_handler(state);
+    if (connect == ui::kNoHandler) {
+        std::fprintf(stderr, "no Connect button\n");
+        std::abort();
+    }
+    window.deliver(ui::ButtonPressed{connect});
+}
+
+// The composer, as the view names it: its handler, and the line edit that shows
+// it (the input whose placeholder is the composer's).
+inline std::uint32_t composer_handler(const gui::AppState& state) {
+    ui::Element<gui::UiMessage> tree = gui::view(state);
+    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
+        const ui::Handler<gui::UiMessage>* h = tree.handler(*input);
+        if (h && h->input == &gui::msg_input_changed) return input->handler;
+    }
+    return ui::kNoHandler;
+}
+
+inline QLineEdit* composer_edit(const gui::AppState& state, QWidget* window) {
+    ui::Element<gui::UiMessage> tree = gui::view(state);
+    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
+        const ui::Handler<gui::UiMessage>* h = tree.handler(*input);
+        if (!h || h->input != &gui::msg_input_changed) continue;
+        const QString placeholder = QString::fromStdString(input->as<ui::TextInputProps>().placeholder);
+        for (auto* view : window->findChildren<ui::qt::InputView*>()) {
+            if (view->line_edit()->placeholderText() == placeholder) return view->line_edit();
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace velorin::bench

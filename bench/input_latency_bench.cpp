@@ -47,7 +47,8 @@ namespace gui = velorin::gui;
 namespace ui = velorin::ui;
 namespace config = velorin::config;
 namespace bench = velorin::bench;
-using bench::connect_handler;
+using bench::composer_edit;
+using bench::press_connect;
 using bench::read_until;
 using bench::channel_name;
 using bench::flood_bytes;
@@ -296,20 +297,6 @@ Phase measure(const Typist& typist, const PaintWatch& watch, const WatchedHost& 
     return phase;
 }
 
-// The composer's line edit: the input whose placeholder is the composer's in the view.
-QLineEdit* composer_edit(const gui::AppState& state, QWidget* window) {
-    ui::Element<UiMessage> tree = gui::view(state);
-    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
-        const ui::Handler<UiMessage>* h = tree.handler(*input);
-        if (!h || h->input != &gui::msg_input_changed) continue;
-        const QString placeholder = QString::fromStdString(input->as<ui::TextInputProps>().placeholder);
-        for (auto* view : window->findChildren<ui::qt::InputView*>()) {
-            if (view->line_edit()->placeholderText() == placeholder) return view->line_edit();
-        }
-    }
-    return nullptr;
-}
-
 struct RunFigures {
     Phase idle;
     Phase flood;
@@ -330,12 +317,7 @@ RunFigures run_client(std::uint16_t port, int go_fd) {
     window.start();
     window.show();
     QApplication::processEvents();
-    const std::uint32_t connect = connect_handler(*program.state());
-    if (connect == ui::kNoHandler) {
-        std::fprintf(stderr, "no Connect button\n");
-        std::abort();
-    }
-    window.deliver(ui::ButtonPressed{connect});
+    press_connect(window, *program.state());
 
     RunFigures figures;
     enum class Step { SettingUp, FloodTyping, Settling, IdleTyping } step = Step::SettingUp;

@@ -56,7 +56,9 @@ namespace {
 namespace gui = velorin::gui;
 namespace ui = velorin::ui;
 namespace bench = velorin::bench;
-using bench::connect_handler;
+using bench::composer_edit;
+using bench::composer_handler;
+using bench::press_connect;
 using bench::read_until;
 using bench::channel_name;
 using bench::flood_bytes;
@@ -232,12 +234,7 @@ struct Client {
         window.show();
         window.activateWindow();
         QApplication::processEvents();
-        const std::uint32_t connect = connect_handler(*program.state());
-        if (connect == ui::kNoHandler) {
-            std::fprintf(stderr, "no Connect button\n");
-            std::abort();
-        }
-        window.deliver(ui::ButtonPressed{connect});
+        press_connect(window, *program.state());
     }
 
     const gui::AppState& state() const { return *program.state(); }
@@ -278,29 +275,6 @@ void click(QWidget* widget) {
                                                         Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(
         widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
-
-// The composer, as the view names it: its handler, and the field that shows it.
-std::uint32_t composer_handler(const gui::AppState& state) {
-    ui::Element<UiMessage> tree = gui::view(state);
-    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
-        const ui::Handler<UiMessage>* h = tree.handler(*input);
-        if (h && h->input == &gui::msg_input_changed) return input->handler;
-    }
-    return ui::kNoHandler;
-}
-
-QLineEdit* composer_edit(const gui::AppState& state, QWidget* window) {
-    ui::Element<UiMessage> tree = gui::view(state);
-    for (const ui::Node* input : ui::find_all(tree.node(), ui::NodeKind::TextInput)) {
-        const ui::Handler<UiMessage>* h = tree.handler(*input);
-        if (!h || h->input != &gui::msg_input_changed) continue;
-        const QString placeholder = QString::fromStdString(input->as<ui::TextInputProps>().placeholder);
-        for (auto* view : window->findChildren<ui::qt::InputView*>()) {
-            if (view->line_edit()->placeholderText() == placeholder) return view->line_edit();
-        }
-    }
-    return nullptr;
 }
 
 struct ProbeFigures {
@@ -450,7 +424,6 @@ double process_cpu_seconds() {
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
 
 QuietFigures measure_quiet(WatchedApplication& app, Client& client, QLineEdit* edit) {
     QuietFigures figures;

@@ -234,7 +234,9 @@ private:
         auto burst_start = now();
         std::optional<SendQueue::TimePoint> registered_since;
         auto last_heard = now();
-        std::optional<SendQueue::TimePoint> pinged_at;
+        // Whether the keepalive PING awaits its answer, and since when.
+        bool pinged = false;
+        auto pinged_at = now();
 
         // What was read before the loss, and the state it left; what waited
         // to be sent goes with the connection.
@@ -277,8 +279,10 @@ private:
 
             // One reading of the clock for the quiet checks, another only when lines came.
             auto at = now();
-            if (pinged_at && at - *pinged_at >= timing_.ping_answer) return lose(ping_timed_out);
-            if (!pinged_at && at - last_heard >= timing_.ping_after) {
+            if (pinged) {
+                if (at - pinged_at >= timing_.ping_answer) return lose(ping_timed_out);
+            } else if (at - last_heard >= timing_.ping_after) {
+                pinged = true;
                 pinged_at = at;
                 if (auto sent = session.send_line(keepalive_ping, batch); !sent) {
                     return lose(client::format_client_error(sent.error()));
@@ -306,7 +310,7 @@ private:
                                            });
             if (heard) {
                 last_heard = at;
-                pinged_at.reset();
+                pinged = false;
             }
             if (!quiet) {
                 if (before == 0) burst_start = at;
