@@ -229,48 +229,53 @@ public:
         QObject* widget;
         QRect rect;
     };
+    [[nodiscard]] std::ptrdiff_t paints_of(const QObject* widget) const {
+        return std::count_if(paints.begin(), paints.end(), [&](const Paint& p) { return p.widget == widget; });
+    }
     std::vector<Paint> paints;
 };
 
-TEST(QtWindow, ABlinkingCursorRepaintsItsInputAloneAndNotTheWindowUnderIt) {
-    QStyleHints* hints = QGuiApplication::styleHints();
-    const int flash = hints->cursorFlashTime();
-    hints->setCursorFlashTime(60);
-    {
-        Harness h(form);
+// A quick blink for the tests that watch it; the platform's is given back.
+class QtBlink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        flash_ = hints()->cursorFlashTime();
+        hints()->setCursorFlashTime(60);
+    }
+    void TearDown() override { hints()->setCursorFlashTime(flash_); }
+
+    static QStyleHints* hints() { return QGuiApplication::styleHints(); }
+    // The form's message input, once it has the focus.
+    static QLineEdit* focused_message(Harness& h) {
         QLineEdit* edit = h.input("message")->line_edit();
         edit->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
-        QTest::qWait(100);
-        PaintRecorder recorder;
-        const auto blinks = [&] {
-            return std::count_if(recorder.paints.begin(), recorder.paints.end(),
-                                 [&](const PaintRecorder::Paint& p) { return p.widget == edit; });
-        };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return blinks() >= 4; }, 5000)) << "the cursor did not blink";
-        for (const PaintRecorder::Paint& p : recorder.paints) {
-            EXPECT_EQ(p.widget, edit) << "the blink repainted a " << p.widget->metaObject()->className();
-            EXPECT_LT(p.rect.width(), edit->width() / 2) << "more than the cursor was repainted";
-        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+        return edit;
     }
-    hints->setCursorFlashTime(flash);
+
+private:
+    int flash_ = 0;
+};
+
+TEST_F(QtBlink, ABlinkingCursorRepaintsItsInputAloneAndNotTheWindowUnderIt) {
+    Harness h(form);
+    QLineEdit* edit = focused_message(h);
+    QTest::qWait(100);
+    PaintRecorder recorder;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.paints_of(edit) >= 4; }, 5000)) << "the cursor did not blink";
+    for (const PaintRecorder::Paint& p : recorder.paints) {
+        EXPECT_EQ(p.widget, edit) << "the blink repainted a " << p.widget->metaObject()->className();
+        EXPECT_LT(p.rect.width(), edit->width() / 2) << "more than the cursor was repainted";
+    }
 }
 
-TEST(QtWindow, TheCursorRestsWithoutInputAndBlinksAgainAtTheNextKey) {
-    QStyleHints* hints = QGuiApplication::styleHints();
-    const int flash = hints->cursorFlashTime();
-    hints->setCursorFlashTime(60);
+TEST_F(QtBlink, TheCursorRestsWithoutInputAndBlinksAgainAtTheNextKey) {
     {
         Harness h(form);
-        QLineEdit* edit = h.input("message")->line_edit();
-        edit->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+        QLineEdit* edit = focused_message(h);
         CursorRest rest(std::chrono::milliseconds(300));
         PaintRecorder recorder;
-        const auto blinks = [&] {
-            return std::count_if(recorder.paints.begin(), recorder.paints.end(),
-                                 [&](const PaintRecorder::Paint& p) { return p.widget == edit; });
-        };
+        const auto blinks = [&] { return recorder.paints_of(edit); };
         ASSERT_TRUE(QTest::qWaitFor([&] { return blinks() >= 2; }, 5000)) << "the cursor did not blink";
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return rest.resting(); }, 5000));
@@ -281,17 +286,16 @@ TEST(QtWindow, TheCursorRestsWithoutInputAndBlinksAgainAtTheNextKey) {
 
         QTest::keyClick(edit, Qt::Key_A);
         EXPECT_FALSE(rest.resting());
-        EXPECT_EQ(hints->cursorFlashTime(), 60);
+        EXPECT_EQ(hints()->cursorFlashTime(), 60);
         const auto typed = blinks();
         EXPECT_TRUE(QTest::qWaitFor([&] { return blinks() >= typed + 2; }, 5000)) << "the blink did not come back";
         EXPECT_EQ(edit->text(), "a");
 
         // Away again, then gone: the platform's blink is given back.
         ASSERT_TRUE(QTest::qWaitFor([&] { return rest.resting(); }, 5000));
-        EXPECT_EQ(hints->cursorFlashTime(), 0);
+        EXPECT_EQ(hints()->cursorFlashTime(), 0);
     }
-    EXPECT_EQ(hints->cursorFlashTime(), 60);
-    hints->setCursorFlashTime(flash);
+    EXPECT_EQ(hints()->cursorFlashTime(), 60);
 }
 
 TEST(QtWindow, ChangedTextIsWrittenInPlace) {
