@@ -51,6 +51,7 @@ namespace client = velorin::client;
 namespace config = velorin::config;
 namespace bench = velorin::bench;
 using bench::press_connect;
+using bench::accept_client;
 using bench::read_until;
 using bench::write_all;
 using gui::UiMessage;
@@ -145,14 +146,8 @@ std::string joined(const std::vector<std::string>& lines) {
 // then a PING whose answer shows the worker kept up; then it waits for the
 // client to leave.
 [[noreturn]] void serve(int listener, const velorin::test::KeyPair& identity, const Scenario& scenario, int go_fd) {
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
-    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
-    const int fd = ::accept(listener, nullptr, nullptr);
-    SSL* ssl = SSL_new(context);
-    SSL_set_fd(ssl, fd);
     std::string seen;
-    if (SSL_accept(ssl) != 1 || !read_until(ssl, seen, "USER ")) _exit(2);
+    SSL* ssl = accept_client(listener, identity, seen);
     if (!write_all(ssl, joined(scenario.setup()))) _exit(3);
     // The client says when it has measured its state before the flood.
     char go = 0;
@@ -600,14 +595,9 @@ bool paced_phase(int phase) { return phase == big_phases - 1; }
 // delays to `go_fd`.
 [[noreturn]] void serve_big_channel(int listener, const velorin::test::KeyPair& identity, int go_fd) {
     using Clock = std::chrono::steady_clock;
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
-    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
-    const int fd = ::accept(listener, nullptr, nullptr);
-    SSL* ssl = SSL_new(context);
-    SSL_set_fd(ssl, fd);
     std::string seen;
-    if (SSL_accept(ssl) != 1 || !read_until(ssl, seen, "USER ")) _exit(2);
+    SSL* ssl = accept_client(listener, identity, seen);
+    const int fd = SSL_get_fd(ssl);
     if (!write_all(ssl, joined(big_channel_setup()))) _exit(3);
     char go = 0;
     if (::read(go_fd, &go, 1) != 1) _exit(4);

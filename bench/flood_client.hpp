@@ -8,6 +8,7 @@
 #include "bin/gui/views/callbacks.hpp"
 #include "bin/gui/views/layout.hpp"
 #include "config/store.hpp"
+#include "support/test_certificates.hpp"
 #include "ui/element.hpp"
 #include "ui/qt/widgets.hpp"
 #include "ui/qt/window.hpp"
@@ -63,6 +64,25 @@ inline bool read_until(SSL* ssl, std::string& seen, const std::string& pattern) 
         seen.append(buffer, static_cast<std::size_t>(got));
     }
     return true;
+}
+
+// The server's side of one client: accepted on `listener` over TLS as
+// `identity`, and read (into `seen`) up to its USER line; the process ends
+// when the client does not register.
+inline SSL* accept_client(int listener, const test::KeyPair& identity, std::string& seen) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
+    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
+    const int fd = ::accept(listener, nullptr, nullptr);
+    SSL* ssl = SSL_new(context);
+    // The connection holds the context from here on.
+    SSL_CTX_free(context);
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) != 1 || !read_until(ssl, seen, "USER ")) {
+        std::fprintf(stderr, "bench server: the client did not register\n");
+        _exit(2);
+    }
+    return ssl;
 }
 
 // A socket listening on a free loopback port, and the port; the process ends

@@ -49,6 +49,7 @@ namespace config = velorin::config;
 namespace bench = velorin::bench;
 using bench::composer_edit;
 using bench::press_connect;
+using bench::accept_client;
 using bench::read_until;
 using bench::channel_name;
 using bench::flood_bytes;
@@ -103,14 +104,8 @@ bool flood_shown(const gui::AppState& state) {
 // Serves one client: the welcome and the joins, then, when the client says
 // so, the flood; then it reads until the client leaves.
 [[noreturn]] void serve(int listener, const velorin::test::KeyPair& identity, int go_fd) {
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
-    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
-    const int fd = ::accept(listener, nullptr, nullptr);
-    SSL* ssl = SSL_new(context);
-    SSL_set_fd(ssl, fd);
     std::string seen;
-    if (SSL_accept(ssl) != 1 || !read_until(ssl, seen, "USER ")) _exit(2);
+    SSL* ssl = accept_client(listener, identity, seen);
     if (!write_all(ssl, setup_lines())) _exit(3);
     const std::string flood = flood_bytes();
     char go = 0;

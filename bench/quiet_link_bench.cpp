@@ -45,14 +45,9 @@ struct Arrivals {
 
 void serve(bench::Listener listener, const velorin::test::KeyPair& identity, Arrivals& arrivals,
            std::atomic<bool>& done) {
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
-    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
-    const int fd = ::accept(listener.fd, nullptr, nullptr);
-    SSL* ssl = SSL_new(context);
-    SSL_set_fd(ssl, fd);
     std::string seen;
-    if (SSL_accept(ssl) != 1 || !bench::read_until(ssl, seen, "USER ") || !bench::read_until(ssl, seen, "\r\n")) {
+    SSL* ssl = bench::accept_client(listener.fd, identity, seen);
+    if (!bench::read_until(ssl, seen, "\r\n")) {
         std::fprintf(stderr, "quiet_link_bench: the client did not register\n");
         _exit(2);
     }
@@ -75,9 +70,9 @@ void serve(bench::Listener listener, const velorin::test::KeyPair& identity, Arr
             }
         }
     }
+    const int fd = SSL_get_fd(ssl);
     SSL_free(ssl);
     ::close(fd);
-    SSL_CTX_free(context);
 }
 
 }  // namespace

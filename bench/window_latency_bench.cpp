@@ -116,15 +116,9 @@ struct Written {
 };
 
 // With `echo` the client is offered echo-message and takes it.
-SSL* accept_client(int listener, const velorin::test::KeyPair& identity, bool echo = false) {
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str());
-    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
-    const int fd = ::accept(listener, nullptr, nullptr);
-    SSL* ssl = SSL_new(context);
-    SSL_set_fd(ssl, fd);
+SSL* accept_registering(int listener, const velorin::test::KeyPair& identity, bool echo = false) {
     std::string seen;
-    if (SSL_accept(ssl) != 1 || !read_until(ssl, seen, "USER ")) _exit(2);
+    SSL* ssl = bench::accept_client(listener, identity, seen);
     if (echo) {
         if (!write_all(ssl, ":srv CAP * LS :echo-message\r\n") || !read_until(ssl, seen, "CAP REQ :echo-message\r\n") ||
             !write_all(ssl, ":srv CAP velorin ACK :echo-message\r\n") || !read_until(ssl, seen, "CAP END\r\n")) {
@@ -168,7 +162,7 @@ void wait_go(int go_fd) {
 // go back to the client, and what the user writes then comes back as the
 // server's copy.
 [[noreturn]] void serve_probes(int listener, const velorin::test::KeyPair& identity, int go_fd) {
-    SSL* ssl = accept_client(listener, identity, true);
+    SSL* ssl = accept_registering(listener, identity, true);
     if (!write_all(ssl, setup_lines(false))) _exit(3);
     wait_go(go_fd);
     Written written{};
@@ -192,7 +186,7 @@ void wait_go(int go_fd) {
 }
 
 [[noreturn]] void serve_flood(int listener, const velorin::test::KeyPair& identity, int go_fd) {
-    SSL* ssl = accept_client(listener, identity);
+    SSL* ssl = accept_registering(listener, identity);
     if (!write_all(ssl, setup_lines(true))) _exit(3);
     const std::string flood = flood_bytes();
     wait_go(go_fd);
